@@ -1,0 +1,32 @@
+#include "gamedata/flow.h"
+
+#include "host/host.h"
+#include "platform/keyboard.h"
+#include "platform/log.h"
+#include "platform/pointer.h"
+#include "platform/rng.h"
+#include "platform/sound.h"
+#include "platform/sys.h"
+#include "platform/tick.h"
+
+int game_main(const std::vector<std::string>& args) {
+    (void)args;
+    rng_seed_from_clock();
+    sys_install_critical_handler();
+    sound_init();
+    tick_lock_and_alloc();
+    if (!pointer_init()) {
+        sys_shutdown();
+        host_text_write("\n\nError initializing mouse driver !!!!\n");
+        return 2;
+    }
+    if (!key_install()) {
+        sys_shutdown();
+        host_text_write("\n\nError initializing keyboard !!!!\n");
+        return 7;
+    }
+    host_text_write("Tarnvale: the platform layer is up; the game's screens are not built yet.\n");
+    tick_wait(86);
+    sys_shutdown();
+    return 0;
+}

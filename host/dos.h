@@ -1,0 +1,77 @@
+// DOS files and directories on host directories: drive letters map to host
+// folders, path components match case-insensitively, new names are upper case.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum DosOpenMode {
+    DOS_OPEN_READ = 0,       // read only, untranslated
+    DOS_OPEN_WRITE = 1,      // create or truncate, write only
+    DOS_OPEN_APPEND = 2,     // create if missing, writes go to the end
+    DOS_OPEN_READWRITE = 3,  // existing file, read and write
+};
+enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
+enum {
+    DOS_ATTR_READONLY = 0x01,
+    DOS_ATTR_HIDDEN = 0x02,
+    DOS_ATTR_SYSTEM = 0x04,
+    DOS_ATTR_DIRECTORY = 0x10,
+    DOS_ATTR_ARCHIVE = 0x20,
+};
+enum { DOS_MAX_HANDLES = 64, DOS_PATH_MAX = 260 };
+
+// Drive table.
+bool dos_map_drive(char letter, const std::string& host_dir);
+void dos_unmap_all();
+bool dos_drive_mapped(char letter);
+std::string dos_drive_root(char letter);
+
+// Current drive and directory (one current directory per drive).
+int dos_set_drive(char letter);     // 0 ok, -1 not mapped
+char dos_get_drive();
+int dos_chdir(const char* path);     // 0 ok, -1 no such directory
+std::string dos_getcwd();            // "C:\TARNVALE"
+
+// Maps a DOS path to a host path. With for_create the last component may be
+// missing and is then given in upper case. Fails (false, with a reason) for an
+// unmapped drive, an escape above the drive root, a missing directory on the
+// way, or a component that matches two host names.
+bool dos_resolve(const char* path, bool for_create, std::string& host_path, std::string* why = nullptr);
+
+int dos_open(const char* path, int mode); // handle >= 0, or -1
+int dos_read(int handle, void* buffer, uint32_t size);        // bytes read, -1 on error
+int dos_write(int handle, const void* buffer, uint32_t size); // bytes written, -1 on error
+int32_t dos_seek(int handle, int32_t offset, int origin);     // new position, -1 on error
+int32_t dos_file_length(int handle);
+int dos_close(int handle);
+
+struct DosStat {
+    uint32_t size;
+    uint8_t attrib;
+    uint32_t mtime; // seconds since 1970
+};
+int dos_stat(const char* path, DosStat* out); // 0 ok, -1 missing
+int dos_chmod(const char* path, bool read_only);
+int dos_unlink(const char* path);  // refuses a read-only file, as DOS does
+int dos_rename(const char* from, const char* to); // replaces an existing target
+int dos_mkdir(const char* path);
+int dos_rmdir(const char* path);
+
+// Directory listing with a DOS wildcard pattern ("*.*", "*.DEF", "LEVEL_??.DEF").
+struct DosFind {
+    char name[256];
+    uint8_t attrib;
+    uint32_t size;
+    // internal
+    void* state;
+};
+int dos_find_first(const char* pattern, DosFind* find); // 0 ok, -1 nothing found
+int dos_find_next(DosFind* find);
+void dos_find_close(DosFind* find);
+bool dos_wildcard_match(const char* pattern, const char* name);
+
+// Free bytes on a drive, saturated to 32 bits.
+uint32_t dos_free_space(char letter);
+
+// Reads a whole file into a string (tests and tools). False when it cannot be read.
+bool dos_read_whole(const char* path, std::string& out);

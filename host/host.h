@@ -1,0 +1,70 @@
+// The machine the game runs on: start-up options, the clock, and the yield that
+// stands in for everything DOS did at interrupt time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostDrive {
+    char letter;          // 'A'..'Z'
+    std::string host_dir; // host directory that is the drive's root
+};
+
+struct HostOptions {
+    std::vector<HostDrive> drives;  // from --drive X=DIR, --game-dir, --cd-dir
+    char game_drive = 'C';          // the drive of --game-dir
+    char cd_letter = 'D';
+    bool headless = false;          // no window, no audio device
+    bool virtual_clock = false;     // each yield advances one 1/600 s step
+    bool seed_given = false;
+    uint32_t seed = 0;              // BIOS tick count seen by the game in tests
+    std::string script;             // scripted input file (headless runs)
+    std::string picture_dir;        // where scripted "picture" commands write PNGs
+    bool no_mouse = false;          // the mouse driver reports no mouse
+    bool no_keyboard = false;       // the keyboard handler cannot be installed
+    bool no_vesa = false;           // VESA detection fails
+    bool no_display_start = false;  // VBE 4F07h is refused
+    uint32_t video_memory_kb = 2048;
+    uint32_t dos_memory_limit = 0xFFFFFFFFu; // bytes of DOS memory the DPMI host can give
+    int scale = 0;                  // initial window scale, 0 = automatic
+    bool fullscreen = false;
+    std::string audio_driver;       // SDL audio driver name, empty = default
+};
+
+// Parses the host's own options (those starting with "--"; "--" ends them) and
+// leaves every other argument, in order, for the game's main. Returns false and
+// sets error for a bad value.
+bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std::string>& game_args,
+                        std::string& error);
+const char* host_usage();
+
+// Starts the host with the options (drive table, clock, video, input, audio backends).
+bool host_start(const HostOptions& options, std::string& error);
+void host_stop();
+const HostOptions& host_options();
+
+// Everything the interrupt handlers did: window events into the game's handlers,
+// the registered 600 Hz timer for the time that passed, presenting the screen.
+// Every wait or poll loop of the game calls it.
+void host_yield();
+// Yields until the host clock has reached t.
+void host_yield_until_ns(uint64_t t_ns);
+
+// Nanoseconds since host_start, on the real or the virtual clock.
+uint64_t host_time_ns();
+bool host_clock_is_virtual();
+
+// The double word at 0040:006C: the BIOS tick count the random seed is taken from.
+uint32_t host_bios_tick_count();
+
+// A request to end the program (window closed, script ended). The game's main
+// registers what an ordered end does; without a handler the request is only noted.
+void host_set_quit_handler(void (*handler)());
+void host_request_quit();
+bool host_quit_requested();
+
+// Text written to the DOS text screen: code page 437 bytes, shown as UTF-8.
+void host_text_write(const char* text);
+
+// Test support: resets the clock and the quit state without a full restart.
+void host_reset_for_tests(const HostOptions& options);

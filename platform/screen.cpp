@@ -1,0 +1,3 @@
+#include "platform/screen.h"
+
+void screen_set_text_mode() {}

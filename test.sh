@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test headless: a normal build, a build with
+# the address and undefined-behaviour sanitizers, and short fuzzing runs.
+# TV_QUICK=1 runs the normal build only.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+tv_install_packages "${TV_BUILD_PACKAGES[@]}" "${TV_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== normal build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+if [ "${TV_QUICK:-0}" = 1 ]; then exit 0; fi
+
+echo "== sanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF > /dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing"
+scripts/fuzz.sh "${TV_FUZZ_SECONDS:-15}"

@@ -1,0 +1,70 @@
+// Test helpers: a temporary game directory mapped as drive C: on a headless
+// host with the virtual clock.
+#pragma once
+#include "host/dos.h"
+#include "host/host.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tvtest {
+
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/tvtest-XXXXXX";
+        char* p = ::mkdtemp(tmpl);
+        path_ = p ? p : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Give back write permission first so read-only fixtures can be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            ::chmod(it->path().c_str(), 0755);
+        ::chmod(path_.c_str(), 0755);
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& rel) const { return path_ + "/" + rel; }
+    void write(const std::string& rel, const std::string& content) const {
+        std::filesystem::path p = path_ + "/" + rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    std::string read(const std::string& rel) const {
+        std::ifstream f(path_ + "/" + rel, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(path_ + "/" + rel); }
+
+  private:
+    std::string path_;
+};
+
+// Maps C: to dir (and optionally the CD letter to cd_dir) on the virtual clock.
+inline HostOptions headless_options(const std::string& dir, const std::string& cd_dir = "") {
+    HostOptions o;
+    o.headless = true;
+    o.virtual_clock = true;
+    o.seed_given = true;
+    o.seed = 12345;
+    o.drives.push_back({'C', dir});
+    if (!cd_dir.empty()) o.drives.push_back({o.cd_letter, cd_dir});
+    return o;
+}
+
+inline void start_headless(const std::string& dir, const std::string& cd_dir = "") {
+    HostOptions o = headless_options(dir, cd_dir);
+    host_stop();
+    std::string error;
+    if (!host_start(o, error)) std::abort();
+}
+
+} // namespace tvtest
