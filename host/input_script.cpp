@@ -108,5 +108,7 @@ bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, s
         }
         out.push_back(e);
     }
+    // The end of the script ends the run, as closing the window does.
+    out.push_back(ScriptEvent{now, SCRIPT_QUIT, -1, 0, 0, 0, {}});
     return true;
 }

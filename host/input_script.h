@@ -10,6 +10,7 @@
 //   button up left|right|middle
 //   picture NAME         the screen is saved as NAME (.png added) in --picture-dir
 //   quit                 the program is asked to end, as by closing the window
+// The end of the script, after its last wait, asks the program to end too.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,5 +37,5 @@ struct ScriptEvent {
 
 enum { SCRIPT_MAX_MS = 100000000, SCRIPT_MAX_COORD = 32767, SCRIPT_MAX_NAME = 64 };
 
-// Parses a whole script. On an error returns false with "line N: what".
+// Parses a whole script; the last event is the end's quit. On an error returns false with "line N: what".
 bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
