@@ -60,7 +60,10 @@ bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, s
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         ++line_no;
-        auto fail = [&](const std::string& what) {
+        auto fail = [&](std::string what) {
+            // The message goes to a terminal: control bytes of a broken file are shown as '?'.
+            for (char& c : what)
+                if ((unsigned char)c < 32 || c == 127) c = '?';
             error = "line " + std::to_string(line_no) + ": " + what;
             out.clear();
             return false;
