@@ -19,10 +19,10 @@ namespace {
 
 struct InputState {
     bool windowed = false;
-    std::vector<bool> held;          // by host key index
+    std::vector<bool> held;            // by host key index
     int sdl_key_of[SDL_NUM_SCANCODES]; // host key sent for a physical key that is down, -1 none
-    bool swallow_enter_up = false;   // the Enter of Alt+Enter
-    int repeat_key = -1;             // the key the keyboard repeats: the last one pressed
+    bool swallow_enter_up = false;     // the Enter of Alt+Enter
+    int repeat_key = -1;               // the key the keyboard repeats: the last one pressed
     uint64_t repeat_due_ns = 0;
     bool aim_pending = false; // a move not yet turned into mickeys
     bool aim_check = false;   // a move went to the game since the last delivery
@@ -235,15 +235,18 @@ void host_input_on_window_event(const SDL_Event& e) {
     case SDL_MOUSEMOTION: on_motion(e.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        int b = e.button.button == SDL_BUTTON_LEFT ? MOUSE_BUTTON_LEFT
-                : e.button.button == SDL_BUTTON_RIGHT ? MOUSE_BUTTON_RIGHT
-                : e.button.button == SDL_BUTTON_MIDDLE ? MOUSE_BUTTON_MIDDLE : -1;
+        int b = e.button.button == SDL_BUTTON_LEFT     ? MOUSE_BUTTON_LEFT
+                : e.button.button == SDL_BUTTON_RIGHT  ? MOUSE_BUTTON_RIGHT
+                : e.button.button == SDL_BUTTON_MIDDLE ? MOUSE_BUTTON_MIDDLE
+                                                       : -1;
         if (b >= 0) host_input_button(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) host_input_release_all();
-        else if (e.window.event == SDL_WINDOWEVENT_CLOSE) host_request_quit();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            host_input_release_all();
+        else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            host_request_quit();
         break;
     case SDL_QUIT: host_request_quit(); break;
     default: break;
@@ -288,5 +291,9 @@ void host_input_release_all() {
     for (int b = 0; b < 3; ++b) host_mouse_set_button(b, false);
 }
 
-const std::string& host_input_script_error() { return st.script_error; }
-bool host_input_script_running() { return st.script_next < st.script.size(); }
+const std::string& host_input_script_error() {
+    return st.script_error;
+}
+bool host_input_script_running() {
+    return st.script_next < st.script.size();
+}

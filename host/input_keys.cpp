@@ -115,15 +115,19 @@ constexpr int KEY_COUNT = int(sizeof KEYS / sizeof KEYS[0]);
 
 // Unshifted US-layout characters of the main block, by the key that types them.
 const char* const CHAR_KEYS[][2] = {
-    {"-", "MINUS"}, {"=", "EQUALS"}, {"[", "LBRACKET"}, {"]", "RBRACKET"}, {";", "SEMICOLON"},
-    {"'", "APOSTROPHE"}, {"`", "BACKQUOTE"}, {"\\", "BACKSLASH"}, {",", "COMMA"}, {".", "PERIOD"},
-    {"/", "SLASH"}, {" ", "SPACE"},
+    {"-", "MINUS"},     {"=", "EQUALS"},     {"[", "LBRACKET"},  {"]", "RBRACKET"},
+    {";", "SEMICOLON"}, {"'", "APOSTROPHE"}, {"`", "BACKQUOTE"}, {"\\", "BACKSLASH"},
+    {",", "COMMA"},     {".", "PERIOD"},     {"/", "SLASH"},     {" ", "SPACE"},
 };
 
 } // namespace
 
-int host_key_count() { return KEY_COUNT; }
-const HostKey* host_key_at(int index) { return index >= 0 && index < KEY_COUNT ? &KEYS[index] : nullptr; }
+int host_key_count() {
+    return KEY_COUNT;
+}
+const HostKey* host_key_at(int index) {
+    return index >= 0 && index < KEY_COUNT ? &KEYS[index] : nullptr;
+}
 
 int host_key_by_name(const char* name, int length) {
     for (int i = 0; i < KEY_COUNT; ++i) {

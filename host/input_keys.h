@@ -14,7 +14,7 @@ enum { HOST_KEY_E0 = 1, HOST_KEY_PAUSE = 2, HOST_KEY_PRINT = 4 };
 int host_key_count();
 const HostKey* host_key_at(int index);
 int host_key_by_name(const char* name, int length); // index, or -1 (case ignored)
-int host_key_by_sdl_scancode(int scancode);          // index, or -1
+int host_key_by_sdl_scancode(int scancode);         // index, or -1
 // The key that types ch on a US layout (letters, digits and unshifted
 // punctuation), or -1.
 int host_key_for_char(int ch);

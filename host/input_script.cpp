@@ -33,10 +33,14 @@ bool parse_number(const std::string& s, uint64_t max, uint64_t& out) {
 }
 
 bool parse_button(const std::string& s, int& out) {
-    if (s == "left") out = 0;
-    else if (s == "right") out = 1;
-    else if (s == "middle") out = 2;
-    else return false;
+    if (s == "left")
+        out = 0;
+    else if (s == "right")
+        out = 1;
+    else if (s == "middle")
+        out = 2;
+    else
+        return false;
     return true;
 }
 
@@ -76,19 +80,24 @@ bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, s
         if (cmd == "wait" || cmd == "at") {
             if (w.size() != 2 || !parse_number(w[1], SCRIPT_MAX_MS, n))
                 return fail(cmd + " wants one number of milliseconds up to 100000000");
-            if (cmd == "wait") now += n;
-            else if (n < now) return fail("at " + w[1] + " lies before the script's time " + std::to_string(now));
-            else now = n;
+            if (cmd == "wait")
+                now += n;
+            else if (n < now)
+                return fail("at " + w[1] + " lies before the script's time " + std::to_string(now));
+            else
+                now = n;
             if (now > SCRIPT_MAX_MS) return fail("the script runs past 100000000 ms");
             continue;
         } else if (cmd == "key") {
-            if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) return fail("key wants down or up and a key name");
+            if (w.size() != 3 || (w[1] != "down" && w[1] != "up"))
+                return fail("key wants down or up and a key name");
             e.kind = w[1] == "down" ? SCRIPT_KEY_DOWN : SCRIPT_KEY_UP;
             e.key = host_key_by_name(w[2].c_str(), int(w[2].size()));
             if (e.key < 0) return fail("no key is named '" + w[2] + "'");
         } else if (cmd == "move") {
             uint64_t x = 0, y = 0;
-            if (w.size() != 3 || !parse_number(w[1], SCRIPT_MAX_COORD, x) || !parse_number(w[2], SCRIPT_MAX_COORD, y))
+            if (w.size() != 3 || !parse_number(w[1], SCRIPT_MAX_COORD, x) ||
+                !parse_number(w[2], SCRIPT_MAX_COORD, y))
                 return fail("move wants two pixel coordinates from 0 to 32767");
             e.kind = SCRIPT_MOVE;
             e.x = int(x);

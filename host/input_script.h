@@ -29,9 +29,9 @@ enum ScriptKind : uint8_t {
 struct ScriptEvent {
     uint64_t time_ms;
     ScriptKind kind;
-    int key;    // host key index (keys)
-    int button; // 0 left, 1 right, 2 middle
-    int x, y;   // move
+    int key;          // host key index (keys)
+    int button;       // 0 left, 1 right, 2 middle
+    int x, y;         // move
     std::string name; // picture file name
 };
 

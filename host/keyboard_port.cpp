@@ -13,7 +13,7 @@ std::vector<uint8_t> g_delivered;
 uint8_t g_port60 = 0;
 uint32_t g_eoi = 0;
 bool g_await_rate = false;
-uint8_t g_delay = 1;  // 500 ms
+uint8_t g_delay = 1;   // 500 ms
 uint8_t g_rate = 0x0B; // 10.9 a second
 enum { DELIVERED_KEEP = 65536 };
 
@@ -29,10 +29,16 @@ void host_kbd_reset() {
     g_rate = 0x0B;
 }
 
-bool host_kbd_available() { return !host_options().no_keyboard; }
+bool host_kbd_available() {
+    return !host_options().no_keyboard;
+}
 
-void host_kbd_send(uint8_t byte) { g_pending.push_back(byte); }
-size_t host_kbd_pending() { return g_pending.size(); }
+void host_kbd_send(uint8_t byte) {
+    g_pending.push_back(byte);
+}
+size_t host_kbd_pending() {
+    return g_pending.size();
+}
 
 void host_kbd_deliver() {
     while (!g_pending.empty()) {
@@ -45,7 +51,9 @@ void host_kbd_deliver() {
     }
 }
 
-uint8_t host_kbd_read_port60() { return g_port60; }
+uint8_t host_kbd_read_port60() {
+    return g_port60;
+}
 
 void host_kbd_write_port60(uint8_t byte) {
     if (g_await_rate) {
@@ -61,9 +69,13 @@ void host_kbd_write_port60(uint8_t byte) {
 void host_kbd_write_port20(uint8_t byte) {
     if (byte == 0x20) ++g_eoi;
 }
-uint32_t host_kbd_eoi_count() { return g_eoi; }
+uint32_t host_kbd_eoi_count() {
+    return g_eoi;
+}
 
-uint32_t host_kbd_typematic_delay_ms() { return (uint32_t(g_delay) + 1) * 250; }
+uint32_t host_kbd_typematic_delay_ms() {
+    return (uint32_t(g_delay) + 1) * 250;
+}
 
 uint32_t host_kbd_typematic_period_us() {
     // The controller's formula: (8 + A) * 2^B * 4.17 ms, A the low three bits, B the next two.
@@ -71,5 +83,9 @@ uint32_t host_kbd_typematic_period_us() {
     return (8 + a) * (1u << b) * 4170;
 }
 
-size_t host_kbd_delivered_count() { return g_delivered.size(); }
-uint8_t host_kbd_delivered_byte(size_t i) { return i < g_delivered.size() ? g_delivered[i] : 0; }
+size_t host_kbd_delivered_count() {
+    return g_delivered.size();
+}
+uint8_t host_kbd_delivered_byte(size_t i) {
+    return i < g_delivered.size() ? g_delivered[i] : 0;
+}

@@ -22,7 +22,9 @@ HostMouseHandler g_handler;
 int g_game_x, g_game_y, g_range_w = 640, g_range_h = 480;
 enum { MOUSE_EVENTS_KEEP = 4096 };
 
-int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
+int16_t clamp16(int32_t v) {
+    return int16_t(std::clamp<int32_t>(v, -32768, 32767));
+}
 
 void queue(uint16_t condition, int dx, int dy) {
     if (condition == MOUSE_MOVED && !g_events.empty() && g_events.back().condition == MOUSE_MOVED) {
@@ -65,7 +67,9 @@ void host_mouse_set_handler(uint16_t mask, HostMouseHandler handler) {
     g_handler = mask ? handler : nullptr;
 }
 
-uint16_t host_mouse_button_status() { return g_reported; }
+uint16_t host_mouse_button_status() {
+    return g_reported;
+}
 
 void host_mouse_read_motion(int16_t* dx, int16_t* dy) {
     *dx = clamp16(g_count_x);
@@ -99,8 +103,10 @@ void host_mouse_set_button(int button, bool down) {
     if (button < 0 || button > 2) return;
     uint16_t bit = uint16_t(1u << button);
     if (bool(g_buttons & bit) == down) return;
-    if (down) g_buttons |= bit;
-    else g_buttons &= uint16_t(~bit);
+    if (down)
+        g_buttons |= bit;
+    else
+        g_buttons &= uint16_t(~bit);
     static const uint16_t down_bits[3] = {MOUSE_LEFT_DOWN, MOUSE_RIGHT_DOWN, MOUSE_MIDDLE_DOWN};
     queue(down ? down_bits[button] : uint16_t(down_bits[button] << 1), 0, 0);
 }

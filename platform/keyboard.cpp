@@ -32,7 +32,7 @@ const uint16_t key_tables[4][KEY_TABLE_KEYS] = {
         0x4800, 0x4900, 0x0AF0, 0x4B00, 0x4C00, 0x4D00, 0x0BF0, 0x4F00, // 48
         0x5000, 0x5100, 0x5200, 0x5300, 0x0000, 0x0000, 0x0000, 0x85E0, // 50
         0x86E0, 0x0DE0, 0x02F0, 0x2FE0, 0x06F0, 0x47E0, 0x48E0, 0x49E0, // 58
-        0x4BE0, 0x4DE0, 0x4FE0, 0x50E0, 0x51E0, 0x52E0, 0x53E0, // 60
+        0x4BE0, 0x4DE0, 0x4FE0, 0x50E0, 0x51E0, 0x52E0, 0x53E0,         // 60
     },
     // Alt
     {
@@ -48,7 +48,7 @@ const uint16_t key_tables[4][KEY_TABLE_KEYS] = {
         0x9800, 0x9900, 0x0AF0, 0x9B00, 0x0000, 0x9D00, 0x0BF0, 0x9F00, // 48
         0xA000, 0xA100, 0xA200, 0xA300, 0x0000, 0x0000, 0x0000, 0x8BE0, // 50
         0x8CE0, 0xA6E0, 0x02F0, 0xA5E0, 0x06F0, 0x97E0, 0x98E0, 0x99E0, // 58
-        0x9BE0, 0x9DE0, 0x9FE0, 0xA0E0, 0xA1E0, 0xA2E0, 0xA3E0, // 60
+        0x9BE0, 0x9DE0, 0x9FE0, 0xA0E0, 0xA1E0, 0xA2E0, 0xA3E0,         // 60
     },
     // Ctrl
     {
@@ -64,7 +64,7 @@ const uint16_t key_tables[4][KEY_TABLE_KEYS] = {
         0x8D00, 0x8400, 0x0AF0, 0x7300, 0x0000, 0x7400, 0x0BF0, 0x7500, // 48
         0x9100, 0x7600, 0x9200, 0x9300, 0x0000, 0x0000, 0x0000, 0x89E0, // 50
         0x8AE0, 0xA6E0, 0x02F0, 0x95E0, 0x06F0, 0x77E0, 0x8DE0, 0x84E0, // 58
-        0x73E0, 0x74E0, 0x75E0, 0x91E0, 0x76E0, 0x92E0, 0x93E0, // 60
+        0x73E0, 0x74E0, 0x75E0, 0x91E0, 0x76E0, 0x92E0, 0x93E0,         // 60
     },
     // Shift
     {
@@ -80,7 +80,7 @@ const uint16_t key_tables[4][KEY_TABLE_KEYS] = {
         0x0038, 0x0039, 0x002D, 0x0034, 0x0035, 0x0036, 0x002B, 0x0031, // 48
         0x0032, 0x0033, 0x0030, 0x002E, 0x0000, 0x0000, 0x0000, 0x87E0, // 50
         0x88E0, 0x0DE0, 0x02F0, 0x3FE0, 0x06F0, 0x47E0, 0x48E0, 0x49E0, // 58
-        0x4BE0, 0x4DE0, 0x4FE0, 0x50E0, 0x51E0, 0x52E0, 0x53E0, // 60
+        0x4BE0, 0x4DE0, 0x4FE0, 0x50E0, 0x51E0, 0x52E0, 0x53E0,         // 60
     },
 
 };
@@ -94,18 +94,31 @@ uint8_t typematic_delay;
 uint8_t typematic_rate;
 enum { KEY_ACK = 0xFA, KEY_ACK_POLLS = 1000 };
 
-uint32_t address_of(const volatile void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
+uint32_t address_of(const volatile void* p) {
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
 
 void lock_handler_data(bool lock) {
-    struct Range { const volatile void* at; uint32_t size; };
+    struct Range {
+        const volatile void* at;
+        uint32_t size;
+    };
     const Range ranges[] = {
-        {key_state, sizeof key_state}, {key_queue, sizeof key_queue}, {&key_queue_read, 1},
-        {&key_queue_write, 1}, {&key_mode, 1}, {&e0_pending, 1}, {key_tables, sizeof key_tables},
-        {key_e0_list, sizeof key_e0_list}, {key_modifier_list, sizeof key_modifier_list},
+        {key_state, sizeof key_state},
+        {key_queue, sizeof key_queue},
+        {&key_queue_read, 1},
+        {&key_queue_write, 1},
+        {&key_mode, 1},
+        {&e0_pending, 1},
+        {key_tables, sizeof key_tables},
+        {key_e0_list, sizeof key_e0_list},
+        {key_modifier_list, sizeof key_modifier_list},
     };
     for (const Range& r : ranges) {
-        if (lock) sys_lock_region(address_of(r.at), r.size);
-        else sys_unlock_region(address_of(r.at), r.size);
+        if (lock)
+            sys_lock_region(address_of(r.at), r.size);
+        else
+            sys_unlock_region(address_of(r.at), r.size);
     }
 }
 
@@ -115,7 +128,9 @@ bool is_modifier(uint8_t n) {
     return false;
 }
 
-void finish_interrupt() { host_kbd_write_port20(0x20); }
+void finish_interrupt() {
+    host_kbd_write_port20(0x20);
+}
 
 void wait_for_ack() {
     // A keyboard that never answers would hang the game in a spin.
@@ -172,9 +187,12 @@ void key_interrupt_handler() {
     if (!(key_mode & KEY_MODE_MODIFIERS) && is_modifier(n)) return finish_interrupt();
     int table = 0;
     if (key_mode & KEY_MODE_TRANSLATE) {
-        if ((key_state[0x38] | key_state[0x5C]) & KEY_HELD) table = 1;
-        else if ((key_state[0x1D] | key_state[0x5A]) & KEY_HELD) table = 2;
-        else if ((key_state[0x2A] | key_state[0x36]) & KEY_HELD) table = 3;
+        if ((key_state[0x38] | key_state[0x5C]) & KEY_HELD)
+            table = 1;
+        else if ((key_state[0x1D] | key_state[0x5A]) & KEY_HELD)
+            table = 2;
+        else if ((key_state[0x2A] | key_state[0x36]) & KEY_HELD)
+            table = 3;
     }
     uint16_t entry = key_tables[table][n];
     if (entry == 0) return finish_interrupt();
@@ -189,7 +207,9 @@ void key_interrupt_handler() {
     finish_interrupt();
 }
 
-int key_queue_count() { return uint8_t(key_queue_write - key_queue_read); }
+int key_queue_count() {
+    return uint8_t(key_queue_write - key_queue_read);
+}
 
 void key_queue_clear() {
     key_queue_read = 0;
@@ -220,12 +240,24 @@ KeyCode key_read_code() {
     return KeyCode(first);
 }
 
-int key_is_down(int key) { return (key_state[uint8_t(key)] & KEY_HELD) ? 1 : 0; }
-int key_was_pressed(int key) { return (key_state[uint8_t(key)] & KEY_PRESSED) ? 1 : 0; }
-void key_clear_pressed(int key) { key_state[uint8_t(key)] = uint8_t(key_state[uint8_t(key)] & ~KEY_PRESSED); }
-void key_set_pressed(int key) { key_state[uint8_t(key)] = uint8_t(key_state[uint8_t(key)] | KEY_PRESSED); }
-void key_set_mode(int mode) { key_mode = uint8_t(mode & 3); }
-int key_get_mode() { return key_mode; }
+int key_is_down(int key) {
+    return (key_state[uint8_t(key)] & KEY_HELD) ? 1 : 0;
+}
+int key_was_pressed(int key) {
+    return (key_state[uint8_t(key)] & KEY_PRESSED) ? 1 : 0;
+}
+void key_clear_pressed(int key) {
+    key_state[uint8_t(key)] = uint8_t(key_state[uint8_t(key)] & ~KEY_PRESSED);
+}
+void key_set_pressed(int key) {
+    key_state[uint8_t(key)] = uint8_t(key_state[uint8_t(key)] | KEY_PRESSED);
+}
+void key_set_mode(int mode) {
+    key_mode = uint8_t(mode & 3);
+}
+int key_get_mode() {
+    return key_mode;
+}
 
 void key_set_typematic(int delay, int rate) {
     typematic_delay = uint8_t(delay & 3);

@@ -23,8 +23,8 @@ CursorSave cursor_save;
 CursorSlot cursor_table[CURSOR_SLOTS];
 int cursor_highest;
 uint8_t cursor_area[CURSOR_AREA_SIZE];
-const char* const cursor_names[CURSOR_FILES] = {"SIPKA",  "TARGT_U", "TARGT_D", "TARGT_UD", "DOJAZD",
-                                                "OTAZNIK", "SELECT", "WAIT",    "UNT_INF"};
+const char* const cursor_names[CURSOR_FILES] = {"SIPKA",   "TARGT_U", "TARGT_D", "TARGT_UD", "DOJAZD",
+                                                "OTAZNIK", "SELECT",  "WAIT",    "UNT_INF"};
 
 int pointer_read_cursor_file(const char* name, uint8_t* dst, int capacity); // pointer_cursor_file.cpp
 
@@ -40,28 +40,42 @@ bool installed;
 int32_t read_distance;
 CursorReader reader = pointer_read_cursor_file;
 
-uint32_t address_of(const volatile void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
+uint32_t address_of(const volatile void* p) {
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
 
 void lock_pointer_data(bool lock) {
-    struct Range { const volatile void* at; uint32_t size; };
+    struct Range {
+        const volatile void* at;
+        uint32_t size;
+    };
     const Range ranges[] = {
-        {&pointer_x, 2}, {&pointer_y, 2}, {pointer_buttons, 3}, {&left_click, sizeof left_click},
-        {&right_click, sizeof right_click}, {&pointer_limits, sizeof pointer_limits},
-        {&cursor_size, sizeof cursor_size}, {&cursor_save, sizeof cursor_save},
-        {cursor_area, sizeof cursor_area}, {cursor_table, sizeof cursor_table},
+        {&pointer_x, 2},
+        {&pointer_y, 2},
+        {pointer_buttons, 3},
+        {&left_click, sizeof left_click},
+        {&right_click, sizeof right_click},
+        {&pointer_limits, sizeof pointer_limits},
+        {&cursor_size, sizeof cursor_size},
+        {&cursor_save, sizeof cursor_save},
+        {cursor_area, sizeof cursor_area},
+        {cursor_table, sizeof cursor_table},
     };
     for (const Range& r : ranges) {
-        if (lock) sys_lock_region(address_of(r.at), r.size);
-        else sys_unlock_region(address_of(r.at), r.size);
+        if (lock)
+            sys_lock_region(address_of(r.at), r.size);
+        else
+            sys_unlock_region(address_of(r.at), r.size);
     }
 }
 
-void tell_driver_position() { host_mouse_set_position(pointer_x, pointer_y); }
+void tell_driver_position() {
+    host_mouse_set_position(pointer_x, pointer_y);
+}
 
 // Visits the screen bytes of rows x width starting at a displayed-page offset,
 // walking the bank forward where a row or the step to the next one crosses 64 KB.
-template <typename Visit>
-void walk_rows(uint32_t offset, int rows, int width, int stride, Visit visit) {
+template <typename Visit> void walk_rows(uint32_t offset, int rows, int width, int stride, Visit visit) {
     uint32_t window = pointer_screen_bank_for_offset(offset);
     uint32_t bank = offset >> 16;
     for (int r = 0; r < rows; ++r) {
@@ -80,7 +94,9 @@ void walk_rows(uint32_t offset, int rows, int width, int stride, Visit visit) {
 
 } // namespace
 
-void pointer_set_cursor_reader(CursorReader r) { reader = r ? r : pointer_read_cursor_file; }
+void pointer_set_cursor_reader(CursorReader r) {
+    reader = r ? r : pointer_read_cursor_file;
+}
 
 int pointer_check_cursor_file(const uint8_t* file, int n) {
     if (n < 2) return 0;
@@ -201,9 +217,15 @@ void pointer_hide() {
     busy = 0;
 }
 
-void pointer_lock_redraw() { pointer_redraw_lock = uint8_t(pointer_redraw_lock + 1); }
-void pointer_unlock_redraw() { pointer_redraw_lock = uint8_t(pointer_redraw_lock - 1); }
-void pointer_reset_redraw_lock() { pointer_redraw_lock = 0; }
+void pointer_lock_redraw() {
+    pointer_redraw_lock = uint8_t(pointer_redraw_lock + 1);
+}
+void pointer_unlock_redraw() {
+    pointer_redraw_lock = uint8_t(pointer_redraw_lock - 1);
+}
+void pointer_reset_redraw_lock() {
+    pointer_redraw_lock = 0;
+}
 
 void pointer_freeze() {
     frozen_x = pointer_x;
@@ -235,8 +257,10 @@ void pointer_select_cursor(int slot) {
     int limit = pointer_limits.width;
     int edge = limit - int(s.width);
     int x = pointer_x;
-    if (x >= limit - int(cursor_size.width)) x = edge;
-    else if (x >= edge) x = edge - 1;
+    if (x >= limit - int(cursor_size.width))
+        x = edge;
+    else if (x >= edge)
+        x = edge - 1;
     pointer_x = uint16_t(std::max(0, x));
     cursor_image = s.image;
     cursor_mask = s.mask;
@@ -266,7 +290,8 @@ void pointer_event_handler(uint16_t condition) {
     event_part = 1;
     if (!busy && !part) {
         // Clamped at the top as well, so a cursor wider than the screen cannot go negative.
-        int x = std::max(0, std::min(int(pointer_x) + dx, int(pointer_limits.width) - int(cursor_size.width)));
+        int x =
+            std::max(0, std::min(int(pointer_x) + dx, int(pointer_limits.width) - int(cursor_size.width)));
         int y = std::max(0, std::min(int(pointer_y) + dy, int(pointer_limits.height) - 4));
         pointer_x = uint16_t(x);
         pointer_y = uint16_t(y);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-uint16_t pointer_screen_bank();                          // the window position now
+uint16_t pointer_screen_bank();                           // the window position now
 void pointer_screen_restore_bank(uint16_t position);      // puts the window back there
 uint32_t pointer_screen_bank_for_offset(uint32_t offset); // offset inside the window
 void pointer_screen_next_bank();

@@ -19,7 +19,9 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-int key(const char* name) { return host_key_by_name(name, int(std::strlen(name))); }
+int key(const char* name) {
+    return host_key_by_name(name, int(std::strlen(name)));
+}
 
 Bytes delivered() {
     Bytes b;
@@ -33,7 +35,9 @@ Bytes drain_ring() {
     return out;
 }
 
-void yield_ms(uint64_t ms) { host_yield_until_ns(host_time_ns() + ms * 1000000); }
+void yield_ms(uint64_t ms) {
+    host_yield_until_ns(host_time_ns() + ms * 1000000);
+}
 
 int cursor16(const char*, uint8_t* dst, int capacity) {
     const int n = 2 + 16 * 20;
@@ -215,8 +219,8 @@ TEST_F(HostInput, ScriptedRunMovesClicksTypesAndEnds) {
 TEST(InputScript, ParsesCommandsAndReportsTheFirstBadLine) {
     std::vector<ScriptEvent> ev;
     std::string error;
-    ASSERT_TRUE(host_script_parse("wait 10\nkey down f1\nat 50\npicture title\nmove 1 2\r\nbutton up middle\nquit",
-                                  ev, error))
+    ASSERT_TRUE(host_script_parse(
+        "wait 10\nkey down f1\nat 50\npicture title\nmove 1 2\r\nbutton up middle\nquit", ev, error))
         << error;
     ASSERT_EQ(ev.size(), 6u);
     EXPECT_EQ(ev[0].time_ms, 10u);

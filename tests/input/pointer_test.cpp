@@ -34,9 +34,15 @@ std::string cursor_file(int w, int h, uint8_t c) {
     return f;
 }
 
-uint8_t* video() { return pointer_standin_video_memory(); }
-uint8_t pixel(int x, int y) { return video()[y * 640 + x]; }
-uint8_t background(int x, int y) { return uint8_t(0x40 + (x + 3 * y) % 50); }
+uint8_t* video() {
+    return pointer_standin_video_memory();
+}
+uint8_t pixel(int x, int y) {
+    return video()[y * 640 + x];
+}
+uint8_t background(int x, int y) {
+    return uint8_t(0x40 + (x + 3 * y) % 50);
+}
 
 class Pointer : public ::testing::Test {
   protected:
@@ -45,7 +51,8 @@ class Pointer : public ::testing::Test {
         pointer_reset_for_tests();
         g_files.clear();
         for (int i = 0; i < CURSOR_FILES; ++i)
-            g_files[std::string(cursor_names[i]) + ".CUR"] = cursor_file(i == 2 ? 32 : 16, 20, uint8_t(200 + i));
+            g_files[std::string(cursor_names[i]) + ".CUR"] =
+                cursor_file(i == 2 ? 32 : 16, 20, uint8_t(200 + i));
         pointer_set_cursor_reader(fixture_reader);
         pointer_load_cursors();
         std::memset(video(), 0, POINTER_STANDIN_VIDEO_SIZE);
@@ -268,9 +275,9 @@ TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {
     g_files.clear();
     std::string truncated = cursor_file(16, 20, 201);
     truncated.resize(100);
-    g_files["SIPKA.CUR"] = cursor_file(32, 32, 200);  // 2050 bytes with its mask
-    g_files["TARGT_U.CUR"] = cursor_file(30, 8, 201); // width not a multiple of 4
-    g_files["TARGT_D.CUR"] = cursor_file(36, 8, 202); // wider than 32
+    g_files["SIPKA.CUR"] = cursor_file(32, 32, 200);      // 2050 bytes with its mask
+    g_files["TARGT_U.CUR"] = cursor_file(30, 8, 201);     // width not a multiple of 4
+    g_files["TARGT_D.CUR"] = cursor_file(36, 8, 202);     // wider than 32
     g_files["TARGT_UD.CUR"] = std::string("\x10\x00", 2); // height 0
     g_files["DOJAZD.CUR"] = truncated;
     // OTAZNIK missing
