@@ -219,7 +219,11 @@ void host_input_on_yield(uint64_t now_ns) {
         int gx, gy;
         host_mouse_game_position(&gx, &gy);
         // The game clamped, froze or moved its pointer: the host's follows it.
-        if (st.windowed && (gx != st.aim_x || gy != st.aim_y)) warp_host_pointer(gx, gy);
+        // A pointer on its way out of the screen area is let go, so that it can leave the window.
+        int rw, rh;
+        host_mouse_game_range(&rw, &rh);
+        bool inside = st.aim_x >= 0 && st.aim_y >= 0 && st.aim_x < rw && st.aim_y < rh;
+        if (st.windowed && inside && (gx != st.aim_x || gy != st.aim_y)) warp_host_pointer(gx, gy);
     }
 }
 
