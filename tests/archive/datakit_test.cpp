@@ -74,6 +74,7 @@ TEST(Tvkit, BadInputIsRefusedAndNothingIsWritten) {
     t.write("long/ABCDEFGHI.TXT", "x");
     t.write("ext/A.TEXT", "x");
     t.write("dup/a.txt", "1");
+    t.write("dup/A.TXT", "2");
     t.write("dup2/A.TXT", "2");
     t.write("dup2/b/none", "");
     std::string big(20000, '\0');
@@ -87,6 +88,7 @@ TEST(Tvkit, BadInputIsRefusedAndNothingIsWritten) {
     } cases[] = {
         {"over-long name", "fs build " + t.file("out/KEEP.FS") + " " + t.file("long"), "not an 8.3 name"},
         {"long extension", "fs build " + t.file("out/KEEP.FS") + " " + t.file("ext"), "not an 8.3 name"},
+        {"one entry name twice", "fs build " + t.file("out/KEEP.FS") + " " + t.file("dup"), "comes from both"},
         {"sub-folder", "fs build " + t.file("out/KEEP.FS") + " " + t.file("dup2"), "only files"},
         {"record over 4096 packed", "fsu build " + t.file("out/KEEP.FS") + " " + t.file("units"), "over the 4096"},
         {"group name", "fsu build " + t.file("out/KEEP.FS") + " " + t.file("units2"), "5-character"},
