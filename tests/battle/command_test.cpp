@@ -29,7 +29,9 @@ void company(BattleFixture& f, int k) {
     f.army_unit(2 * k + 1, 2 * k + 1, 4 + 4 * k, 12);
 }
 
-int vary(RngReplay& r, int a) { return 3 * a / 4 + static_cast<int>(r.below(static_cast<uint32_t>(2 * (a - 3 * a / 4)))); }
+int vary(RngReplay& r, int a) {
+    return 3 * a / 4 + static_cast<int>(r.below(static_cast<uint32_t>(2 * (a - 3 * a / 4))));
+}
 
 } // namespace
 
@@ -68,7 +70,10 @@ TEST(Command, BattalionNeedsBothCompaniesAndItsOwnOfficer) {
         bool officer_company_0, officer_company_1, officer_battalion;
         int want_level_0, want_level_2; // units of companies 0 and 1
     } cases[] = {
-        {true, true, true, 2, 2}, {true, true, false, 1, 1}, {true, false, true, 1, 0}, {false, false, true, 0, 0},
+        {true, true, true, 2, 2},
+        {true, true, false, 1, 1},
+        {true, false, true, 1, 0},
+        {false, false, true, 0, 0},
     };
     for (const Case& c : cases) {
         BattleFixture f;
@@ -105,11 +110,14 @@ TEST(Command, RegimentLevelsMarksAndOfficerBits) {
         EXPECT_EQ(u.commanders[0], 3 + s / 4 * 2 + (s / 2) % 2);
         EXPECT_EQ(u.commanders[1], s < 4 ? 1 : 2);
         EXPECT_EQ(u.commanders[2], 0);
-        EXPECT_EQ(u.command_mark & MARK_GROUP_MASK, s / 2 + 1); // the company officers have the higher numbers
+        EXPECT_EQ(u.command_mark & MARK_GROUP_MASK,
+                  s / 2 + 1); // the company officers have the higher numbers
     }
-    EXPECT_EQ(battle_units[0].command_mark & 0x30, MARK_CARRIES_OFFICER); // a company officer on a level-3 unit
+    EXPECT_EQ(battle_units[0].command_mark & 0x30,
+              MARK_CARRIES_OFFICER); // a company officer on a level-3 unit
     EXPECT_EQ(battle_units[1].command_mark & 0x30, MARK_CARRIES_OFFICER);
-    EXPECT_EQ(battle_units[7].command_mark & 0x30, MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL); // the regiment officer
+    EXPECT_EQ(battle_units[7].command_mark & 0x30,
+              MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL); // the regiment officer
     EXPECT_EQ(battle_units[5].command_mark & 0x30, 0);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(commanders[k].flags, COMMANDER_EXISTS | COMMANDER_ACTIVE) << k;
 }
@@ -148,9 +156,9 @@ TEST(Command, TwoOfficersOnOneSlotTheHigherIndexCommands) {
 TEST(Command, DamagedSaveValuesAreNeverIndexes) {
     BattleFixture f;
     company(f, 0);
-    f.officer(0, 72, 0);    // a company-range slot the hierarchy never gives
+    f.officer(0, 72, 0); // a company-range slot the hierarchy never gives
     f.officer(1, 132, 1);
-    f.officer(2, 64, 60);   // rides no army record there is
+    f.officer(2, 64, 60); // rides no army record there is
     f.officer(3, 300, 0);
     army_units[0].position = 40;
     command_build_hierarchy();
@@ -205,11 +213,17 @@ TEST(Command, LossCascadeFallsBackToTheCompany) {
     EXPECT_EQ(battle_units[6].morale, 0);
 
     command_update_bonuses();
-    struct Want { int level, mark; } want[8] = {
-        {2, 1 | MARK_CARRIES_OFFICER}, {2, 1 | MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL}, // battalion 0 is left
-        {2, 1 | MARK_CARRIES_OFFICER}, {2, 1},
-        {0, 0}, {0, 0},                                                                     // company 2 lost its officer
-        {1, 4 | MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL}, {1, 4},                      // company 3's mark
+    struct Want {
+        int level, mark;
+    } want[8] = {
+        {2, 1 | MARK_CARRIES_OFFICER},
+        {2, 1 | MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL}, // battalion 0 is left
+        {2, 1 | MARK_CARRIES_OFFICER},
+        {2, 1},
+        {0, 0},
+        {0, 0}, // company 2 lost its officer
+        {1, 4 | MARK_CARRIES_OFFICER | MARK_OFFICER_AT_LEVEL},
+        {1, 4}, // company 3's mark
     };
     for (int s = 0; s < 8; ++s) {
         EXPECT_EQ(battle_units[s].command_level, want[s].level) << s;

@@ -16,10 +16,14 @@ UnitType curve(int32_t t1, int32_t t2) {
 
 TEST(Stats, RankThresholds) {
     const UnitType t = curve(100, 1000);
-    struct Case { int level, want; } cases[] = {
-        {0, 0}, {1, 0}, {2, 100}, {3, 214}, {4, 256}, {9, 889}, {10, 1100}, {11, 1339}, {12, 1606}, {13, 1901},
+    struct Case {
+        int level, want;
+    } cases[] = {
+        {0, 0},   {1, 0},     {2, 100},   {3, 214},   {4, 256},
+        {9, 889}, {10, 1100}, {11, 1339}, {12, 1606}, {13, 1901},
     };
-    for (const Case& c : cases) EXPECT_EQ(stats_calc_rank_threshold(t, c.level), c.want) << "level " << c.level;
+    for (const Case& c : cases)
+        EXPECT_EQ(stats_calc_rank_threshold(t, c.level), c.want) << "level " << c.level;
     // The product is rounded to single precision before the exact 2 x t1 is added:
     // 2^24 + 1 becomes 2^24.
     EXPECT_EQ(stats_calc_rank_threshold(curve(1, 16777218), 10), 16777218);
@@ -28,11 +32,15 @@ TEST(Stats, RankThresholds) {
 
 TEST(Stats, RanksFromExperience) {
     const UnitType t = curve(100, 1000);
-    struct Case { int32_t experience; int want; } cases[] = {
-        {-5, 0}, {0, 0}, {99, 0}, {100, 1}, {150, 1}, {199, 1}, {200, 1}, {213, 1}, {214, 2},
-        {255, 2}, {256, 3}, {1099, 8}, {1100, 9}, {1605, 10}, {1606, 11}, {1000000, 11},
+    struct Case {
+        int32_t experience;
+        int want;
+    } cases[] = {
+        {-5, 0},  {0, 0},   {99, 0},  {100, 1},  {150, 1},  {199, 1},   {200, 1},   {213, 1},
+        {214, 2}, {255, 2}, {256, 3}, {1099, 8}, {1100, 9}, {1605, 10}, {1606, 11}, {1000000, 11},
     };
-    for (const Case& c : cases) EXPECT_EQ(stats_calc_rank(t, c.experience), c.want) << "experience " << c.experience;
+    for (const Case& c : cases)
+        EXPECT_EQ(stats_calc_rank(t, c.experience), c.want) << "experience " << c.experience;
     for (int32_t e : {0, 100, 5000}) EXPECT_EQ(stats_calc_rank(curve(0, 1000), e), 0) << "t1 = 0, " << e;
 }
 
@@ -56,10 +64,9 @@ TEST(Stats, ActionPointsAndAttackCost) {
         int want_ap_max, want_ap_attack;
     } cases[] = {
         {12, 4, 4, 1, 1, 16, 4}, // one more step: 16; one more attack: (16 - 0) div 4
-        {12, 4, 4, 0, 0, 12, 4},
-        {12, 4, 5, 0, 1, 12, 3}, // n 2, r 2: (12 - 2) div 3
-        {11, 4, 5, 0, 8, 11, 1}, // (11 - 1) div 10 = 1 is not above r 1: 11 div 10
-        {13, 4, 4, 2, 0, 21, 6}, // 13 mod 4 + (3 + 2) x 4; n 3, r 1: (21 - 1) div 3
+        {12, 4, 4, 0, 0, 12, 4}, {12, 4, 5, 0, 1, 12, 3}, // n 2, r 2: (12 - 2) div 3
+        {11, 4, 5, 0, 8, 11, 1},                          // (11 - 1) div 10 = 1 is not above r 1: 11 div 10
+        {13, 4, 4, 2, 0, 21, 6},                          // 13 mod 4 + (3 + 2) x 4; n 3, r 1: (21 - 1) div 3
         {3, 4, 5, 0, 0, 3, 5},   // attack dearer than the action points: the type's own cost
         {10, 0, 5, 3, 0, 10, 5}, // no step cost: the action points stay
     };
@@ -98,8 +105,8 @@ TEST(Stats, DerivedValuesFromRankFormationAndEquipment) {
 
     u.experience = 256; // rank 3
     u.command_level = 2;
-    u.attack[2] = 9;    // a zero base value leaves the unit's value alone
-    u.attack[3] = 44;   // the map-object value is never recomputed
+    u.attack[2] = 9;  // a zero base value leaves the unit's value alone
+    u.attack[3] = 44; // the map-object value is never recomputed
     stats_update_unit(0);
     EXPECT_EQ(u.rank, 3);
     EXPECT_EQ(u.attack[0], 10 + 2 + 20 + 3 + 1);
@@ -111,9 +118,15 @@ TEST(Stats, DerivedValuesFromRankFormationAndEquipment) {
     EXPECT_EQ(u.sight, 6 + 2);
 
     StatParts d = stats_get_defence_parts(0);
-    EXPECT_EQ(d.base, 7); EXPECT_EQ(d.equipment, -2); EXPECT_EQ(d.formation, 10); EXPECT_EQ(d.level, 1);
+    EXPECT_EQ(d.base, 7);
+    EXPECT_EQ(d.equipment, -2);
+    EXPECT_EQ(d.formation, 10);
+    EXPECT_EQ(d.level, 1);
     StatParts at = stats_get_attack_parts(0, 1);
-    EXPECT_EQ(at.base, 8); EXPECT_EQ(at.equipment, 4); EXPECT_EQ(at.formation, 20); EXPECT_EQ(at.level, 2);
+    EXPECT_EQ(at.base, 8);
+    EXPECT_EQ(at.equipment, 4);
+    EXPECT_EQ(at.formation, 20);
+    EXPECT_EQ(at.level, 2);
     EXPECT_EQ(stats_get_attack_parts(0, 3).base, 0);
 
     // Experience beyond threshold(13) is cut back, rank 11, and the last level record applies.
@@ -170,15 +183,21 @@ TEST(Stats, AlternativeFormSight) {
 }
 
 TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {
-    struct Case { int difficulty; std::vector<int> player_ranks; int want_floor; } cases[] = {
+    struct Case {
+        int difficulty;
+        std::vector<int> player_ranks;
+        int want_floor;
+    } cases[] = {
         {0, {2, 3, 4}, 2}, {1, {2, 3, 4}, 3}, {2, {2, 3, 4}, 5}, {0, {0, 0}, 0},
-        {0, {}, 0}, {2, {11, 11}, 12}, {1, {1, 2}, 1},
+        {0, {}, 0},        {2, {11, 11}, 12}, {1, {1, 2}, 1},
     };
     for (const Case& c : cases) {
         BattleFixture f;
         f.type(12);
         difficulty = c.difficulty;
-        for (size_t i = 0; i < c.player_ranks.size(); ++i) f.unit(static_cast<int>(i), 12, 2 + 2 * static_cast<int>(i), 10).rank = static_cast<uint8_t>(c.player_ranks[i]);
+        for (size_t i = 0; i < c.player_ranks.size(); ++i)
+            f.unit(static_cast<int>(i), 12, 2 + 2 * static_cast<int>(i), 10).rank =
+                static_cast<uint8_t>(c.player_ranks[i]);
         // Other side: a rank-0 unit, a high-ranked unit, a restored unit, a unit off the map.
         f.unit(50, 12, 3, 20).rank = 0;
         f.unit(51, 12, 5, 20).rank = 11;
@@ -207,8 +226,10 @@ TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {
         // Slot 51 draws for its rank and keeps it; the restored unit and the absent one draw nothing.
         int r51 = b + std::min<int>(static_cast<int>(r.below(3)), 1);
         EXPECT_EQ(battle_units[51].rank, std::max(11, r51));
-        if (r51 > 11) r.below(static_cast<uint32_t>((stats_calc_rank_threshold(unit_types[12], r51 + 2) -
-                                                      stats_calc_rank_threshold(unit_types[12], r51 + 1)) / 2));
+        if (r51 > 11)
+            r.below(static_cast<uint32_t>((stats_calc_rank_threshold(unit_types[12], r51 + 2) -
+                                           stats_calc_rank_threshold(unit_types[12], r51 + 1)) /
+                                          2));
         EXPECT_EQ(battle_units[52].rank, 0);
         EXPECT_EQ(battle_units[52].experience, 5);
         EXPECT_EQ(battle_units[53].rank, 0);
