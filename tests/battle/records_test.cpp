@@ -274,16 +274,16 @@ TEST(Records, NewCampaignAndBattleStartValues) {
     campaign_statistics[13] = 9;
     campaign_reset_records();
     for (const ArmyUnit& a : army_units) {
-        EXPECT_EQ(a.flags, 0);
-        EXPECT_EQ(a.type, 0);
-        EXPECT_EQ(a.position, -1);
+        EXPECT_EQ(+a.flags, 0);
+        EXPECT_EQ(+a.type, 0);
+        EXPECT_EQ(+a.position, -1);
     }
     for (const Commander& c : commanders) {
-        EXPECT_EQ(c.flags, 0);
-        EXPECT_EQ(c.command_slot, -1);
-        EXPECT_EQ(c.unit, -1);
+        EXPECT_EQ(+c.flags, 0);
+        EXPECT_EQ(+c.command_slot, -1);
+        EXPECT_EQ(+c.unit, -1);
     }
-    EXPECT_EQ(officer_offers[0].turns_left, 0);
+    EXPECT_EQ(+officer_offers[0].turns_left, 0);
     EXPECT_EQ(offer_cooldown, 0);
     EXPECT_EQ(officer_name_index, 0);
     EXPECT_EQ(unit_type_availability[7], 0);
@@ -298,8 +298,8 @@ TEST(Records, NewCampaignAndBattleStartValues) {
     ai_clear_records();
     EXPECT_EQ(ai_enemy_group_count, 0u);
     EXPECT_EQ(ai_player_group_count, 0u);
-    EXPECT_EQ(ai_enemy_groups[1].order, 0);
-    EXPECT_EQ(ai_seen_units[4].turns_left, 0);
+    EXPECT_EQ(+ai_enemy_groups[1].order, 0);
+    EXPECT_EQ(+ai_seen_units[4].turns_left, 0);
 }
 
 TEST(Records, SlotFilledFromItsType) {
@@ -315,48 +315,48 @@ TEST(Records, SlotFilledFromItsType) {
         std::memset(&u, 0xCC, BATTLE_UNIT_SAVED_BYTES);
         u.type = 9;
         battle_init_unit_slot(slot, BattleFixture::cell(3, 11));
-        EXPECT_EQ(u.flags, slot < 50 ? 0x80u : 0u);
-        EXPECT_EQ(u.army_index, ARMY_INDEX_NONE);
-        EXPECT_EQ(u.group, -1);
-        EXPECT_EQ(u.morale, 100);
-        EXPECT_EQ(u.ap, 12);
-        EXPECT_EQ(u.ap_max, 12);
-        EXPECT_EQ(u.ap_attack, 4);
-        EXPECT_EQ(u.ap_step, 2);
-        EXPECT_EQ(u.class_bits, CLASS_TURRET | CLASS_TARGET_1);
-        EXPECT_EQ(u.ability, 7);
-        EXPECT_EQ(u.type_byte_68, 0x44);
-        EXPECT_EQ(u.attack[2], 3);
-        EXPECT_EQ(u.attack[3], 5);
-        EXPECT_EQ(u.entrench_countdown, 2);
-        EXPECT_EQ(u.commanders[0], 255);
-        EXPECT_EQ(u.commanders[2], 255);
-        EXPECT_EQ(u.command_level, 0);
-        EXPECT_EQ(u.damage, 0);
-        EXPECT_EQ(u.drawn_offset, 0);
-        EXPECT_EQ(u.row, 11);
-        EXPECT_EQ(u.col, 3);
-        EXPECT_EQ(u.cell, BattleFixture::cell(3, 11));
+        EXPECT_EQ(+u.flags, slot < 50 ? 0x80u : 0u);
+        EXPECT_EQ(+u.army_index, ARMY_INDEX_NONE);
+        EXPECT_EQ(+u.group, -1);
+        EXPECT_EQ(+u.morale, 100);
+        EXPECT_EQ(+u.ap, 12);
+        EXPECT_EQ(+u.ap_max, 12);
+        EXPECT_EQ(+u.ap_attack, 4);
+        EXPECT_EQ(+u.ap_step, 2);
+        EXPECT_EQ(+u.class_bits, CLASS_TURRET | CLASS_TARGET_1);
+        EXPECT_EQ(+u.ability, 7);
+        EXPECT_EQ(+u.type_byte_68, 0x44);
+        EXPECT_EQ(+u.attack[2], 3);
+        EXPECT_EQ(+u.attack[3], 5);
+        EXPECT_EQ(+u.entrench_countdown, 2);
+        EXPECT_EQ(+u.commanders[0], 255);
+        EXPECT_EQ(+u.commanders[2], 255);
+        EXPECT_EQ(+u.command_level, 0);
+        EXPECT_EQ(+u.damage, 0);
+        EXPECT_EQ(+u.drawn_offset, 0);
+        EXPECT_EQ(+u.row, 11);
+        EXPECT_EQ(+u.col, 3);
+        EXPECT_EQ(+u.cell, BattleFixture::cell(3, 11));
         // Left alone: name, slot id, facings, experience, rank, strength, behaviour, unused bytes.
         EXPECT_EQ(static_cast<uint8_t>(u.name[0]), 0xCC);
-        EXPECT_EQ(u.slot_id, 0xCC);
-        EXPECT_EQ(u.facing, 0xCC);
-        EXPECT_EQ(u.experience, static_cast<int32_t>(0xCCCCCCCC));
-        EXPECT_EQ(u.rank, 0xCC);
-        EXPECT_EQ(u.strength, 0xCC);
-        EXPECT_EQ(u.behaviour, 0xCC);
-        EXPECT_EQ(u.unused_80[1], 0xCC);
+        EXPECT_EQ(+u.slot_id, 0xCC);
+        EXPECT_EQ(+u.facing, 0xCC);
+        EXPECT_EQ(+u.experience, static_cast<int32_t>(0xCCCCCCCC));
+        EXPECT_EQ(+u.rank, 0xCC);
+        EXPECT_EQ(+u.strength, 0xCC);
+        EXPECT_EQ(+u.behaviour, 0xCC);
+        EXPECT_EQ(+u.unused_80[1], 0xCC);
     }
 
     // Cell -1 keeps the previous position, and the view address of the cell is taken.
     f.at(4, 12).view_offset = 0x4000;
     battle_init_unit_slot(0, BattleFixture::cell(4, 12));
-    EXPECT_EQ(battle_units[0].cell_address, 0x4000u);
+    EXPECT_EQ(+battle_units[0].cell_address, 0x4000u);
     battle_init_unit_slot(0, -1);
-    EXPECT_EQ(battle_units[0].cell, BattleFixture::cell(4, 12));
-    EXPECT_EQ(battle_units[0].col, 4);
-    EXPECT_EQ(battle_units[0].row, 12);
-    EXPECT_EQ(battle_units[0].cell_address, 0x4000u);
+    EXPECT_EQ(+battle_units[0].cell, BattleFixture::cell(4, 12));
+    EXPECT_EQ(+battle_units[0].col, 4);
+    EXPECT_EQ(+battle_units[0].row, 12);
+    EXPECT_EQ(+battle_units[0].cell_address, 0x4000u);
 }
 
 TEST(Records, UnitFromArmyRecord) {
@@ -373,25 +373,25 @@ TEST(Records, UnitFromArmyRecord) {
 
     battle_create_unit_from_army(60, 7, 0);
     BattleUnit& u = battle_units[60];
-    EXPECT_EQ(u.slot_id, 0);
-    EXPECT_EQ(u.army_index, 7);
+    EXPECT_EQ(+u.slot_id, 0);
+    EXPECT_EQ(+u.army_index, 7);
     EXPECT_STREQ(u.name, "Army 7");
-    EXPECT_EQ(u.strength, 6);
-    EXPECT_EQ(u.rank, 2);          // derived from experience 214 during the call
-    EXPECT_EQ(u.attack[0], 11);    // with its rank's bonus
-    EXPECT_EQ(u.command_level, 0); // no assignment asked for
-    EXPECT_EQ(u.command_mark, 0);
-    EXPECT_EQ(u.commanders[0], 255);
+    EXPECT_EQ(+u.strength, 6);
+    EXPECT_EQ(+u.rank, 2);          // derived from experience 214 during the call
+    EXPECT_EQ(+u.attack[0], 11);    // with its rank's bonus
+    EXPECT_EQ(+u.command_level, 0); // no assignment asked for
+    EXPECT_EQ(+u.command_mark, 0);
+    EXPECT_EQ(+u.commanders[0], 255);
 
     battle_create_unit_from_army(60, 7, 1);
-    EXPECT_EQ(u.command_level, 3);
-    EXPECT_EQ(u.command_mark, 0x15);
-    EXPECT_EQ(u.commanders[0], 2);
-    EXPECT_EQ(u.commanders[1], 5);
-    EXPECT_EQ(u.commanders[2], 9);
+    EXPECT_EQ(+u.command_level, 3);
+    EXPECT_EQ(+u.command_mark, 0x15);
+    EXPECT_EQ(+u.commanders[0], 2);
+    EXPECT_EQ(+u.commanders[1], 5);
+    EXPECT_EQ(+u.commanders[2], 9);
 
     // A count beyond the table (a damaged save) is not followed past it.
     command_assignment_count = 1000;
     battle_create_unit_from_army(61, 8, 1);
-    EXPECT_EQ(battle_units[61].command_level, 0);
+    EXPECT_EQ(+battle_units[61].command_level, 0);
 }

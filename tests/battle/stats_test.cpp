@@ -81,9 +81,9 @@ TEST(Stats, ActionPointsAndAttackCost) {
         BattleUnit& u = f.unit(3, 5, 4, 10);
         u.ap = 1;
         stats_update_unit(3);
-        EXPECT_EQ(u.ap_max, c.want_ap_max) << c.ap_max << "/" << c.ap_step;
-        EXPECT_EQ(u.ap_attack, c.want_ap_attack) << c.ap_max << "/" << c.ap_attack;
-        EXPECT_EQ(u.ap, 1); // refilled by the turn start, not here
+        EXPECT_EQ(+u.ap_max, c.want_ap_max) << c.ap_max << "/" << c.ap_step;
+        EXPECT_EQ(+u.ap_attack, c.want_ap_attack) << c.ap_max << "/" << c.ap_attack;
+        EXPECT_EQ(+u.ap, 1); // refilled by the turn start, not here
     }
 }
 
@@ -108,41 +108,41 @@ TEST(Stats, DerivedValuesFromRankFormationAndEquipment) {
     u.attack[2] = 9;  // a zero base value leaves the unit's value alone
     u.attack[3] = 44; // the map-object value is never recomputed
     stats_update_unit(0);
-    EXPECT_EQ(u.rank, 3);
-    EXPECT_EQ(u.attack[0], 10 + 2 + 20 + 3 + 1);
-    EXPECT_EQ(u.attack[1], 8 + 2 + 20 + 3 + 1);
-    EXPECT_EQ(u.attack[2], 9);
-    EXPECT_EQ(u.attack[3], 44);
-    EXPECT_EQ(u.defence, 7 + 1 + 10 - 2);
-    EXPECT_EQ(u.weapon_range, 4 + 1 - 1);
-    EXPECT_EQ(u.sight, 6 + 2);
+    EXPECT_EQ(+u.rank, 3);
+    EXPECT_EQ(+u.attack[0], 10 + 2 + 20 + 3 + 1);
+    EXPECT_EQ(+u.attack[1], 8 + 2 + 20 + 3 + 1);
+    EXPECT_EQ(+u.attack[2], 9);
+    EXPECT_EQ(+u.attack[3], 44);
+    EXPECT_EQ(+u.defence, 7 + 1 + 10 - 2);
+    EXPECT_EQ(+u.weapon_range, 4 + 1 - 1);
+    EXPECT_EQ(+u.sight, 6 + 2);
 
     StatParts d = stats_get_defence_parts(0);
-    EXPECT_EQ(d.base, 7);
-    EXPECT_EQ(d.equipment, -2);
-    EXPECT_EQ(d.formation, 10);
-    EXPECT_EQ(d.level, 1);
+    EXPECT_EQ(+d.base, 7);
+    EXPECT_EQ(+d.equipment, -2);
+    EXPECT_EQ(+d.formation, 10);
+    EXPECT_EQ(+d.level, 1);
     StatParts at = stats_get_attack_parts(0, 1);
-    EXPECT_EQ(at.base, 8);
-    EXPECT_EQ(at.equipment, 4);
-    EXPECT_EQ(at.formation, 20);
-    EXPECT_EQ(at.level, 2);
+    EXPECT_EQ(+at.base, 8);
+    EXPECT_EQ(+at.equipment, 4);
+    EXPECT_EQ(+at.formation, 20);
+    EXPECT_EQ(+at.level, 2);
     EXPECT_EQ(stats_get_attack_parts(0, 3).base, 0);
 
     // Experience beyond threshold(13) is cut back, rank 11, and the last level record applies.
     u.experience = 50000;
     u.command_level = 0;
     stats_update_unit(0);
-    EXPECT_EQ(u.experience, 1901);
-    EXPECT_EQ(u.rank, 11);
-    EXPECT_EQ(u.defence, 7 + 5 - 2);
+    EXPECT_EQ(+u.experience, 1901);
+    EXPECT_EQ(+u.rank, 11);
+    EXPECT_EQ(+u.defence, 7 + 5 - 2);
     EXPECT_EQ(stats_get_defence_parts(0).formation, 0);
 
     // A unit off the map is left alone; its parts read 0.
     u.slot_id = 0;
     u.experience = 50000;
     stats_update_unit(0);
-    EXPECT_EQ(u.experience, 50000);
+    EXPECT_EQ(+u.experience, 50000);
     StatParts off = stats_get_attack_parts(0, 0);
     EXPECT_EQ(off.base + off.equipment + off.formation + off.level, 0);
 }
@@ -158,11 +158,11 @@ TEST(Stats, FirstAttackValue66IsNeverRecomputed) {
     u.rank = 0;
     u.defence = 3;
     stats_update_unit(0);
-    EXPECT_EQ(u.attack[0], 66);
-    EXPECT_EQ(u.attack[1], 1);
-    EXPECT_EQ(u.experience, 99999);
-    EXPECT_EQ(u.rank, 0);
-    EXPECT_EQ(u.defence, 3);
+    EXPECT_EQ(+u.attack[0], 66);
+    EXPECT_EQ(+u.attack[1], 1);
+    EXPECT_EQ(+u.experience, 99999);
+    EXPECT_EQ(+u.rank, 0);
+    EXPECT_EQ(+u.defence, 3);
 }
 
 TEST(Stats, AlternativeFormSight) {
@@ -173,13 +173,13 @@ TEST(Stats, AlternativeFormSight) {
     t.ability = 1;
     BattleUnit& u = f.unit(0, 12, 5, 10);
     stats_update_unit(0);
-    EXPECT_EQ(u.sight, 6);
+    EXPECT_EQ(+u.sight, 6);
     u.flags |= UNIT_ALT_MODE;
     stats_update_unit(0);
-    EXPECT_EQ(u.sight, 11);
+    EXPECT_EQ(+u.sight, 11);
     t.ability = 2; // only ability kind 1 changes its sight
     stats_update_unit(0);
-    EXPECT_EQ(u.sight, 6);
+    EXPECT_EQ(+u.sight, 6);
 }
 
 TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {
@@ -221,18 +221,18 @@ TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {
             int32_t band = (stats_calc_rank_threshold(unit_types[12], want + 2) - x) / 2;
             want_experience = x + static_cast<int32_t>(r.below(static_cast<uint32_t>(band)));
         }
-        EXPECT_EQ(battle_units[50].rank, want);
-        EXPECT_EQ(battle_units[50].experience, want_experience);
+        EXPECT_EQ(+battle_units[50].rank, want);
+        EXPECT_EQ(+battle_units[50].experience, want_experience);
         // Slot 51 draws for its rank and keeps it; the restored unit and the absent one draw nothing.
         int r51 = b + std::min<int>(static_cast<int>(r.below(3)), 1);
-        EXPECT_EQ(battle_units[51].rank, std::max(11, r51));
+        EXPECT_EQ(+battle_units[51].rank, std::max(11, r51));
         if (r51 > 11)
             r.below(static_cast<uint32_t>((stats_calc_rank_threshold(unit_types[12], r51 + 2) -
                                            stats_calc_rank_threshold(unit_types[12], r51 + 1)) /
                                           2));
-        EXPECT_EQ(battle_units[52].rank, 0);
-        EXPECT_EQ(battle_units[52].experience, 5);
-        EXPECT_EQ(battle_units[53].rank, 0);
+        EXPECT_EQ(+battle_units[52].rank, 0);
+        EXPECT_EQ(+battle_units[52].experience, 5);
+        EXPECT_EQ(+battle_units[53].rank, 0);
         EXPECT_EQ(rng_get_state(), r.state) << "difficulty " << c.difficulty;
     }
 }
@@ -259,24 +259,24 @@ TEST(Stats, StrongContingentsConvertStockUnits) {
 
         stats_scale_enemy_ranks();
         if (level == 5) {
-            EXPECT_EQ(battle_units[50].type, 39);
-            EXPECT_EQ(battle_units[51].type, 37);
-            EXPECT_EQ(battle_units[52].type, 38);
+            EXPECT_EQ(+battle_units[50].type, 39);
+            EXPECT_EQ(+battle_units[51].type, 37);
+            EXPECT_EQ(+battle_units[52].type, 38);
             EXPECT_TRUE(reloaded.empty());
             continue;
         }
         // The list is 52, 51, 50 (37 and 38 to the front, 39 appended). Class bit 5:
         // k = 2 x 1.2 = 2 less the one 40 there is: one unit becomes type 40.
         // Flying: k = 3 x 1.4 = 4 less the two 39s: two more become type 39.
-        EXPECT_EQ(battle_units[52].type, 40);
-        EXPECT_EQ(battle_units[51].type, 39);
-        EXPECT_EQ(battle_units[50].type, 39);
-        EXPECT_EQ(battle_units[53].type, 39);
+        EXPECT_EQ(+battle_units[52].type, 40);
+        EXPECT_EQ(+battle_units[51].type, 39);
+        EXPECT_EQ(+battle_units[50].type, 39);
+        EXPECT_EQ(+battle_units[53].type, 39);
         EXPECT_STREQ(battle_units[53].name, "Hill Guard");
-        EXPECT_EQ(battle_units[54].type, 40);
-        EXPECT_EQ(battle_units[52].strength, 10);
-        EXPECT_EQ(battle_units[52].strength_max, 10);
-        EXPECT_EQ(battle_units[51].strength, 9);
+        EXPECT_EQ(+battle_units[54].type, 40);
+        EXPECT_EQ(+battle_units[52].strength, 10);
+        EXPECT_EQ(+battle_units[52].strength_max, 10);
+        EXPECT_EQ(+battle_units[51].strength, 9);
         EXPECT_STREQ(battle_units[51].name, "Type 39");
         EXPECT_STREQ(battle_units[52].name, "Type 40");
         EXPECT_EQ(reloaded, (std::vector<int>{520, 510, 500}));
