@@ -181,23 +181,26 @@ TEST(Combat, DamageDrawsInOrder) {
     } cases[] = {
         {0, 0, 50, +1}, {0, 50, 0, -1}, {1, 0, 50, 0}, {2, 50, 0, +1}, {2, 0, 50, -1}, {2, 0, 1, 0},
     };
-    for (const Case& c : cases) {
-        Duel d(0, 0);
-        d.f.unit(1, 2, 6, 10);
-        battle_units[c.attacker].attack[0] = 20;
-        battle_units[c.target].defence = 16;
-        difficulty = c.difficulty;
-        rng_set_state(2024);
-        RngReplay r(2024);
-        int attack = 20 + static_cast<int>(r.below(6));
-        int defence = 16 + static_cast<int>(r.below(6));
-        int e = attack - defence;
-        int want = e >= 0 ? e * e * 84 / 196 + 16 : 16 - e * e * 16 / 100;
-        if (c.sign) want += c.sign * static_cast<int>(r.below(6));
-        want = std::max(4, std::min(100, want));
-        EXPECT_EQ(combat_calc_damage_percent(c.attacker, c.target, -1, 1, 0), want)
-            << c.difficulty << " " << c.attacker;
-        EXPECT_EQ(rng_get_state(), r.state);
+    // The difficulty draw is made with or without the randomise flag.
+    for (int randomise : {1, 0}) {
+        for (const Case& c : cases) {
+            Duel d(0, 0);
+            d.f.unit(1, 2, 6, 10);
+            battle_units[c.attacker].attack[0] = 20;
+            battle_units[c.target].defence = 16;
+            difficulty = c.difficulty;
+            rng_set_state(2024);
+            RngReplay r(2024);
+            int attack = 20 + (randomise ? static_cast<int>(r.below(6)) : 0);
+            int defence = 16 + (randomise ? static_cast<int>(r.below(6)) : 0);
+            int e = attack - defence;
+            int want = e >= 0 ? e * e * 84 / 196 + 16 : 16 - e * e * 16 / 100;
+            if (c.sign) want += c.sign * static_cast<int>(r.below(6));
+            want = std::max(4, std::min(100, want));
+            EXPECT_EQ(combat_calc_damage_percent(c.attacker, c.target, -1, randomise, 0), want)
+                << c.difficulty << " " << c.attacker << " randomise " << randomise;
+            EXPECT_EQ(rng_get_state(), r.state);
+        }
     }
 }
 
