@@ -162,7 +162,9 @@ void archive_close_current() {
     archive_current[0] = 0;
 }
 
-uint32_t archive_entry_count() { return archive_count; }
+uint32_t archive_entry_count() {
+    return archive_count;
+}
 
 const FsEntry* archive_find_entry(const char* name) {
     if (!name || archive_count == 0) return nullptr;
@@ -275,11 +277,19 @@ int32_t archive_stream_seek(int whence, int32_t offset) {
     return int32_t(stream_position);
 }
 
-int sys_read_handle(int handle, void* buffer, uint32_t count) { return dos_read(handle, buffer, count); }
-int32_t sys_seek_handle(int handle, int32_t offset, int whence) { return dos_seek(handle, offset, whence); }
+int sys_read_handle(int handle, void* buffer, uint32_t count) {
+    return dos_read(handle, buffer, count);
+}
+int32_t sys_seek_handle(int handle, int32_t offset, int whence) {
+    return dos_seek(handle, offset, whence);
+}
 
-void archive_set_cd_letter(char letter) { archive_cd_path[0] = char(uint8_t(letter) & 0xDF); }
-char archive_get_cd_letter() { return archive_cd_path[0]; }
+void archive_set_cd_letter(char letter) {
+    archive_cd_path[0] = char(uint8_t(letter) & 0xDF);
+}
+char archive_get_cd_letter() {
+    return archive_cd_path[0];
+}
 
 int32_t archive_load_entry(const char* archive, const char* name, void* dst, uint32_t capacity) {
     char arch[ARCHIVE_NAME_MAX + 1], entry[64];

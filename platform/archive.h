@@ -13,8 +13,8 @@ struct FsEntry {
     uint32_t size;
 };
 struct UnitLibraryGroup {
-    char key[5];     // exactly 5 characters, no terminator
-    uint32_t items;  // position of the group's item list in the file
+    char key[5];    // exactly 5 characters, no terminator
+    uint32_t items; // position of the group's item list in the file
 };
 struct UnitLibraryItem {
     char key[3];     // exactly 3 characters
@@ -29,7 +29,7 @@ static_assert(sizeof(UnitLibraryItem) == 9 && offsetof(UnitLibraryItem, length) 
 static_assert(std::endian::native == std::endian::little); // records are read as they lie in the file
 
 enum : uint32_t {
-    ARCHIVE_MAX_ENTRIES = 2599,     // a count of 2600 or more makes the archive empty
+    ARCHIVE_MAX_ENTRIES = 2599, // a count of 2600 or more makes the archive empty
     ARCHIVE_NAME_MAX = 8,
     ARCHIVE_ENTRY_NAME_MAX = 12,
     UNIT_LIBRARY_DIRECTORY_MAX = 220000, // the directory length must stay below this
@@ -50,7 +50,7 @@ extern uint32_t unit_library_disk_reads;
 void archive_open(const char* name);
 // Closes the current archive (at the program's end, and between tests); none is current after it.
 void archive_close_current();
-uint32_t archive_entry_count(); // of the current archive
+uint32_t archive_entry_count();                      // of the current archive
 const FsEntry* archive_find_entry(const char* name); // in the current archive; nullptr when missing
 // Bytes read, -1 when the entry is missing, larger than capacity, or not read whole.
 int32_t archive_read_entry(const char* archive, const char* name, void* buffer, uint32_t capacity);
@@ -67,8 +67,8 @@ int32_t archive_next_with_prefix(const char* prefix, void* buffer, uint32_t capa
 // The stream: one entry of the current archive read in pieces.
 int32_t archive_stream_open(const char* archive, const char* name); // the entry's size, -1 when missing
 void archive_stream_close();
-int32_t archive_stream_read(void* buffer, uint32_t count);  // bytes read, 0 at the end, -1 no stream
-int32_t archive_stream_seek(int whence, int32_t offset);    // new position, -1 no stream
+int32_t archive_stream_read(void* buffer, uint32_t count); // bytes read, 0 at the end, -1 no stream
+int32_t archive_stream_seek(int whence, int32_t offset);   // new position, -1 no stream
 
 int sys_read_handle(int handle, void* buffer, uint32_t count);
 int32_t sys_seek_handle(int handle, int32_t offset, int whence);
@@ -94,18 +94,19 @@ int32_t archive_load_research_text(const char* name, char* dst, uint32_t capacit
 // An entry read through a handle of its own, bounded to the entry: it stays valid
 // when another archive is made current (speech streams, movies).
 struct ArchiveEntryReader {
-    int handle;        // -1 when closed
-    uint32_t start;    // the entry's offset in the archive file
+    int handle;     // -1 when closed
+    uint32_t start; // the entry's offset in the archive file
     uint32_t size;
     uint32_t position; // within the entry
 };
 int32_t archive_reader_open(ArchiveEntryReader* reader, const char* archive, const char* name); // size or -1
 int32_t archive_reader_read(ArchiveEntryReader* reader, void* buffer, uint32_t count); // bytes, 0 at the end
-int32_t archive_reader_seek(ArchiveEntryReader* reader, int whence, int32_t offset); // new position, -1 closed
+int32_t archive_reader_seek(ArchiveEntryReader* reader, int whence,
+                            int32_t offset); // new position, -1 closed
 void archive_reader_close(ArchiveEntryReader* reader);
 
 // The unit sprite library, read from the hard disk only.
-int archive_open_unit_library();  // 1 opened; 0 open already or failed
+int archive_open_unit_library(); // 1 opened; 0 open already or failed
 void archive_close_unit_library();
 bool archive_unit_library_open();
 // Copies the record of the 8-character key into dst; its length, 0 when missing or refused.

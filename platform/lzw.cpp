@@ -17,7 +17,7 @@ int bit_length(uint32_t v) {
 struct PackNode {
     uint16_t symbol; // literal code of the extending byte
     uint16_t code;
-    int16_t next;    // next sibling, -1 none
+    int16_t next; // next sibling, -1 none
 };
 PackNode pack_nodes[LZW_MAX_CODES];
 int16_t pack_child[LZW_MAX_CODES]; // first child of each code, -1 none

@@ -17,11 +17,11 @@ static_assert(sizeof(LzwBlockHeader) == 3);
 static_assert(offsetof(LzwBlockHeader, initial_width) == 2);
 
 enum : int32_t {
-    LZW_ERROR_HEADER = -1,      // too short for its header, A above 256, or a width outside 1-12
-    LZW_ERROR_CODE = -2,        // a code at or above the next one to assign
-    LZW_ERROR_DICTIONARY = -3,  // the dictionary would pass 4094 without a reset
-    LZW_ERROR_OUTPUT = -4,      // the data would not fit the destination
-    LZW_ERROR_TRUNCATED = -5,   // the block ends before its end mark
+    LZW_ERROR_HEADER = -1,     // too short for its header, A above 256, or a width outside 1-12
+    LZW_ERROR_CODE = -2,       // a code at or above the next one to assign
+    LZW_ERROR_DICTIONARY = -3, // the dictionary would pass 4094 without a reset
+    LZW_ERROR_OUTPUT = -4,     // the data would not fit the destination
+    LZW_ERROR_TRUNCATED = -5,  // the block ends before its end mark
 };
 enum { LZW_MAX_CODES = 4096, LZW_MAX_WIDTH = 12 };
 

@@ -23,8 +23,12 @@ uint32_t library_length;
 UnitCacheSlot cache[2] = {{-1, 0, {}}, {-1, 0, {}}};
 int cache_toggle;
 
-uint32_t read_u32(const uint8_t* p) { return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t read_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t read_u32(const uint8_t* p) {
+    return uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t read_u16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // Binary search over records of record_size bytes whose first key_size bytes are the key.
 const uint8_t* search(const uint8_t* records, uint32_t count, uint32_t record_size, const char* key,
@@ -69,8 +73,8 @@ int archive_open_unit_library() {
     int h = dos_open("DATA\\UNITS.FSU", DOS_OPEN_READ);
     if (h < 0) return 0;
     uint32_t length = 0;
-    bool ok = dos_read(h, &length, 4) == 4 && length >= UNIT_LIBRARY_HEADER &&
-              length < UNIT_LIBRARY_DIRECTORY_MAX;
+    bool ok =
+        dos_read(h, &length, 4) == 4 && length >= UNIT_LIBRARY_HEADER && length < UNIT_LIBRARY_DIRECTORY_MAX;
     if (ok) {
         std::memcpy(library_directory, &length, 4);
         ok = dos_read(h, library_directory + 4, length - 4) == int(length - 4) &&
@@ -93,7 +97,9 @@ void archive_close_unit_library() {
     library_open = false;
 }
 
-bool archive_unit_library_open() { return library_open; }
+bool archive_unit_library_open() {
+    return library_open;
+}
 
 void archive_clear_unit_cache() {
     cache[0].offset = cache[1].offset = -1;
@@ -104,7 +110,8 @@ void archive_clear_unit_cache() {
 uint32_t archive_read_unit_record(const char* key, void* dst, uint32_t capacity) {
     if (!library_open || !key || strnlen(key, 8) < 8) return 0;
     uint32_t groups = read_u32(library_directory + 4);
-    const uint8_t* g = search(library_directory + UNIT_LIBRARY_HEADER, groups, sizeof(UnitLibraryGroup), key, 5);
+    const uint8_t* g =
+        search(library_directory + UNIT_LIBRARY_HEADER, groups, sizeof(UnitLibraryGroup), key, 5);
     if (!g) return 0;
     const uint8_t* list = library_directory + read_u32(g + 5);
     const uint8_t* it = search(list + 2, read_u16(list), sizeof(UnitLibraryItem), key + 5, 3);

@@ -26,11 +26,13 @@ const std::vector<Sample>& corpus() {
             Sample s;
             s.plain.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
             s.lzw.resize(lzw_pack_bound(uint32_t(s.plain.size())));
-            s.lzw.resize(size_t(lzw_pack(s.plain.data(), s.lzw.data(), uint32_t(s.plain.size()), uint32_t(s.lzw.size()))));
+            s.lzw.resize(size_t(
+                lzw_pack(s.plain.data(), s.lzw.data(), uint32_t(s.plain.size()), uint32_t(s.lzw.size()))));
             uLongf n = compressBound(uLong(s.plain.size()));
             s.deflated.resize(n);
-            compress2(reinterpret_cast<Bytef*>(s.deflated.data()), &n, reinterpret_cast<const Bytef*>(s.plain.data()),
-                      uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
+            compress2(reinterpret_cast<Bytef*>(s.deflated.data()), &n,
+                      reinterpret_cast<const Bytef*>(s.plain.data()), uLong(s.plain.size()),
+                      Z_DEFAULT_COMPRESSION);
             s.deflated.resize(n);
             out.push_back(std::move(s));
         }
@@ -62,41 +64,57 @@ double total(std::string Sample::*field) {
     return n;
 }
 
-std::string out_buffer(size_t n) { return std::string(n, '\0'); }
+std::string out_buffer(size_t n) {
+    return std::string(n, '\0');
+}
 
 void BM_ZlibDeflate(benchmark::State& state) {
     std::string out = out_buffer(compressBound(uLong(1) << 20) * 2);
-    run(state, [&](const Sample& s) {
-        uLongf n = uLongf(out.size());
-        compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.plain.data()),
-                  uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
-        benchmark::DoNotOptimize(n);
-    }, total(&Sample::deflated));
+    run(
+        state,
+        [&](const Sample& s) {
+            uLongf n = uLongf(out.size());
+            compress2(reinterpret_cast<Bytef*>(out.data()), &n,
+                      reinterpret_cast<const Bytef*>(s.plain.data()), uLong(s.plain.size()),
+                      Z_DEFAULT_COMPRESSION);
+            benchmark::DoNotOptimize(n);
+        },
+        total(&Sample::deflated));
 }
 
 void BM_LzwPack(benchmark::State& state) {
     std::string out = out_buffer(lzw_pack_bound(1u << 21));
-    run(state, [&](const Sample& s) {
-        benchmark::DoNotOptimize(
-            lzw_pack(s.plain.data(), out.data(), uint32_t(s.plain.size()), uint32_t(out.size())));
-    }, total(&Sample::lzw));
+    run(
+        state,
+        [&](const Sample& s) {
+            benchmark::DoNotOptimize(
+                lzw_pack(s.plain.data(), out.data(), uint32_t(s.plain.size()), uint32_t(out.size())));
+        },
+        total(&Sample::lzw));
 }
 
 void BM_ZlibInflate(benchmark::State& state) {
     std::string out = out_buffer(1u << 21);
-    run(state, [&](const Sample& s) {
-        uLongf n = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(s.deflated.data()),
-                   uLong(s.deflated.size()));
-        benchmark::DoNotOptimize(n);
-    }, total(&Sample::deflated));
+    run(
+        state,
+        [&](const Sample& s) {
+            uLongf n = uLongf(out.size());
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &n,
+                       reinterpret_cast<const Bytef*>(s.deflated.data()), uLong(s.deflated.size()));
+            benchmark::DoNotOptimize(n);
+        },
+        total(&Sample::deflated));
 }
 
 void BM_LzwUnpack(benchmark::State& state) {
     std::string out = out_buffer(1u << 21);
-    run(state, [&](const Sample& s) {
-        benchmark::DoNotOptimize(lzw_unpack(s.lzw.data(), uint32_t(s.lzw.size()), out.data(), uint32_t(out.size())));
-    }, total(&Sample::lzw));
+    run(
+        state,
+        [&](const Sample& s) {
+            benchmark::DoNotOptimize(
+                lzw_unpack(s.lzw.data(), uint32_t(s.lzw.size()), out.data(), uint32_t(out.size())));
+        },
+        total(&Sample::lzw));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const STANDARD_ARCHIVES[] = {"COMMON", "TEXTS",   "INFO",     "MUSIC",
+const char* const STANDARD_ARCHIVES[] = {"COMMON",  "TEXTS",   "INFO",     "MUSIC",
                                          "SAMPLES", "SPEAKER", "RESEARCH", "MOVIE"};
 const char* const FILE_LIST = ".tvkit-files"; // what the last build wrote, to remove what is gone
 
@@ -29,12 +29,14 @@ std::string upper(std::string s) {
 std::string archive_name(const fs::path& folder) {
     std::string n = folder.filename().string();
     std::string up = kit::dos_name(n);
-    if (up.find('.') != std::string::npos) throw kit::Error(folder.string() + ": an archive folder name has no dot");
+    if (up.find('.') != std::string::npos)
+        throw kit::Error(folder.string() + ": an archive folder name has no dot");
     return up;
 }
 
 // The visible files below root, by their path relative to it ('/' separators).
-void walk_cd(const fs::path& root, std::map<std::string, fs::path>& files, std::map<std::string, std::string>& seen) {
+void walk_cd(const fs::path& root, std::map<std::string, fs::path>& files,
+             std::map<std::string, std::string>& seen) {
     if (!fs::is_directory(root)) return;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string leaf = it->path().filename().string();
@@ -47,7 +49,8 @@ void walk_cd(const fs::path& root, std::map<std::string, fs::path>& files, std::
         // DOS names ignore case: two sources that differ only in case are one file.
         std::string key = upper(rel);
         if (auto s = seen.find(key); s != seen.end())
-            throw kit::Error("CD file " + rel + " comes from both " + s->second + " and " + it->path().string());
+            throw kit::Error("CD file " + rel + " comes from both " + s->second + " and " +
+                             it->path().string());
         seen[key] = it->path().string();
         files[rel] = it->path();
     }
@@ -56,10 +59,14 @@ void walk_cd(const fs::path& root, std::map<std::string, fs::path>& files, std::
 int cd_build(const TvkitArgs& args) {
     std::string content, gen, out;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--content") content = args[i + 1];
-        else if (args[i] == "--gen") gen = args[i + 1];
-        else if (args[i] == "--out") out = args[i + 1];
-        else out.clear(), i = args.size();
+        if (args[i] == "--content")
+            content = args[i + 1];
+        else if (args[i] == "--gen")
+            gen = args[i + 1];
+        else if (args[i] == "--out")
+            out = args[i + 1];
+        else
+            out.clear(), i = args.size();
     }
     if (out.empty() || content.empty() || args.size() % 2) {
         std::fprintf(stderr, "usage: tvkit cd build --content DIR [--gen DIR] --out DIR\n");

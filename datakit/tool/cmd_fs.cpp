@@ -24,7 +24,8 @@ void add_manifest(kit::FsEntries& entries, const fs::path& manifest) {
         words >> a >> b >> extra;
         if (a.empty()) continue;
         if (!extra.empty())
-            throw kit::Error(manifest.string() + ":" + std::to_string(number) + ": expected ENTRY PATH or PATH");
+            throw kit::Error(manifest.string() + ":" + std::to_string(number) +
+                             ": expected ENTRY PATH or PATH");
         fs::path src = manifest.parent_path() / (b.empty() ? a : b);
         std::string name = b.empty() ? fs::path(a).filename().string() : a;
         try {
@@ -76,8 +77,10 @@ int fs_extract(const TvkitArgs& args) {
     std::vector<std::string> rest;
     bool raw = false;
     for (const std::string& a : args) {
-        if (a == "--raw") raw = true;
-        else rest.push_back(a);
+        if (a == "--raw")
+            raw = true;
+        else
+            rest.push_back(a);
     }
     if (rest.size() < 2) {
         std::fprintf(stderr, "usage: tvkit fs extract FILE.FS OUTDIR [--raw] [ENTRY...]\n");

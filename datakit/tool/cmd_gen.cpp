@@ -91,8 +91,8 @@ std::string sprite_sheet(uint32_t seed) {
 
 // Prose in an invented language, as the text archives hold it: CR LF lines.
 std::string prose(uint32_t seed, size_t bytes) {
-    static const char* const syll[] = {"ka", "ro", "ve", "tan", "dur", "mi", "sel", "or", "ath", "en",
-                                       "gri", "lo", "mar", "nu", "pes", "ta", "vin", "zu", "hal", "ek"};
+    static const char* const syll[] = {"ka",  "ro", "ve",  "tan", "dur", "mi", "sel", "or", "ath", "en",
+                                       "gri", "lo", "mar", "nu",  "pes", "ta", "vin", "zu", "hal", "ek"};
     Lcg r{seed};
     std::string t;
     std::vector<std::string> words;
@@ -109,8 +109,10 @@ std::string prose(uint32_t seed, size_t bytes) {
         t += w;
         line += w.size();
         if (r.below(9) == 0) t += r.below(3) ? "." : ",", start = t.back() == '.';
-        if (line > 60) t += "\r\n", line = 0;
-        else t += ' ', ++line;
+        if (line > 60)
+            t += "\r\n", line = 0;
+        else
+            t += ' ', ++line;
     }
     return t;
 }

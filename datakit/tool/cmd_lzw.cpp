@@ -19,7 +19,11 @@ static int lzw_run(const TvkitArgs& args, bool pack) {
     return 0;
 }
 
-static int lzw_pack_cmd(const TvkitArgs& args) { return lzw_run(args, true); }
-static int lzw_unpack_cmd(const TvkitArgs& args) { return lzw_run(args, false); }
+static int lzw_pack_cmd(const TvkitArgs& args) {
+    return lzw_run(args, true);
+}
+static int lzw_unpack_cmd(const TvkitArgs& args) {
+    return lzw_run(args, false);
+}
 TVKIT_COMMAND("lzw pack", "IN OUT", lzw_pack_cmd);
 TVKIT_COMMAND("lzw unpack", "IN OUT", lzw_unpack_cmd);

@@ -58,7 +58,9 @@ std::string dos_name(const std::string& name) {
     return up;
 }
 
-bool ends_with_lz(const std::string& name) { return name.size() >= 3 && name.compare(name.size() - 3, 3, ".LZ") == 0; }
+bool ends_with_lz(const std::string& name) {
+    return name.size() >= 3 && name.compare(name.size() - 3, 3, ".LZ") == 0;
+}
 
 std::string lzw_pack_bytes(const std::string& plain) {
     std::string out(lzw_pack_bound(uint32_t(plain.size())), '\0');
@@ -136,7 +138,9 @@ static uint32_t get_u32(const std::string& s, size_t at) {
     for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(s[at + size_t(i)]);
     return v;
 }
-static uint16_t get_u16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
+static uint16_t get_u16(const std::string& s, size_t at) {
+    return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+}
 
 std::vector<FsListed> fs_directory(const std::string& image, const std::string& what) {
     if (image.size() < 4) throw Error(what + ": too short for an archive");
@@ -148,7 +152,8 @@ std::vector<FsListed> fs_directory(const std::string& image, const std::string& 
         size_t at = 4 + 21 * size_t(i);
         FsListed e{std::string(image.data() + at, strnlen(image.data() + at, 12)), get_u32(image, at + 13),
                    get_u32(image, at + 17)};
-        if (uint64_t(e.offset) + e.size > image.size()) throw Error(what + ": entry " + e.name + " lies past the end");
+        if (uint64_t(e.offset) + e.size > image.size())
+            throw Error(what + ": entry " + e.name + " lies past the end");
         out.push_back(e);
     }
     return out;
@@ -171,7 +176,8 @@ void add_fsu_folder(FsuRecords& records, const fs::path& dir) {
             std::string key = group + stem;
             auto it = records.find(key);
             if (it != records.end())
-                throw Error("record " + key + " comes from both " + it->second.origin + " and " + item.string());
+                throw Error("record " + key + " comes from both " + it->second.origin + " and " +
+                            item.string());
             std::string rec = lzw_pack_bytes(read_file(item));
             if (rec.size() > UNIT_RECORD_MAX)
                 throw Error(item.string() + ": packed to " + std::to_string(rec.size()) +
@@ -190,7 +196,8 @@ std::string fsu_image(const FsuRecords& records) {
         length += 2 + 9 * uint64_t(items.size());
     }
     if (length >= UNIT_LIBRARY_DIRECTORY_MAX)
-        throw Error("the unit library's directory would be " + std::to_string(length) + " bytes, over 219999");
+        throw Error("the unit library's directory would be " + std::to_string(length) +
+                    " bytes, over 219999");
     std::string dir, lists, data;
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
@@ -220,7 +227,8 @@ std::string fsu_image(const FsuRecords& records) {
 std::vector<FsuListed> fsu_directory(const std::string& image, const std::string& what) {
     if (image.size() < 8) throw Error(what + ": too short for a unit library");
     uint32_t length = get_u32(image, 0);
-    if (length > image.size() || !archive_check_unit_directory(reinterpret_cast<const uint8_t*>(image.data()), length))
+    if (length > image.size() ||
+        !archive_check_unit_directory(reinterpret_cast<const uint8_t*>(image.data()), length))
         throw Error(what + ": the unit library's directory is broken");
     std::vector<FsuListed> out;
     uint32_t groups = get_u32(image, 4);
@@ -230,7 +238,8 @@ std::vector<FsuListed> fsu_directory(const std::string& image, const std::string
         uint16_t m = get_u16(image, at);
         for (uint16_t i = 0; i < m; ++i) {
             size_t it = at + 2 + 9 * size_t(i);
-            FsuListed e{image.substr(rec, 5) + image.substr(it, 3), get_u32(image, it + 3), get_u16(image, it + 7)};
+            FsuListed e{image.substr(rec, 5) + image.substr(it, 3), get_u32(image, it + 3),
+                        get_u16(image, it + 7)};
             if (uint64_t(e.offset) + e.length > image.size())
                 throw Error(what + ": record " + e.key + " lies past the end");
             out.push_back(e);

@@ -31,7 +31,9 @@ class Archive : public ::testing::Test {
     }
 };
 
-std::string text_of(const std::vector<char>& b, int32_t n) { return std::string(b.data(), size_t(n)); }
+std::string text_of(const std::vector<char>& b, int32_t n) {
+    return std::string(b.data(), size_t(n));
+}
 
 } // namespace
 
@@ -216,7 +218,7 @@ TEST_F(Archive, BoundedReaderOutlivesArchiveSwitch) {
     ASSERT_EQ(archive_reader_open(&r, "SPEAKER", "TALK"), 10);
     char buf[32];
     EXPECT_EQ(archive_reader_read(&r, buf, 4), 4);
-    archive_open("COMMON"); // closes the shared handle
+    archive_open("COMMON");                         // closes the shared handle
     EXPECT_EQ(archive_reader_read(&r, buf, 32), 6); // bounded to the entry
     EXPECT_EQ(std::string(buf, 6), "456789");
     EXPECT_EQ(archive_reader_read(&r, buf, 32), 0);
@@ -256,7 +258,8 @@ TEST_F(Archive, BrokenArchivesHaveNoEntries) {
         {"short header", std::string("\x01\x00", 2)},
         {"directory cut", good.substr(0, 30)},
         {"entry past the end", good.substr(0, good.size() - 1)},
-        {"offset far out", [] {
+        {"offset far out",
+         [] {
              std::string s = fs_image({{"A", "a"}});
              s[13 + 4 + 3] = '\x7F';
              return s;

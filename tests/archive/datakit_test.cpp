@@ -88,13 +88,16 @@ TEST(Tvkit, BadInputIsRefusedAndNothingIsWritten) {
     } cases[] = {
         {"over-long name", "fs build " + t.file("out/KEEP.FS") + " " + t.file("long"), "not an 8.3 name"},
         {"long extension", "fs build " + t.file("out/KEEP.FS") + " " + t.file("ext"), "not an 8.3 name"},
-        {"one entry name twice", "fs build " + t.file("out/KEEP.FS") + " " + t.file("dup"), "comes from both"},
+        {"one entry name twice", "fs build " + t.file("out/KEEP.FS") + " " + t.file("dup"),
+         "comes from both"},
         {"sub-folder", "fs build " + t.file("out/KEEP.FS") + " " + t.file("dup2"), "only files"},
-        {"record over 4096 packed", "fsu build " + t.file("out/KEEP.FS") + " " + t.file("units"), "over the 4096"},
+        {"record over 4096 packed", "fsu build " + t.file("out/KEEP.FS") + " " + t.file("units"),
+         "over the 4096"},
         {"group name", "fsu build " + t.file("out/KEEP.FS") + " " + t.file("units2"), "5-character"},
         {"missing folder", "fs build " + t.file("out/KEEP.FS") + " " + t.file("none"), "not a folder"},
         {"not an archive", "fs list " + t.file("dup/a.txt"), "too short"},
-        {"not a block", "lzw unpack " + t.file("dup/a.txt") + " " + t.file("out/KEEP.FS"), "not a valid LZW block"},
+        {"not a block", "lzw unpack " + t.file("dup/a.txt") + " " + t.file("out/KEEP.FS"),
+         "not a valid LZW block"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -128,8 +131,8 @@ TEST(Tvkit, UnitLibraryBuildReadsBack) {
     archive_clear_unit_cache();
     ASSERT_EQ(archive_open_unit_library(), 1);
     char rec[UNIT_RECORD_MAX], plain[400];
-    for (auto [key, want] : {std::pair<const char*, std::string>{"TANK1F00", body}, {"TANK1F01", "b"},
-                             {"TRUCK000", "truck"}}) {
+    for (auto [key, want] :
+         {std::pair<const char*, std::string>{"TANK1F00", body}, {"TANK1F01", "b"}, {"TRUCK000", "truck"}}) {
         uint32_t n = archive_read_unit_record(key, rec, sizeof rec);
         ASSERT_GT(n, 0u) << key;
         int32_t m = lzw_unpack(rec, n, plain, sizeof plain);
@@ -142,7 +145,8 @@ TEST(Tvkit, UnitLibraryBuildReadsBack) {
 
     t.write("c/TRUCK/000.x", "again");
     std::string err;
-    EXPECT_EQ(tvkit("fsu build " + t.file("DATA/UNITS.FSU") + " " + t.file("b") + " " + t.file("c"), &err), 1);
+    EXPECT_EQ(tvkit("fsu build " + t.file("DATA/UNITS.FSU") + " " + t.file("b") + " " + t.file("c"), &err),
+              1);
     EXPECT_NE(err.find("comes from both"), std::string::npos) << err;
 }
 
@@ -155,10 +159,11 @@ TEST(Tvkit, CdBuildMergesContentAndGenerated) {
     t.write("content/cd/README.TXT", "hello");
     t.write("gen/cd/DRIVERS/SETUP.EXE", "exe");
     t.write("content/fsu/TANK1/F00", "u");
-    const std::string cmd = "cd build --content " + t.file("content") + " --gen " + t.file("gen") + " --out " +
-                            t.file("cd");
+    const std::string cmd =
+        "cd build --content " + t.file("content") + " --gen " + t.file("gen") + " --out " + t.file("cd");
     ASSERT_EQ(tvkit(cmd), 0);
-    for (const char* a : {"COMMON", "TEXTS", "INFO", "MUSIC", "SAMPLES", "SPEAKER", "RESEARCH", "MOVIE", "TERRA1"})
+    for (const char* a :
+         {"COMMON", "TEXTS", "INFO", "MUSIC", "SAMPLES", "SPEAKER", "RESEARCH", "MOVIE", "TERRA1"})
         EXPECT_TRUE(t.exists(std::string("cd/DATA/") + a + ".FS")) << a;
     EXPECT_EQ(names_of(t.read("cd/DATA/COMMON.FS")), (std::vector<std::string>{"A.TXT", "GAMMA.TBL"}));
     EXPECT_EQ(names_of(t.read("cd/DATA/TEXTS.FS")), std::vector<std::string>{});

@@ -28,7 +28,9 @@ int32_t unpack(const Bytes& block, size_t capacity, Bytes& out) {
     return n;
 }
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // Writes codes most significant bit first, for hand-made blocks.
 struct Codes {

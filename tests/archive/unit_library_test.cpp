@@ -25,7 +25,10 @@ class UnitLibrary : public ::testing::Test {
 };
 
 const std::vector<UnitRecordSource> RECORDS = {
-    {"TANK1F00", "aaaa"}, {"TANK1F01", "bbbbbb"}, {"TANK1F02", "c"}, {"TRUCK000", "truck"},
+    {"TANK1F00", "aaaa"},
+    {"TANK1F01", "bbbbbb"},
+    {"TANK1F02", "c"},
+    {"TRUCK000", "truck"},
 };
 
 } // namespace
