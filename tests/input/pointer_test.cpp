@@ -302,3 +302,30 @@ TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {
 }
 
 } // namespace
+
+#include "platform/archive.h"
+
+#include <filesystem>
+
+namespace {
+
+TEST(CursorLoader, LoadsTheBundledCursorsFromTheCommonArchive) {
+    std::string cd = std::string(TV_BINARY_DIR) + "/cd";
+    if (!std::filesystem::exists(cd + "/DATA/COMMON.FS")) GTEST_SKIP() << "the bundled data is not built";
+    TempDir dir;
+    tvtest::start_headless(dir.path(), cd);
+    archive_close_current();
+    archive_set_cd_letter('D');
+    pointer_reset_for_tests();
+    pointer_load_cursors();
+    for (int i = 0; i < CURSOR_FILES; ++i) {
+        EXPECT_EQ(cursor_table[i].width, 16) << cursor_names[i];
+        EXPECT_EQ(cursor_table[i].height, 16) << cursor_names[i];
+    }
+    EXPECT_EQ(cursor_table[8].mask + 256, cursor_area + 9 * (2 * 258 - 2)) << "back to back";
+    EXPECT_FALSE(dir.exists("TARNVALE.ERR"));
+    archive_close_current();
+    pointer_reset_for_tests();
+}
+
+} // namespace
