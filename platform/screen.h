@@ -112,3 +112,4 @@ void screen_save_screenshot();
 void screen_pcx_emit_run(uint8_t value, int n);
 void screen_pcx_flush();
 void screen_reset_screenshot_name(); // test support: back to QORN0000.PCX
+void screen_set_screenshot_number(int n); // test support

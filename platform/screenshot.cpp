@@ -68,7 +68,12 @@ void screen_pcx_flush() {
     g_count = 0;
 }
 
-void screen_reset_screenshot_name() { std::memcpy(g_name, "QORN0000.PCX", 13); }
+void screen_reset_screenshot_name() { screen_set_screenshot_number(0); }
+
+void screen_set_screenshot_number(int n) {
+    n = n < 0 ? 0 : n % 10000;
+    for (int i = 7; i >= 4; --i, n /= 10) g_name[i] = char('0' + n % 10);
+}
 
 void screen_save_screenshot() {
     for (;;) {
