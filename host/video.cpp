@@ -319,7 +319,14 @@ bool host_video_has_window() { return g_win.window != nullptr; }
 void host_video_resize_window(int w, int h) {
     if (!g_win.window) return;
     SDL_SetWindowSize(g_win.window, w, h);
-    pump_events();
+    // The window system answers asynchronously; wait a little for the new size.
+    for (int i = 0; i < 200; ++i) {
+        pump_events();
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(g_win.window, &ww, &wh);
+        if (ww == w && wh == h) break;
+        SDL_Delay(5);
+    }
     present();
 }
 
