@@ -28,7 +28,9 @@ const char* const CONFIG_TEMP = "TARNVALE.NEW";
 
 char config_text[CONFIG_TEXT_CAPACITY];
 
-void log_bad_value(const char* line) { log_errorf("Bad value in TARNVALE.CFG: %s", line); }
+void log_bad_value(const char* line) {
+    log_errorf("Bad value in TARNVALE.CFG: %s", line);
+}
 
 int32_t clamped(int32_t v, int32_t lo, int32_t hi, const char* line) {
     if (v >= lo && v <= hi) return v;
@@ -43,7 +45,9 @@ uint8_t movement_type_of(const char* s, const char* line) {
     return 1;
 }
 
-const char* movement_type_name(uint8_t t) { return t == 1 ? "Fast" : t == 2 ? "Jump" : "Normal"; }
+const char* movement_type_name(uint8_t t) {
+    return t == 1 ? "Fast" : t == 2 ? "Jump" : "Normal";
+}
 
 } // namespace
 
@@ -74,11 +78,13 @@ void config_read() {
     dos_close(h);
     if (got < 0) got = 0;
     config_text[got] = 0;
-    // An embedded NUL would end the text early; nothing past it is read.
+    config_apply_text(config_text);
+}
 
+void config_apply_text(const char* text) {
     char line[DEF_LINE_SIZE];
     char value[DEF_LINE_SIZE];
-    const char* p = def_find_section("SoundSettings", nullptr, config_text);
+    const char* p = def_find_section("SoundSettings", nullptr, text);
     while ((p = def_section_line(p, line, sizeof line, 1))) {
         int32_t v;
         switch (int code = def_config_keyword(line)) {
@@ -100,14 +106,16 @@ void config_read() {
         default: break;
         }
     }
-    p = def_find_section("OtherSettings", nullptr, config_text);
+    p = def_find_section("OtherSettings", nullptr, text);
     while ((p = def_section_line(p, line, sizeof line, 1))) {
         int32_t v;
         switch (def_config_keyword(line)) {
         case 5:
             def_str_arg(1, value, sizeof value, line);
-            if (strcasecmp(value, "800x600") == 0) war_map_resolution = 0x103;
-            else if (strcasecmp(value, "1024x768") == 0) war_map_resolution = 0x105;
+            if (strcasecmp(value, "800x600") == 0)
+                war_map_resolution = 0x103;
+            else if (strcasecmp(value, "1024x768") == 0)
+                war_map_resolution = 0x105;
             else {
                 war_map_resolution = 0x101;
                 if (strcasecmp(value, "640x480") != 0) log_bad_value(line);
@@ -124,8 +132,11 @@ void config_read() {
         case 8:
             def_int_arg(1, &v, line);
             // Limited first: a huge value plus 10 would overflow.
-            gamma_level = static_cast<uint16_t>(
-                clamped(static_cast<int32_t>(v > 100 ? 100 : v < -100 ? -100 : v) + 10, 10, 20, line));
+            gamma_level = static_cast<uint16_t>(clamped(static_cast<int32_t>(v > 100    ? 100
+                                                                             : v < -100 ? -100
+                                                                                        : v) +
+                                                            10,
+                                                        10, 20, line));
             break;
         case 10:
             def_int_arg(1, &v, line);

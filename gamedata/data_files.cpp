@@ -23,7 +23,8 @@ struct StandinEntry {
 bool standin_find(const char* raw_name, int& handle, StandinEntry& entry) {
     char name[13] = {};
     for (size_t i = 0; i < 12 && raw_name[i]; ++i)
-        name[i] = static_cast<char>(raw_name[i] >= 'a' && raw_name[i] <= 'z' ? raw_name[i] - 32 : raw_name[i]);
+        name[i] =
+            static_cast<char>(raw_name[i] >= 'a' && raw_name[i] <= 'z' ? raw_name[i] - 32 : raw_name[i]);
     handle = dos_open("DATA\\COMMON.FS", DOS_OPEN_READ);
     if (handle < 0) return false;
     uint32_t count = 0;

@@ -6,9 +6,15 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_break(char c) { return c == '\r' || c == '\n'; }
-bool at_line_end(char c) { return c == 0 || is_break(c); }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_break(char c) {
+    return c == '\r' || c == '\n';
+}
+bool at_line_end(char c) {
+    return c == 0 || is_break(c);
+}
 
 const char* skip_blanks(const char* p) {
     while (is_blank(*p)) ++p;
@@ -88,37 +94,87 @@ template <size_t N> int map_keyword(const char* line, const KeywordEntry (&map)[
 }
 
 const KeywordEntry SCRIPT_KEYWORDS[] = {
-    {"Start", 1}, {"Territory", 2}, {"End", 3}, {"EndOKMission", 4}, {"EndBadMission", 5},
-    {"EndOKEvent", 6}, {"EndBadEvent", 7}, {"Time", 8}, {"AbsTime", 9}, {"MissionMap", 10},
-    {"AddUnit", 11}, {"Army", 12}, {"AddMissionObjective", 13}, {"EndOK", 14}, {"EndBad", 15},
-    {"AddSpecialEvent", 16}, {"AddSpecialUnit", 17}, {"EventText", 18}, {"MissionText", 19},
-    {"MissionStartText", 20}, {"MissionEndOKText", 21}, {"MissionEndBadText", 22}, {"AttackUnits", 23},
-    {"AttackSpecialUnits", 24}, {"AttackFlags", 25}, {"WaitForTerritories", 26}, {"ChangeMission", 27},
-    {"AddUnitToPlayer", 28}, {"AddStartSquare", 29}, {"FrequencyOfRandomAttacks", 30},
-    {"AddCommanderToPlayer", 31}, {"LevelMusic", 32}, {"MissionMusic", 33}, {"SetResearchFlag", 34},
-    {"RunEvents", 35}, {"DefineCommander", 36}, {"AddEscapeSquare", 37}, {"AddTargetSquare", 38},
-    {"NightMission", 39}, {"DefineStrategicPoints", 40}, {"SetSpecialTerritory", 41},
-    {"WaitForResearch", 42}, {"SetPlayersTerritory", 43}, {"AddMusic", 44}, {"PlayDeltaAnimation", 45},
-    {"PlayCANAnimation", 46}, {"PlayStartDeltaAnim", 47}, {"PlayEndDeltaAnim", 48},
-    {"PlayStartCANAnim", 49}, {"PlayEndCANAnim", 50}, {"EndOKDeltaAnim", 51}, {"EndBadDeltaAnim", 52},
-    {"EndOKCANAnim", 53}, {"EndBadCANAnim", 54}, {"StartSpeaker", 55}, {"EndSpeaker", 56},
-    {"PlayStartMissionDeltaAnim", 57}, {"PlayStartMissionCANAnim", 58}, {"TutorialFile", 59},
-    {"TutorialEnd", 60}, {"WaitForInput", 61}, {"UnitToSquare", 62}, {"WaitObjDest", 63},
-    {"LClickOnSquare", 64}, {"CenterOnSquare", 65}, {"SeeSquare", 66},
+    {"Start", 1},
+    {"Territory", 2},
+    {"End", 3},
+    {"EndOKMission", 4},
+    {"EndBadMission", 5},
+    {"EndOKEvent", 6},
+    {"EndBadEvent", 7},
+    {"Time", 8},
+    {"AbsTime", 9},
+    {"MissionMap", 10},
+    {"AddUnit", 11},
+    {"Army", 12},
+    {"AddMissionObjective", 13},
+    {"EndOK", 14},
+    {"EndBad", 15},
+    {"AddSpecialEvent", 16},
+    {"AddSpecialUnit", 17},
+    {"EventText", 18},
+    {"MissionText", 19},
+    {"MissionStartText", 20},
+    {"MissionEndOKText", 21},
+    {"MissionEndBadText", 22},
+    {"AttackUnits", 23},
+    {"AttackSpecialUnits", 24},
+    {"AttackFlags", 25},
+    {"WaitForTerritories", 26},
+    {"ChangeMission", 27},
+    {"AddUnitToPlayer", 28},
+    {"AddStartSquare", 29},
+    {"FrequencyOfRandomAttacks", 30},
+    {"AddCommanderToPlayer", 31},
+    {"LevelMusic", 32},
+    {"MissionMusic", 33},
+    {"SetResearchFlag", 34},
+    {"RunEvents", 35},
+    {"DefineCommander", 36},
+    {"AddEscapeSquare", 37},
+    {"AddTargetSquare", 38},
+    {"NightMission", 39},
+    {"DefineStrategicPoints", 40},
+    {"SetSpecialTerritory", 41},
+    {"WaitForResearch", 42},
+    {"SetPlayersTerritory", 43},
+    {"AddMusic", 44},
+    {"PlayDeltaAnimation", 45},
+    {"PlayCANAnimation", 46},
+    {"PlayStartDeltaAnim", 47},
+    {"PlayEndDeltaAnim", 48},
+    {"PlayStartCANAnim", 49},
+    {"PlayEndCANAnim", 50},
+    {"EndOKDeltaAnim", 51},
+    {"EndBadDeltaAnim", 52},
+    {"EndOKCANAnim", 53},
+    {"EndBadCANAnim", 54},
+    {"StartSpeaker", 55},
+    {"EndSpeaker", 56},
+    {"PlayStartMissionDeltaAnim", 57},
+    {"PlayStartMissionCANAnim", 58},
+    {"TutorialFile", 59},
+    {"TutorialEnd", 60},
+    {"WaitForInput", 61},
+    {"UnitToSquare", 62},
+    {"WaitObjDest", 63},
+    {"LClickOnSquare", 64},
+    {"CenterOnSquare", 65},
+    {"SeeSquare", 66},
 };
 static_assert(sizeof(SCRIPT_KEYWORDS) / sizeof(SCRIPT_KEYWORDS[0]) == 66);
 
 const KeywordEntry CONFIG_KEYWORDS[] = {
-    {"WarMapMusicVolume", 1}, {"WarMapSoundVolume", 2}, {"BigMapMusicVolume", 3},
-    {"BigMapSoundVolume", 4}, {"WarMapResolution", 5}, {"SetMovementTypeAlliance", 6},
-    {"SetMovementTypeOtherSide", 7}, {"GammaCorrection", 8}, {"QuickHelp", 9}, {"TutorialsDone", 10},
+    {"WarMapMusicVolume", 1},        {"WarMapSoundVolume", 2}, {"BigMapMusicVolume", 3},
+    {"BigMapSoundVolume", 4},        {"WarMapResolution", 5},  {"SetMovementTypeAlliance", 6},
+    {"SetMovementTypeOtherSide", 7}, {"GammaCorrection", 8},   {"QuickHelp", 9},
+    {"TutorialsDone", 10},
 };
 
 const KeywordEntry TABLE_KEYWORDS[] = {
-    {"Name", 1}, {"File", 2}, {"Flags", 3}, {"Time", 4}, {"Group", 5}, {"Data", 6},
-    {"ORconnections", 7}, {"Level", 8}, {"Range", 9}, {"Attack", 10}, {"AttackPT", 11},
-    {"Defence", 12}, {"Move", 13}, {"Sight", 14}, {"SuitableTypes", 15}, {"UnitsToGroup", 16},
-    {"UpgradeTime", 17}, {"UpgradePrice", 18},
+    {"Name", 1},          {"File", 2},          {"Flags", 3},         {"Time", 4},   {"Group", 5},
+    {"Data", 6},          {"ORconnections", 7}, {"Level", 8},         {"Range", 9},  {"Attack", 10},
+    {"AttackPT", 11},     {"Defence", 12},      {"Move", 13},         {"Sight", 14}, {"SuitableTypes", 15},
+    {"UnitsToGroup", 16}, {"UpgradeTime", 17},  {"UpgradePrice", 18},
 };
 
 const KeywordEntry BONUS_KEYWORDS[] = {{"Attack", 1}, {"AttackPT", 2}, {"Defence", 3}, {"Move", 4}};
@@ -244,7 +300,15 @@ void def_str_arg(int n, char* out, size_t out_size, const char* line) {
     out[len] = 0;
 }
 
-int def_script_keyword(const char* line) { return map_keyword(line, SCRIPT_KEYWORDS); }
-int def_config_keyword(const char* line) { return map_keyword(line, CONFIG_KEYWORDS); }
-int def_table_keyword(const char* line) { return map_keyword(line, TABLE_KEYWORDS); }
-int def_bonus_keyword(const char* line) { return map_keyword(line, BONUS_KEYWORDS); }
+int def_script_keyword(const char* line) {
+    return map_keyword(line, SCRIPT_KEYWORDS);
+}
+int def_config_keyword(const char* line) {
+    return map_keyword(line, CONFIG_KEYWORDS);
+}
+int def_table_keyword(const char* line) {
+    return map_keyword(line, TABLE_KEYWORDS);
+}
+int def_bonus_keyword(const char* line) {
+    return map_keyword(line, BONUS_KEYWORDS);
+}

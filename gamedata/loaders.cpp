@@ -73,8 +73,8 @@ uint8_t pic_uled_on[64], pic_uled_off[64], pic_zled_on[64], pic_lev_gfk[256];
 uint8_t pic_lista_0b[32768], pic_lista_0[64000], pic_o_ledon[1024], pic_o_ledoff[1024];
 uint8_t pic_il_cisla[512], pic_clr_0[16384], pic_mrazik[2048], pic_paraliz[2048];
 uint8_t* const picture_storage[INTERFACE_PICTURE_COUNT] = {
-    pic_uled_on, pic_uled_off, pic_zled_on, pic_lev_gfk, pic_lista_0b, pic_lista_0,
-    pic_o_ledon, pic_o_ledoff, pic_il_cisla, pic_clr_0, pic_mrazik, pic_paraliz,
+    pic_uled_on, pic_uled_off, pic_zled_on,  pic_lev_gfk, pic_lista_0b, pic_lista_0,
+    pic_o_ledon, pic_o_ledoff, pic_il_cisla, pic_clr_0,   pic_mrazik,   pic_paraliz,
 };
 
 void language_file(char* out, size_t size, const char* base) {
@@ -130,8 +130,7 @@ int16_t checked_sound(int32_t v, const char* file) {
 // Reads up to count kinds of three numbers; returns the kinds read, or -1 when
 // the file cannot be read. An end inside a kind (or, with all_required, before
 // the last kind) logs a short file.
-template <typename Kind>
-int load_kind_numbers(const char* file, Kind* kinds, int count, bool all_required) {
+template <typename Kind> int load_kind_numbers(const char* file, Kind* kinds, int count, bool all_required) {
     const char* p = load_text_or_log(file);
     if (!p) return -1;
     for (int i = 0; i < count; ++i) {
@@ -187,9 +186,13 @@ const uint8_t* append_picture(const char* name, uint8_t* buffer, uint32_t capaci
     return start;
 }
 
-void terminate_text(char* field, size_t size) { field[size - 1] = 0; }
+void terminate_text(char* field, size_t size) {
+    field[size - 1] = 0;
+}
 
-bool valid_index(unsigned v, unsigned limit) { return v < limit; }
+bool valid_index(unsigned v, unsigned limit) {
+    return v < limit;
+}
 
 } // namespace
 
@@ -257,8 +260,8 @@ void load_special_objects() {
 }
 
 void load_research_names() {
-    load_language_lines("RESEARCH", research_items[0].name, sizeof(ResearchItem), sizeof research_items[0].name,
-                        RESEARCH_MAX, false);
+    load_language_lines("RESEARCH", research_items[0].name, sizeof(ResearchItem),
+                        sizeof research_items[0].name, RESEARCH_MAX, false);
 }
 
 void load_upgrade_names() {
@@ -325,13 +328,27 @@ void load_rank_names() {
     def_load_ranks();
 }
 
-void load_sample_names() { load_sample_list("SAMPLES.DEF", sample_names[0], SAMPLE_NAME_COUNT, 1, false); }
-void load_m_sounds() { load_sample_list("M_SOUNDS.DEF", m_sound_names[0][0], M_SOUND_COUNT, 3, false); }
-void load_a_sounds() { load_sample_list("A_SOUNDS.DEF", a_sound_names[0][0], A_SOUND_COUNT, 4, false); }
-void load_z_sounds() { load_sample_list("Z_SOUNDS.DEF", z_sound_names[0][0], Z_SOUND_COUNT, 2, false); }
-void load_s_sounds() { load_sample_list("S_SOUNDS.DEF", s_sound_names[0][0], S_SOUND_COUNT, 1, false); }
-void load_o_sounds() { load_sample_list("O_SOUNDS.DEF", o_sound_names[0][0], O_SOUND_COUNT, 2, false); }
-void load_h_sounds() { load_sample_list("H_SOUNDS.DEF", h_sound_names[0][0], H_SOUND_COUNT, 3, true); }
+void load_sample_names() {
+    load_sample_list("SAMPLES.DEF", sample_names[0], SAMPLE_NAME_COUNT, 1, false);
+}
+void load_m_sounds() {
+    load_sample_list("M_SOUNDS.DEF", m_sound_names[0][0], M_SOUND_COUNT, 3, false);
+}
+void load_a_sounds() {
+    load_sample_list("A_SOUNDS.DEF", a_sound_names[0][0], A_SOUND_COUNT, 4, false);
+}
+void load_z_sounds() {
+    load_sample_list("Z_SOUNDS.DEF", z_sound_names[0][0], Z_SOUND_COUNT, 2, false);
+}
+void load_s_sounds() {
+    load_sample_list("S_SOUNDS.DEF", s_sound_names[0][0], S_SOUND_COUNT, 1, false);
+}
+void load_o_sounds() {
+    load_sample_list("O_SOUNDS.DEF", o_sound_names[0][0], O_SOUND_COUNT, 2, false);
+}
+void load_h_sounds() {
+    load_sample_list("H_SOUNDS.DEF", h_sound_names[0][0], H_SOUND_COUNT, 3, true);
+}
 
 void load_select_pictures() {
     char name[] = "SELECT_A.LZ0";
@@ -351,7 +368,8 @@ void load_panel_icons() {
     int32_t size;
     for (int i = 0; i < PANEL_ICON_COUNT; ++i) {
         panel_icon_offsets[i] = used;
-        panel_icons[i] = append_picture(panel_files[i], panel_icon_buffer, PANEL_ICON_BUFFER_SIZE, used, size);
+        panel_icons[i] =
+            append_picture(panel_files[i], panel_icon_buffer, PANEL_ICON_BUFFER_SIZE, used, size);
         if (!panel_icons[i]) log_errorf("Error reading file: %s", panel_files[i]);
     }
     char vm[] = "VM_0.ICO";

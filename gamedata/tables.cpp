@@ -69,7 +69,8 @@ uint16_t upgrade_kind_of(const char* s) {
     return 4;
 }
 
-const char* const UPGRADE_GROUP_NAMES[6] = {"Infantry", "Tanks", "Radars", "Artillery", "Transport", "Aerial"};
+const char* const UPGRADE_GROUP_NAMES[6] = {"Infantry",  "Tanks",     "Radars",
+                                            "Artillery", "Transport", "Aerial"};
 
 void load_bonus_sections(const char* file, const char* section, StatBonus* table, int count) {
     std::memset(table, 0, sizeof(StatBonus) * static_cast<size_t>(count));
@@ -279,7 +280,9 @@ void def_load_ranks() {
     }
 }
 
-void def_load_bonuses() { load_bonus_sections("BONUSES.DEF", "UnitLevel", level_bonuses, LEVEL_BONUS_COUNT); }
+void def_load_bonuses() {
+    load_bonus_sections("BONUSES.DEF", "UnitLevel", level_bonuses, LEVEL_BONUS_COUNT);
+}
 
 void def_load_formations() {
     load_bonus_sections("FORMACIE.DEF", "Formation", formation_bonuses, FORMATION_COUNT);
@@ -308,8 +311,8 @@ void def_load_music() {
 }
 
 int def_rank_index(const char* name) {
-    static const char* const names[] = {"Porucik", "Nadporucik", "Kapitan", "Major",
-                                        "Podplukovnik", "Plukovnik", "GeneralMajor"};
+    static const char* const names[] = {"Porucik",      "Nadporucik", "Kapitan",     "Major",
+                                        "Podplukovnik", "Plukovnik",  "GeneralMajor"};
     for (int i = 0; i < 7; ++i)
         if (strcasecmp(name, names[i]) == 0) return i;
     return 0;

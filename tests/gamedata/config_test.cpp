@@ -22,11 +22,25 @@ struct ConfigDir {
 };
 
 const std::string DEFAULT_FILE = lines({
-    ";", ";             Tarnvale - Duskreach : Configuration File", ";", " ", "SoundSettings {",
-    "    QuickHelp(On)", "    WarMapMusicVolume(64)", "    WarMapSoundVolume(127)", "    BigMapMusicVolume(64)",
-    "    BigMapSoundVolume(127)", "}", " ", "OtherSettings {", "    WarMapResolution(640x480)",
-    "    SetMovementTypeAlliance(Fast)", "    SetMovementTypeOtherSide(Fast)", "    GammaCorrection(0)",
-    "    TutorialsDone(0)", "}",
+    ";",
+    ";             Tarnvale - Duskreach : Configuration File",
+    ";",
+    " ",
+    "SoundSettings {",
+    "    QuickHelp(On)",
+    "    WarMapMusicVolume(64)",
+    "    WarMapSoundVolume(127)",
+    "    BigMapMusicVolume(64)",
+    "    BigMapSoundVolume(127)",
+    "}",
+    " ",
+    "OtherSettings {",
+    "    WarMapResolution(640x480)",
+    "    SetMovementTypeAlliance(Fast)",
+    "    SetMovementTypeOtherSide(Fast)",
+    "    GammaCorrection(0)",
+    "    TutorialsDone(0)",
+    "}",
 });
 
 TEST(Config, DefaultsWrittenExactly) {
@@ -45,10 +59,11 @@ TEST(Config, DefaultsWrittenExactly) {
 
 TEST(Config, ValuesAndRanges) {
     ConfigDir c;
-    c.load(lines({"SoundSettings {", "WarMapMusicVolume(200)", "BigMapSoundVolume(-5)", "WarMapSoundVolume(30)",
-                  "BigMapMusicVolume(0)", "QuickHelp(off)", "WarMapResolution(800x600)", "}", "OtherSettings {",
-                  "WarMapResolution(1024X768)", "QuickHelp(On)", "SetMovementTypeAlliance(normal)",
-                  "SetMovementTypeOtherSide(JUMP)", "GammaCorrection(15)", "TutorialsDone(5)", "}"}));
+    c.load(
+        lines({"SoundSettings {", "WarMapMusicVolume(200)", "BigMapSoundVolume(-5)", "WarMapSoundVolume(30)",
+               "BigMapMusicVolume(0)", "QuickHelp(off)", "WarMapResolution(800x600)", "}", "OtherSettings {",
+               "WarMapResolution(1024X768)", "QuickHelp(On)", "SetMovementTypeAlliance(normal)",
+               "SetMovementTypeOtherSide(JUMP)", "GammaCorrection(15)", "TutorialsDone(5)", "}"}));
     EXPECT_EQ(war_map_music_volume, 127);
     EXPECT_EQ(big_map_sound_volume, 0);
     EXPECT_EQ(war_map_sound_volume, 30);

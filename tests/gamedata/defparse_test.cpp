@@ -21,11 +21,11 @@ TEST(DefParse, HeaderMatching) {
         {"MissionX(r1) {\nx\n}\n", "Mission", "R1", true},
         {"MissioZ(R1) {\nx\n}\n", "Mission", "r1", true},
         {"mission(R1) {\nx\n}\n", "Mission", "R1", false},
-        {"Ite {\nx\n}\n", "Item", nullptr, true},      // only the first three letters count
-        {"It{\nx\n}\n", "Item", nullptr, false},       // shorter than the name
+        {"Ite {\nx\n}\n", "Item", nullptr, true}, // only the first three letters count
+        {"It{\nx\n}\n", "Item", nullptr, false},  // shorter than the name
         {"Itex {\nx\n}\n", "Item", nullptr, true},
-        {"Item {\nx\n}\n", "Item", "0", false},         // no '(' never matches an argument
-        {"Item(0)\nx\n", "Item", "0", false},           // no '{': not a header
+        {"Item {\nx\n}\n", "Item", "0", false}, // no '(' never matches an argument
+        {"Item(0)\nx\n", "Item", "0", false},   // no '{': not a header
         {"  \tSoundSettings {\nx\n}\n", "SoundSettings", nullptr, true},
         {"Item(0) {\r\n\r\nName(b)\r\n}", "Item", "0", true},
     };
@@ -45,9 +45,17 @@ struct IntCase {
 
 TEST(DefParse, IntegerArguments) {
     const IntCase cases[] = {
-        {"X( -5)", 1, -5}, {"X(- 5)", 1, 0},   {"X(5x)", 1, 5},       {"X()", 1, 0},
-        {"X(-)", 1, 0},    {"X(1,\t 22)", 2, 22}, {"X(1,2)", 3, 0},   {"X", 1, 0},
-        {"X(1,2,3)", 3, 3}, {"X(2147483647)", 1, 2147483647}, {"X(-2147483648)", 1, INT32_MIN},
+        {"X( -5)", 1, -5},
+        {"X(- 5)", 1, 0},
+        {"X(5x)", 1, 5},
+        {"X()", 1, 0},
+        {"X(-)", 1, 0},
+        {"X(1,\t 22)", 2, 22},
+        {"X(1,2)", 3, 0},
+        {"X", 1, 0},
+        {"X(1,2,3)", 3, 3},
+        {"X(2147483647)", 1, 2147483647},
+        {"X(-2147483648)", 1, INT32_MIN},
     };
     for (const IntCase& c : cases) {
         int32_t v = 99;
@@ -86,7 +94,7 @@ TEST(DefParse, KeywordMaps) {
     EXPECT_EQ(def_script_keyword("EventText(1)"), 18);
     EXPECT_EQ(def_script_keyword("EVENTTEXT(1)"), 18);
     EXPECT_EQ(def_script_keyword("eventText(1)"), -1);
-    EXPECT_EQ(def_script_keyword("Event(1)"), -1);      // a prefix only
+    EXPECT_EQ(def_script_keyword("Event(1)"), -1); // a prefix only
     EXPECT_EQ(def_script_keyword("EventTextX(1)"), -1);
     EXPECT_EQ(def_script_keyword("SeeSquare(1,2)"), 66);
     EXPECT_EQ(def_script_keyword("AddMusic(a)"), 44);

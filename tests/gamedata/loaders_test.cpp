@@ -170,7 +170,8 @@ TEST(Loaders, SampleLists) {
 
 TEST(Loaders, RankNamesThenRankValues) {
     GameDir g;
-    g.common["HODNOSTI.ENG"] = lines({"Lieutenant", "Lt.", "Captain of the Northern Marches", "Captain-General"});
+    g.common["HODNOSTI.ENG"] =
+        lines({"Lieutenant", "Lt.", "Captain of the Northern Marches", "Captain-General"});
     g.common["HODNOSTI.DEF"] = lines({"CommandersParameters {", "DefineCommander(1, 4, 5, 6, 7)", "}"});
     g.start();
     load_rank_names();
@@ -229,10 +230,10 @@ TEST(Loaders, PanelIconsAndOversizedPictures) {
 TEST(Loaders, ButtonIcons) {
     GameDir g;
     std::string buttons;
-    buttons += std::string("End turn") + std::string(21, ' ') + "\r\n";         // 29 characters: no icon
-    buttons += std::string("Attack") + std::string(23, ' ') + "ATTACK\r\n";     // icon from the 30th
-    buttons += std::string("Broken") + std::string(23, ' ') + "NOFILE  \r\n";   // missing icon
-    buttons += std::string("Blank") + std::string(30, ' ') + "\r\n";            // only blanks after 29
+    buttons += std::string("End turn") + std::string(21, ' ') + "\r\n";       // 29 characters: no icon
+    buttons += std::string("Attack") + std::string(23, ' ') + "ATTACK\r\n";   // icon from the 30th
+    buttons += std::string("Broken") + std::string(23, ' ') + "NOFILE  \r\n"; // missing icon
+    buttons += std::string("Blank") + std::string(30, ' ') + "\r\n";          // only blanks after 29
     for (int i = 4; i < BUTTON_TEXT_COUNT; ++i) buttons += "Plain " + std::to_string(i) + "\r\n";
     g.common["BUTTONS.ENG"] = buttons;
     g.common["ATTACK.ICO"] = "icon";

@@ -15,10 +15,23 @@ namespace {
 TEST(Tables, ResearchItemsStopAtTheFirstGap) {
     GameDir g;
     g.common["RESEARCH.DEF"] = lines({
-        "Item(0) {", "    Name(Field Radios)", "    Group(races)", "    Flags(Unit Type)", "    Time(40)",
-        "    Data(7)", "    Level(2)", "    UpgradePrice(150)", "    ORconnections(4, 7)", "}",
-        "Item(1) {", "    Group(Technologies)", "    Flags(UnitType)", "}",
-        "Item(3) {", "    Name(Never read)", "}",
+        "Item(0) {",
+        "    Name(Field Radios)",
+        "    Group(races)",
+        "    Flags(Unit Type)",
+        "    Time(40)",
+        "    Data(7)",
+        "    Level(2)",
+        "    UpgradePrice(150)",
+        "    ORconnections(4, 7)",
+        "}",
+        "Item(1) {",
+        "    Group(Technologies)",
+        "    Flags(UnitType)",
+        "}",
+        "Item(3) {",
+        "    Name(Never read)",
+        "}",
     });
     g.start();
     def_load_research();
@@ -43,10 +56,10 @@ TEST(Tables, ResearchItemsStopAtTheFirstGap) {
 }
 
 TEST(Tables, GroupAndKindWords) {
-    const std::pair<const char*, int> groups[] = {
-        {"Races", 2}, {"races", 2}, {"UPGRADES", 3}, {"Technologies", 4}, {"Tech", 1}, {"", 1}};
-    const std::pair<const char*, int> kinds[] = {{"Special", 1}, {"UpgradeItem", 2}, {"UnitType", 3},
-                                                 {"Unit Type", 4}, {"NewUnit", 5}, {"waititem", 6}};
+    const std::pair<const char*, int> groups[] = {{"Races", 2},        {"races", 2}, {"UPGRADES", 3},
+                                                  {"Technologies", 4}, {"Tech", 1},  {"", 1}};
+    const std::pair<const char*, int> kinds[] = {{"Special", 1},   {"UpgradeItem", 2}, {"UnitType", 3},
+                                                 {"Unit Type", 4}, {"NewUnit", 5},     {"waititem", 6}};
     for (const auto& [word, want] : groups) {
         GameDir g;
         g.common["RESEARCH.DEF"] = lines({"Item(0) {", std::string("Group(") + word + ")", "}"});
@@ -95,7 +108,8 @@ TEST(Tables, NewGameKeepsNamesGroupsKindsAndTimes) {
 TEST(Tables, TableLimitsDropTheExtraAndLog) {
     GameDir g;
     std::string research, upgrades_text;
-    for (int n = 0; n <= RESEARCH_MAX; ++n) research += "Item(" + std::to_string(n) + ") {\r\nTime(1)\r\n}\r\n";
+    for (int n = 0; n <= RESEARCH_MAX; ++n)
+        research += "Item(" + std::to_string(n) + ") {\r\nTime(1)\r\n}\r\n";
     // Six groups of 3 words fill 18 of the 20 words: (5, 6) no longer fits, (5) does.
     std::string prereq = "Item(0) {\r\n";
     for (int i = 0; i < 6; ++i) prereq += "ORconnections(1, 2)\r\n";
@@ -143,13 +157,13 @@ TEST(Tables, TableLimitsDropTheExtraAndLog) {
 
 TEST(Tables, UpgradesAndGroups) {
     GameDir g;
-    g.common["UPGRADES.DEF"] = lines({"Upgrade(0) {", "Name(Sloped Plates)", "Flags(Armor)", "Defence(2)",
-                                      "Move(-1)", "Sight(1)", "Range(1)", "Attack(3)", "AttackPT(4)",
-                                      "UpgradeTime(2)", "UpgradePrice(300)", "SuitableTypes(3, 4)",
-                                      "SuitableTypes(5)", "}"});
-    g.common["UPGROUPS.DEF"] = lines({"UpgradeGroups {", "UnitsToGroup(Tanks, 3, 4)", "UnitsToGroup(Aerial, 10)",
-                                      "UnitsToGroup(tanks, 5)", "UnitsToGroup(Boats, 9)", "UnitsToGroup(Radars)",
-                                      "}"});
+    g.common["UPGRADES.DEF"] =
+        lines({"Upgrade(0) {", "Name(Sloped Plates)", "Flags(Armor)", "Defence(2)", "Move(-1)", "Sight(1)",
+               "Range(1)", "Attack(3)", "AttackPT(4)", "UpgradeTime(2)", "UpgradePrice(300)",
+               "SuitableTypes(3, 4)", "SuitableTypes(5)", "}"});
+    g.common["UPGROUPS.DEF"] =
+        lines({"UpgradeGroups {", "UnitsToGroup(Tanks, 3, 4)", "UnitsToGroup(Aerial, 10)",
+               "UnitsToGroup(tanks, 5)", "UnitsToGroup(Boats, 9)", "UnitsToGroup(Radars)", "}"});
     g.start();
     def_load_upgrades();
     const UpgradeRecord& u = upgrades[0];
@@ -187,8 +201,8 @@ TEST(Tables, BonusesFormationsRanksMusic) {
     g.common["HODNOSTI.DEF"] =
         lines({"CommandersParameters {", "DefineCommander(0, 3, 0, 10, 0)", "DefineCommander(8, 9, 8, 7, 6)",
                "DefineCommander(9, 1, 1, 1, 1)", "Other(1)", "}"});
-    g.common["MUSIC.DEF"] = lines({"MusicFiles {", "AddMusic(Song, 3, a.xmi,b.xmi)", "AddMusic(March,4,m.xmi,m.mid)",
-                                   "}"});
+    g.common["MUSIC.DEF"] =
+        lines({"MusicFiles {", "AddMusic(Song, 3, a.xmi,b.xmi)", "AddMusic(March,4,m.xmi,m.mid)", "}"});
     g.start();
     level_bonuses[5].attack = 7;
     def_load_bonuses();
@@ -238,9 +252,10 @@ TEST(Tables, MissingFilesLogTheirNames) {
     EXPECT_EQ(upgrades[0].attack, 0);
     EXPECT_EQ(level_bonuses[0].attack, 0);
     EXPECT_EQ(music_count, 0);
-    EXPECT_EQ(g.error_log(), lines({"Error loading file \"RESEARCH.DEF\" !!!!", "Error loading file \"UPGRADES.DEF\" !!!!",
-                                    "Error loading file \"UPGROUPS.DEF\" !!!!", "Error loading file \"HODNOSTI.DEF\" !!!!",
-                                    "Error loading file \"BONUSES.DEF\" !!!!", "Error loading file \"FORMACIE.DEF\" !!!!"}));
+    EXPECT_EQ(g.error_log(),
+              lines({"Error loading file \"RESEARCH.DEF\" !!!!", "Error loading file \"UPGRADES.DEF\" !!!!",
+                     "Error loading file \"UPGROUPS.DEF\" !!!!", "Error loading file \"HODNOSTI.DEF\" !!!!",
+                     "Error loading file \"BONUSES.DEF\" !!!!", "Error loading file \"FORMACIE.DEF\" !!!!"}));
 }
 
 } // namespace
