@@ -266,7 +266,7 @@ void load_research_names() {
 
 void load_upgrade_names() {
     load_language_lines("UPGRADES", upgrades[0].name, sizeof(UpgradeRecord), sizeof upgrades[0].name,
-                        UPGRADE_MAX, false);
+                        UPGRADE_COUNT, false);
 }
 
 void load_button_texts() {

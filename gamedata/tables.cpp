@@ -12,13 +12,13 @@
 ResearchItem research_items[RESEARCH_MAX];
 int32_t research_count;
 uint16_t research_prereqs[RESEARCH_MAX][PREREQ_ROW_WORDS];
-UpgradeRecord upgrades[UPGRADE_MAX];
+UpgradeRecord upgrades[UPGRADE_COUNT];
 int32_t upgrade_count;
-int16_t upgrade_group_types[UPGRADE_GROUP_COUNT][UPGRADE_GROUP_TYPES_MAX];
+int16_t upgrade_group_types[UPGRADE_GROUP_COUNT][UPGRADE_GROUP_TYPES];
 int16_t upgrade_group_counts[UPGRADE_GROUP_COUNT];
-RankRecord rank_records[RANK_COUNT];
+RankRecord rank_records[RANK_RECORD_COUNT];
 StatBonus level_bonuses[LEVEL_BONUS_COUNT];
-StatBonus formation_bonuses[FORMATION_COUNT];
+StatBonus formation_bonuses[FORMATION_BONUS_COUNT];
 MusicEntry music_entries[MUSIC_MAX];
 int32_t music_count;
 
@@ -183,7 +183,7 @@ void def_load_upgrades() {
     for (int n = 0;; ++n) {
         const char* p = find_numbered("Upgrade", n, text);
         if (!p) break;
-        if (n >= UPGRADE_MAX) {
+        if (n >= UPGRADE_COUNT) {
             log_overflow("UPGRADES.DEF", "upgrades");
             break;
         }
@@ -248,7 +248,7 @@ void def_load_upgrade_groups() {
         int g = def_upgrade_group_of(name);
         for (int i = 2; i <= k; ++i) {
             int32_t t = int_arg(i, line);
-            if (upgrade_group_counts[g] >= UPGRADE_GROUP_TYPES_MAX || t < 0 || t >= UNIT_TYPE_COUNT) {
+            if (upgrade_group_counts[g] >= UPGRADE_GROUP_TYPES || t < 0 || t >= UNIT_TYPE_COUNT) {
                 overflow = true;
                 continue;
             }
@@ -268,7 +268,7 @@ void def_load_ranks() {
         if (def_script_keyword(line) != KW_DEFINE_COMMANDER) continue;
         int32_t r = int_arg(1, line);
         // A rank outside 0-8 would write past the table.
-        if (r < 0 || r >= RANK_COUNT) {
+        if (r < 0 || r >= RANK_RECORD_COUNT) {
             log_errorf("Bad rank %d in file \"HODNOSTI.DEF\" !!!!", r);
             continue;
         }
@@ -285,7 +285,7 @@ void def_load_bonuses() {
 }
 
 void def_load_formations() {
-    load_bonus_sections("FORMACIE.DEF", "Formation", formation_bonuses, FORMATION_COUNT);
+    load_bonus_sections("FORMACIE.DEF", "Formation", formation_bonuses, FORMATION_BONUS_COUNT);
 }
 
 void def_load_music() {

@@ -8,13 +8,13 @@
 enum {
     RESEARCH_MAX = 200,
     PREREQ_ROW_WORDS = 21, // the group count, then at most 20 words of groups
-    UPGRADE_MAX = 36,
+    UPGRADE_COUNT = 36,
     UPGRADE_TYPES_MAX = 90,
     UPGRADE_GROUP_COUNT = 7,
-    UPGRADE_GROUP_TYPES_MAX = 20,
-    RANK_COUNT = 9,
+    UPGRADE_GROUP_TYPES = 20,
+    RANK_RECORD_COUNT = 9,
     LEVEL_BONUS_COUNT = 12,
-    FORMATION_COUNT = 3,
+    FORMATION_BONUS_COUNT = 3,
     MUSIC_MAX = 16,
 };
 
@@ -105,13 +105,13 @@ static_assert(offsetof(MusicEntry, cd_track) == 36);
 extern ResearchItem research_items[RESEARCH_MAX];
 extern int32_t research_count;
 extern uint16_t research_prereqs[RESEARCH_MAX][PREREQ_ROW_WORDS];
-extern UpgradeRecord upgrades[UPGRADE_MAX];
+extern UpgradeRecord upgrades[UPGRADE_COUNT];
 extern int32_t upgrade_count;
-extern int16_t upgrade_group_types[UPGRADE_GROUP_COUNT][UPGRADE_GROUP_TYPES_MAX];
+extern int16_t upgrade_group_types[UPGRADE_GROUP_COUNT][UPGRADE_GROUP_TYPES];
 extern int16_t upgrade_group_counts[UPGRADE_GROUP_COUNT];
-extern RankRecord rank_records[RANK_COUNT];
+extern RankRecord rank_records[RANK_RECORD_COUNT];
 extern StatBonus level_bonuses[LEVEL_BONUS_COUNT];
-extern StatBonus formation_bonuses[FORMATION_COUNT];
+extern StatBonus formation_bonuses[FORMATION_BONUS_COUNT];
 extern MusicEntry music_entries[MUSIC_MAX];
 extern int32_t music_count;
 

@@ -115,7 +115,7 @@ TEST(Tables, TableLimitsDropTheExtraAndLog) {
     for (int i = 0; i < 6; ++i) prereq += "ORconnections(1, 2)\r\n";
     prereq += "ORconnections(5, 6)\r\nORconnections(5)\r\n}\r\n";
     g.common["RESEARCH.DEF"] = prereq + research.substr(research.find("}\r\n") + 3);
-    for (int n = 0; n <= UPGRADE_MAX; ++n) upgrades_text += "Upgrade(" + std::to_string(n) + ") {\r\n}\r\n";
+    for (int n = 0; n <= UPGRADE_COUNT; ++n) upgrades_text += "Upgrade(" + std::to_string(n) + ") {\r\n}\r\n";
     upgrades_text = "Upgrade(0) {\r\nSuitableTypes(1, 2)\r\nSuitableTypes(3, 95, -1)\r\n}\r\n" +
                     upgrades_text.substr(upgrades_text.find("}\r\n") + 3);
     g.common["UPGRADES.DEF"] = upgrades_text;
@@ -140,11 +140,11 @@ TEST(Tables, TableLimitsDropTheExtraAndLog) {
     EXPECT_EQ(research_prereqs[0][20], 5);
     EXPECT_EQ(research_prereqs[1][0], 0);
     def_load_upgrades();
-    EXPECT_EQ(upgrade_count, UPGRADE_MAX);
+    EXPECT_EQ(upgrade_count, UPGRADE_COUNT);
     EXPECT_EQ(upgrades[0].type_count, 3);
     EXPECT_EQ(upgrades[0].suitable_types[2], 3);
     def_load_upgrade_groups();
-    EXPECT_EQ(upgrade_group_counts[1], UPGRADE_GROUP_TYPES_MAX);
+    EXPECT_EQ(upgrade_group_counts[1], UPGRADE_GROUP_TYPES);
     EXPECT_EQ(upgrade_group_types[1][19], 19);
     EXPECT_EQ(upgrade_count, 0);
     def_load_music();
