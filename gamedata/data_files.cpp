@@ -11,8 +11,8 @@ const char* data_load_def_text(const char* name) {
     return data_load_def(name, def_text, DEF_TEXT_CAPACITY) >= 0 ? def_text : nullptr;
 }
 
-// Stand-in until the archive layer lands: reads DATA\COMMON.FS directly (raw
-// entries only; packed ".LZ" entries count as missing).
+// STAND-IN until the archive layer lands: reads DATA\COMMON.FS directly and
+// returns every entry raw (".LZ" entries are not unpacked).
 namespace {
 
 struct StandinEntry {
@@ -48,14 +48,7 @@ bool standin_find(const char* raw_name, int& handle, StandinEntry& entry) {
     return false;
 }
 
-bool ends_with_lz(const char* name) {
-    size_t n = std::strlen(name);
-    return n >= 3 && (name[n - 3] == '.') && (name[n - 2] == 'L' || name[n - 2] == 'l') &&
-           (name[n - 1] == 'Z' || name[n - 1] == 'z');
-}
-
 int32_t standin_read(const char* name, void* dst, uint32_t capacity, bool add_nul) {
-    if (ends_with_lz(name)) return DATA_MISSING;
     int handle;
     StandinEntry e;
     if (!standin_find(name, handle, e)) return DATA_MISSING;

@@ -251,7 +251,6 @@ TEST(Loaders, ButtonIcons) {
     EXPECT_EQ(interface_pictures[PIC_MRAZIK].data, nullptr);
     EXPECT_NE(interface_pictures[PIC_PARALIZ].data, nullptr);
     EXPECT_EQ(interface_pictures[PIC_PARALIZ].size, 1);
-    // Packed ".LZ" pictures need the archive layer's unpacker; the ".ICO" and ".LZ0" ones are raw.
     std::string log = g.error_log();
     EXPECT_NE(log.find("Error loading file \"MRAZIK.ICO\" !!!!\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error opening file: NOFILE.ICO !\r\n\r\n"), std::string::npos) << log;

@@ -87,9 +87,7 @@ TEST(Tables, NewGameKeepsNamesGroupsKindsAndTimes) {
     research_items[0].abandoned_turns = 4;
     research_items[0].reserved_0 = 77;
 
-    GameDir second;
-    second.common["RESEARCH.DEF"] = lines({"Item(0) {", "}"});
-    second.start();
+    g.dir.write("DATA/COMMON.FS", tvtest::build_fs({{"RESEARCH.DEF", lines({"Item(0) {", "}"})}}));
     def_load_research();
     const ResearchItem& r = research_items[0];
     EXPECT_STREQ(r.name, "Smoke Shells");
