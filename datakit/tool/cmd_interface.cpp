@@ -1,6 +1,7 @@
 // "gen interface": simple placeholder interface pictures in the game's picture
 // formats, each of its final size, until the pictures get their real look.
 #include "datakit/tool/command.h"
+#include "platform/lzw.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -69,54 +70,12 @@ Bytes masked_diamond(unsigned w, unsigned h, uint8_t colour) {
     return b;
 }
 
-// Stand-in until the archive layer's packer is on main: a valid LZW block of
-// literal codes only (the format's dictionary still counts one entry per code).
-Bytes lzw_literal_block(const Bytes& in) {
-    Bytes out;
-    if (in.empty()) return out;
-    bool present[256] = {};
-    for (uint8_t c : in) present[c] = true;
-    unsigned literal[256] = {};
-    unsigned a = 0;
-    Bytes values;
-    for (unsigned v = 0; v < 256; ++v)
-        if (present[v]) {
-            literal[v] = a++;
-            values.push_back(static_cast<uint8_t>(v));
-        }
-    unsigned w0 = 0; // the bit length of A + 1
-    for (unsigned x = a + 1; x; x >>= 1) ++w0;
-    put16(out, a);
-    out.push_back(static_cast<uint8_t>(w0));
-    if (a < 256) out.insert(out.end(), values.begin(), values.end());
-    uint32_t acc = 0;
-    int bits = 0;
-    auto write = [&](unsigned code, unsigned width) {
-        for (int i = static_cast<int>(width) - 1; i >= 0; --i) {
-            acc = (acc << 1) | ((code >> i) & 1u);
-            if (++bits == 8) {
-                out.push_back(static_cast<uint8_t>(acc));
-                acc = 0;
-                bits = 0;
-            }
-        }
-    };
-    unsigned next = a + 1, width = w0;
-    for (size_t i = 0; i < in.size(); ++i) {
-        write(literal[in[i]], width);
-        ++next;
-        bool last = i + 1 == in.size();
-        if (!last && next == 4095) {
-            write(a, width);
-            next = a + 1;
-            width = w0;
-        } else if (next == (1u << width)) {
-            ++width;
-        }
-    }
-    write(a, width);
-    write(a, w0);
-    out.push_back(static_cast<uint8_t>(acc << (8 - bits))); // the final byte is always written
+// A ".LZ0" picture is kept packed in memory, so its entry holds the packed block.
+Bytes packed(const Bytes& in) {
+    Bytes out(lzw_pack_bound(static_cast<uint32_t>(in.size())));
+    int32_t n =
+        lzw_pack(in.data(), out.data(), static_cast<uint32_t>(in.size()), static_cast<uint32_t>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }
 
@@ -163,7 +122,7 @@ int gen_interface(const TvkitArgs& args) {
     };
     std::vector<Item> items;
     for (char c = 'A'; c <= 'M'; ++c)
-        items.push_back({std::string("SELECT_") + c + ".LZ0", lzw_literal_block(masked_diamond(80, 40, 15))});
+        items.push_back({std::string("SELECT_") + c + ".LZ0", packed(masked_diamond(80, 40, 15))});
     for (const char* n : {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO"})
         items.push_back({n, run_picture(12, 12, 40, 119)});
     for (int d = 0; d < 10; ++d)
@@ -174,7 +133,7 @@ int gen_interface(const TvkitArgs& args) {
     items.push_back({"ULED_OFF.LZ", raw_picture(4, 4, 20, 20)});
     items.push_back({"ZLED_ON.LZ", raw_picture(4, 4, 63, 63)});
     items.push_back({"LEV_GFK.LZ", raw_picture(9, 9, 111, 119)});
-    items.push_back({"LISTA_0B.LZ0", lzw_literal_block(raw_picture(160, 68, 24, 107))});
+    items.push_back({"LISTA_0B.LZ0", packed(raw_picture(160, 68, 24, 107))});
     items.push_back({"LISTA_0.LZ", raw_picture(640, 100, 22, 107)});
     items.push_back({"O_LEDON.LZ", raw_picture(8, 8, 47, 119)});
     items.push_back({"O_LEDOFF.LZ", raw_picture(8, 8, 20, 119)});

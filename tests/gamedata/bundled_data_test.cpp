@@ -1,6 +1,7 @@
 // The bundled data: the kit's consistency check, and the start-up loading it
 // with an empty error log.
 #include "gamedata/config.h"
+#include "gamedata/flow.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
@@ -24,14 +25,14 @@ int run_check(const std::string& dirs) {
     return std::system(cmd.c_str());
 }
 
-std::map<std::string, std::string> bundled_common() {
-    std::map<std::string, std::string> entries;
-    for (const std::string& dir : {CONTENT_COMMON, GEN_COMMON})
-        for (const auto& e : std::filesystem::directory_iterator(dir)) {
-            std::ifstream f(e.path(), std::ios::binary);
-            entries[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(f), {});
-        }
-    return entries;
+const std::string CD_COMMON = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+
+// A game directory holding the bundled COMMON archive as the kit built it.
+void start_with_bundled_archive(tvtest::TempDir& dir) {
+    std::filesystem::create_directories(dir.file("DATA"));
+    std::filesystem::copy_file(CD_COMMON, dir.file("DATA/COMMON.FS"));
+    archive_close_current();
+    tvtest::start_headless(dir.path());
 }
 
 TEST(BundledData, PassesTheConsistencyCheck) {
@@ -63,8 +64,8 @@ TEST(BundledData, TheCheckFindsFaults) {
 
 TEST(BundledData, StartUpLoadsWithAnEmptyErrorLog) {
     tvtest::GameDir g;
-    g.common = bundled_common();
-    g.start();
+    tvtest::GameDir::clear_tables();
+    start_with_bundled_archive(g.dir);
     ASSERT_TRUE(load_unit_types());
     save_create_directories();
     load_select_pictures();
@@ -91,6 +92,25 @@ TEST(BundledData, StartUpLoadsWithAnEmptyErrorLog) {
     EXPECT_NE(button_icons[56], nullptr);
     for (const InterfacePicture& p : interface_pictures) EXPECT_NE(p.data, nullptr) << p.file;
     EXPECT_EQ(interface_pictures[PIC_LISTA_0].size, 640 * 100);
+}
+
+TEST(BundledData, TheGameStartsAndEndsWithAnEmptyErrorLog) {
+    tvtest::TempDir dir;
+    start_with_bundled_archive(dir);
+    EXPECT_EQ(game_main({}), 0);
+    EXPECT_FALSE(dir.exists("TARNVALE.ERR")) << dir.read("TARNVALE.ERR");
+    EXPECT_TRUE(dir.exists("SAVE/WORKDIR"));
+    EXPECT_NE(dir.read("TARNVALE.CFG").find("    QuickHelp(On)\r\n"), std::string::npos);
+}
+
+TEST(BundledData, WithoutUnitTypesTheGameEndsAtOnce) {
+    tvtest::TempDir dir;
+    archive_close_current();
+    tvtest::start_headless(dir.path());
+    EXPECT_EQ(game_main({}), 1);
+    EXPECT_EQ(dir.read("TARNVALE.ERR"),
+              "\r\n\r\nError opening unit definition file DATA\\JEDNOTKY.DEF\r\n\r\n");
+    EXPECT_FALSE(dir.exists("SAVE"));
 }
 
 } // namespace

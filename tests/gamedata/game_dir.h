@@ -4,6 +4,7 @@
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/archive.h"
 #include "tests/support/test_host.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ class GameDir {
     void start() {
         clear_tables();
         dir.write("DATA/COMMON.FS", build_fs(common));
+        archive_close_current(); // the next read opens this directory's archive
         start_headless(dir.path());
     }
     std::string error_log() const { return dir.read("TARNVALE.ERR"); }
