@@ -1,11 +1,11 @@
 #include "gamedata/data_files.h"
 
 #include "platform/archive.h"
-
-char def_text[DEF_TEXT_CAPACITY];
+#include "platform/buffers.h"
 
 const char* data_load_def_text(const char* name) {
-    return data_load_def(name, def_text, DEF_TEXT_CAPACITY) >= 0 ? def_text : nullptr;
+    char* text = reinterpret_cast<char*>(scratch_buffer);
+    return data_load_def(name, text, SCRATCH_BUFFER_SIZE) >= 0 ? text : nullptr;
 }
 
 int32_t data_load_def(const char* name, char* dst, uint32_t capacity) {

@@ -13,8 +13,5 @@ int32_t data_load_def(const char* name, char* dst, uint32_t capacity);
 // missing or does not fit in capacity bytes.
 int32_t data_load_common(const char* name, uint8_t* dst, uint32_t capacity);
 
-// The shared text buffer of the definition readers (their users never overlap).
-enum { DEF_TEXT_CAPACITY = 262144 };
-extern char def_text[DEF_TEXT_CAPACITY];
-// Loads a COMMON text into def_text; null when it is missing or too large.
+// Loads a COMMON text into scratch_buffer; null when it is missing or too large.
 const char* data_load_def_text(const char* name);
