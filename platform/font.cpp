@@ -72,36 +72,45 @@ int32_t font_char_width(int32_t c) {
     return g ? g[0] : 0;
 }
 
+// The clip of the string being drawn (taken from its first glyph's address), so that
+// neither a tall glyph nor a pen moved past the buffer can write outside it.
+static bool g_in_string = false;
+static PictureClip g_string_clip;
+
+static inline bool allowed(const uint8_t* p, const uint8_t* lo, const uint8_t* hi) {
+    return !lo || (p >= lo && p < hi);
+}
+
 uint8_t* font_draw_glyph(uint8_t c, uint8_t* dst, int32_t pitch) {
     if (c < FONT_FIRST_CHAR || c > FONT_LAST_DRAWN) return dst;
     const uint8_t* g = glyph_of(c);
     if (!g) return dst;
+    PictureClip pc = g_in_string ? g_string_clip : picture_clip_for(dst);
     int32_t w = g[0], h = g[1], stride = (w + 7) / 8;
     const uint8_t* bits = g + 2;
     const uint8_t* clip = g_clip_end;
     for (int32_t r = 0; r < h; ++r) {
         uint8_t* row = dst + ptrdiff_t(r) * pitch;
-        const uint8_t *lo, *hi;
-        bool bounded = picture_row_bounds(row, &lo, &hi);
-        const uint8_t *lo3 = nullptr, *hi3 = nullptr, *lo1 = nullptr, *hi1 = nullptr;
-        bool b3 = bounded && picture_row_bounds(row + 3 * ptrdiff_t(pitch), &lo3, &hi3);
-        bool b1 = bounded && picture_row_bounds(row + pitch, &lo1, &hi1);
+        const uint8_t *lo, *hi, *lo1, *hi1, *lo3, *hi3;
+        bool in0 = picture_clip_row(pc, row, &lo, &hi);
+        bool in1 = picture_clip_row(pc, row + pitch, &lo1, &hi1);
+        bool in3 = picture_clip_row(pc, row + 3 * ptrdiff_t(pitch), &lo3, &hi3);
         for (int32_t x = 0; x < w; ++x) {
             if (!(bits[r * stride + x / 8] & (0x80 >> (x & 7)))) continue;
             uint8_t* p = row + x;
             if (clip && p >= clip) continue;
-            if (bounded && (p < lo || p >= hi)) continue; // outside the destination buffer
+            // Every pixel stays inside the destination buffer.
+            if (!in0 || !allowed(p, lo, hi)) continue;
             *p = text_colour;
             if (text_shadow == TEXT_SHADOW_DROP) {
                 uint8_t* s = p + 3 * ptrdiff_t(pitch) + 3;
                 if (clip && s >= clip) continue; // a clipped line shows no drop shadow
-                if (bounded && (!b3 || s < lo3 || s >= hi3)) continue;
-                *s = TEXT_SHADOW_COLOUR;
+                if (in3 && allowed(s, lo3, hi3)) *s = TEXT_SHADOW_COLOUR;
             } else {
                 // The thin shadow is kept inside the destination.
-                if (!bounded || p + 1 < hi) p[1] = TEXT_SHADOW_COLOUR;
+                if (allowed(p + 1, lo, hi)) p[1] = TEXT_SHADOW_COLOUR;
                 uint8_t* b = p + pitch;
-                if (!bounded || (b1 && b >= lo1 && b < hi1)) *b = TEXT_SHADOW_COLOUR;
+                if (in1 && allowed(b, lo1, hi1)) *b = TEXT_SHADOW_COLOUR;
             }
         }
         if (clip) clip += pitch;
@@ -122,6 +131,8 @@ int32_t text_width(const char* s) {
 static void draw_string(const char* s, uint8_t* dst, int32_t pitch, uint8_t colour) {
     text_colour = colour;
     if (!s) return;
+    g_string_clip = picture_clip_for(dst);
+    g_in_string = true;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
         if (*p == TEXT_COLOUR_ESCAPE) {
             if (!p[1]) break;
@@ -130,6 +141,7 @@ static void draw_string(const char* s, uint8_t* dst, int32_t pitch, uint8_t colo
         }
         dst = font_draw_glyph(*p, dst, pitch);
     }
+    g_in_string = false;
 }
 
 void text_draw(const char* s, uint8_t* dst, int32_t pitch, uint8_t colour) {
@@ -168,6 +180,8 @@ void text_draw_justified(const char* s, uint8_t* dst, int32_t field_width, int32
     int32_t extra = (field_width - sum) / blanks, rest = (field_width - sum) % blanks;
     g_clip_end = nullptr;
     text_colour = colour;
+    g_string_clip = picture_clip_for(dst);
+    g_in_string = true;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
         if (*p == TEXT_COLOUR_ESCAPE) {
             if (!p[1]) break;
@@ -183,6 +197,7 @@ void text_draw_justified(const char* s, uint8_t* dst, int32_t field_width, int32
         }
         dst = font_draw_glyph(*p, dst, pitch);
     }
+    g_in_string = false;
 }
 
 void text_draw_to_screen(const char* s, int32_t x, int32_t y, uint8_t colour) {

@@ -91,13 +91,20 @@ void picture_unregister_buffer(const uint8_t* base) {
         }
 }
 
-bool picture_row_bounds(const uint8_t* p, const uint8_t** lo, const uint8_t** hi) {
-    Clip c = clip_for(p);
-    if (!c.base) return false;
-    size_t row = size_t(p - c.base) / size_t(c.pitch);
-    *lo = c.base + row * size_t(c.pitch);
-    *hi = *lo + c.pitch;
-    return true;
+PictureClip picture_clip_for(const uint8_t* dst) {
+    Clip c = clip_for(dst);
+    PictureClip out;
+    out.base = c.base;
+    out.pitch = c.pitch;
+    out.rows = c.rows;
+    return out;
+}
+
+bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo, const uint8_t** hi) {
+    RowClip r = row_clip(Clip{clip.base, clip.pitch, clip.rows}, row_start);
+    *lo = r.lo;
+    *hi = r.hi;
+    return r.any;
 }
 
 // ---- rectangles ----

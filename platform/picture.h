@@ -34,9 +34,17 @@ enum { RUN_ROW_END = 0xFF, SILHOUETTE_COLOUR = 254, SPRITE_MODE_SILHOUETTE = 2 }
 enum { PICTURE_MAX_BUFFERS = 16 };
 void picture_register_buffer(const uint8_t* base, int32_t pitch, int32_t rows);
 void picture_unregister_buffer(const uint8_t* base);
-// The column range [*lo, *hi) of the registered row that holds p; false when p lies
-// in no registered buffer (the caller then trusts its rectangle).
-bool picture_row_bounds(const uint8_t* p, const uint8_t** lo, const uint8_t** hi);
+// The clip of a draw that starts at dst: the registered buffer holding dst, or none
+// (base null: the caller's rectangle is trusted).
+struct PictureClip {
+    const uint8_t* base = nullptr;
+    int32_t pitch = 0;
+    int32_t rows = 0;
+};
+PictureClip picture_clip_for(const uint8_t* dst);
+// The writable bytes [*lo, *hi) of the clip's row holding row_start; false when that
+// row lies outside the buffer. With no clip, true with *lo and *hi null (no limit).
+bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo, const uint8_t** hi);
 
 // Rectangles (addresses are those of the top-left pixel).
 void picture_fill_rect(uint8_t* dst, int32_t w, int32_t h, uint8_t colour, int32_t pitch);

@@ -87,6 +87,21 @@ TEST_F(Font, ThinShadowStaysInsideItsBuffer) {
     EXPECT_EQ(mem[0], 7);
 }
 
+TEST_F(Font, TallGlyphsAndLongLinesStayInsideTheirBuffer) {
+    auto tall = uitest::make_font(183, 40);
+    ASSERT_TRUE(font_init(tall.data(), uint32_t(tall.size())));
+    for (uint8_t shadow : {TEXT_SHADOW_THIN, TEXT_SHADOW_DROP}) {
+        text_shadow = shadow;
+        std::vector<uint8_t> mem(20 * 10 + 4000, 0xEE);
+        picture_register_buffer(mem.data(), 20, 10);
+        text_draw("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", mem.data() + 5 * 20 + 10, 20, 7);
+        text_draw_justified("A A A A A A A A", mem.data() + 9 * 20, 300, 20, 7);
+        picture_unregister_buffer(mem.data());
+        for (size_t i = 200; i < mem.size(); ++i) ASSERT_EQ(mem[i], 0xEE) << "shadow " << int(shadow) << " at " << i;
+    }
+    uitest::load_test_font();
+}
+
 TEST_F(Font, CentredAndJustified) {
     struct Case {
         int32_t field;
