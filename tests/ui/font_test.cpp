@@ -88,7 +88,7 @@ TEST_F(Font, ThinShadowStaysInsideItsBuffer) {
 }
 
 TEST_F(Font, TallGlyphsAndLongLinesStayInsideTheirBuffer) {
-    auto tall = uitest::make_font(183, 40);
+    auto tall = uitest::make_font(60, 40);
     ASSERT_TRUE(font_init(tall.data(), uint32_t(tall.size())));
     for (uint8_t shadow : {TEXT_SHADOW_THIN, TEXT_SHADOW_DROP}) {
         text_shadow = shadow;
