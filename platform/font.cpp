@@ -3,6 +3,8 @@
 
 #include "platform/log.h"
 #include "platform/picture.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/ui_standin.h"
 
 #include <cstring>
@@ -47,10 +49,13 @@ int32_t font_load(const char* name) {
     for (; name[n] && n + 1 < sizeof upper; ++n)
         upper[n] = (name[n] >= 'a' && name[n] <= 'z') ? char(name[n] - 32) : name[n];
     upper[n] = 0;
-    // Read into the scratch area first: the font buffer holds only FONT_BUFFER_SIZE bytes.
-    int32_t len = archive_load_common(upper, scratch_buffer);
-    if (len < 0) return -1;
-    if (uint32_t(len) > FONT_BUFFER_SIZE || !font_init(scratch_buffer, uint32_t(len))) {
+    archive_open("COMMON");
+    const FsEntry* e = archive_find_entry(upper);
+    if (!e) return -1;
+    // The font buffer holds FONT_BUFFER_SIZE bytes: a larger file is refused, not cut.
+    uint8_t data[FONT_BUFFER_SIZE];
+    int32_t len = e->size <= FONT_BUFFER_SIZE ? archive_load_common(upper, data, sizeof data) : -1;
+    if (len < 0 || !font_init(data, uint32_t(len))) {
         log_errorf("Bad font file %s", upper);
         return -1;
     }
@@ -237,7 +242,11 @@ struct Wrap {
 
 } // namespace
 
-int32_t text_word_wrap(const char* text, char* out, int32_t width, int32_t out_size) {
+int32_t text_word_wrap(const char* text, char* out, int32_t width) {
+    return text_word_wrap_bounded(text, out, width, 0x7FFFFFFF);
+}
+
+int32_t text_word_wrap_bounded(const char* text, char* out, int32_t width, int32_t out_size) {
     if (!out || out_size <= 0) return 0;
     Wrap w;
     w.out = out;

@@ -37,6 +37,7 @@ void text_draw_clipped(const char* s, uint8_t* dst, int32_t max_width, int32_t p
 void text_draw_centred(const char* s, uint8_t* dst, int32_t field_width, int32_t pitch, uint8_t colour);
 void text_draw_justified(const char* s, uint8_t* dst, int32_t field_width, int32_t pitch, uint8_t colour);
 void text_draw_to_screen(const char* s, int32_t x, int32_t y, uint8_t colour);
-// Wraps `text` into lines of `width` pixels separated by CR LF; `out` holds at most
-// out_size bytes with its NUL. Returns the length written.
-int32_t text_word_wrap(const char* text, char* out, int32_t width, int32_t out_size = 0x7FFFFFFF);
+// Wraps `text` into lines of `width` pixels separated by CR LF and returns the length
+// written; the bounded form writes at most out_size bytes with the NUL.
+int32_t text_word_wrap(const char* text, char* out, int32_t width);
+int32_t text_word_wrap_bounded(const char* text, char* out, int32_t width, int32_t out_size);

@@ -8,6 +8,8 @@
 #include "platform/rng.h"
 #include "platform/tick.h"
 #include "platform/ui_services.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/ui_standin.h"
 
 #include <cstring>
@@ -29,8 +31,8 @@ int32_t ui_load_frames() {
                           {"RAM1PAT.DTA", frame_texture, int32_t(sizeof frame_texture)}};
     int32_t loaded = 0;
     for (const Item& it : items) {
-        // Read into the scratch area: a larger file would overrun the fixed picture.
-        int32_t n = archive_load_common(it.name, scratch_buffer);
+        // A picture of another size would be drawn with the wrong rows.
+        int32_t n = archive_load_common(it.name, scratch_buffer, SCRATCH_BUFFER_SIZE);
         if (n != it.size) {
             log_errorf("Error loading file \"%s\" !!!!", it.name);
             continue;

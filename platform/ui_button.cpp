@@ -5,6 +5,8 @@
 #include "platform/log.h"
 #include "platform/picture.h"
 #include "platform/ui_services.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/ui_standin.h"
 
 #include <cstdio>
@@ -13,11 +15,12 @@
 static const ActionButtonServices* g_action = nullptr;
 void ui_set_action_services(const ActionButtonServices* services) { g_action = services; }
 
-static uint8_t* load_one(const ByteRunFrame** slot, const char* prefix, const char* suffix, uint8_t* pos) {
+static uint8_t* load_one(const ByteRunFrame** slot, const char* prefix, const char* suffix, uint8_t* pos,
+                         uint8_t* end) {
     char name[BUTTON_PREFIX_MAX + 16];
     std::snprintf(name, sizeof name, "%.*s%s", int(BUTTON_PREFIX_MAX), prefix, suffix);
     *slot = nullptr;
-    int32_t n = archive_load_common(name, pos);
+    int32_t n = archive_load_common(name, pos, uint32_t(end - pos));
     if (n < 0) {
         log_errorf("File not found: %s !!!!", name);
         return pos;
@@ -31,25 +34,28 @@ static uint8_t* load_one(const ByteRunFrame** slot, const char* prefix, const ch
     return pos + n;
 }
 
-uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer) {
+uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity) {
+    uint8_t* end = buffer + capacity;
     const char* suffixes[4] = {"_N.BTN", "_D.BTN", "_A.BTN", "_P.BTN"};
     const int32_t slots[4] = {BTN_NORMAL, BTN_DISABLED, BTN_HIGHLIGHTED, BTN_PRESSED};
-    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer);
+    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
     return buffer;
 }
 
-uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer) {
-    buffer = ui_load_button_images(images, prefix, buffer);
+uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity) {
+    uint8_t* end = buffer + capacity;
+    buffer = ui_load_button_images(images, prefix, buffer, capacity);
     const char* suffixes[4] = {"LD.BTN", "RD.BTN", "LN.BTN", "RN.BTN"};
     const int32_t slots[4] = {BTN_DISABLED_LEFT_LIT, BTN_DISABLED_RIGHT_LIT, BTN_NORMAL_LEFT_LIT,
                               BTN_NORMAL_RIGHT_LIT};
-    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer);
+    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
     return buffer;
 }
 
-uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer) {
-    buffer = load_one(&images->slot[0], prefix, "_N.BTN", buffer);
-    return load_one(&images->slot[1], prefix, "_P.BTN", buffer);
+uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity) {
+    uint8_t* end = buffer + capacity;
+    buffer = load_one(&images->slot[0], prefix, "_N.BTN", buffer, end);
+    return load_one(&images->slot[1], prefix, "_P.BTN", buffer, end);
 }
 
 void ui_button_caption(int32_t label, char* out, int32_t size) {

@@ -38,9 +38,11 @@ struct ButtonImages {
     const ByteRunFrame* slot[8];
 };
 
-uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer);
-uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer);
-uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer);
+// Load a style's pictures back to back into buffer (capacity bytes); each returns the
+// first free byte behind them. A missing or malformed picture leaves its slot null.
+uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
+uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
+uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
 
 // The caption of a label: its text before the icon name, trailing blanks dropped.
 void ui_button_caption(int32_t label, char* out, int32_t size);

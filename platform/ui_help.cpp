@@ -8,6 +8,8 @@
 #include "platform/tick.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/ui_standin.h"
 
 #include <cstdarg>
@@ -87,7 +89,7 @@ void help_parse_zones(const char* text, int32_t dx, int32_t dy, int32_t append) 
 void help_load_zones(const char* name, int32_t dx, int32_t dy, int32_t append) {
     if (!append) help_zone_count = 0;
     idle_ticks = 0;
-    int32_t n = archive_load_def(name, reinterpret_cast<char*>(scratch_buffer));
+    int32_t n = archive_load_def(name, reinterpret_cast<char*>(scratch_buffer), SCRATCH_BUFFER_SIZE);
     if (n < 0) return;
     help_parse_zones(reinterpret_cast<const char*>(scratch_buffer), dx, dy, 1);
 }

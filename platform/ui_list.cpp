@@ -3,6 +3,8 @@
 
 #include "platform/font.h"
 #include "platform/picture.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/ui_standin.h"
 
 #include <cstring>

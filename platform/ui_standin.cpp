@@ -1,7 +1,6 @@
 // Stand-ins for services other modules will provide (see ui_standin.h).
 #include "platform/ui_standin.h"
 
-#include "host/dos.h"
 #include "host/host.h"
 
 #include <cstdio>
@@ -64,24 +63,6 @@ volatile uint16_t pointer_x = 198;
 volatile uint16_t pointer_y = 198;
 ClickLatch left_click;
 ClickLatch right_click;
-
-uint8_t scratch_buffer[SCRATCH_BUFFER_SIZE];
-
-static int load_entry(const char* archive, const char* name, void* dst, bool nul) {
-    char path[96];
-    std::snprintf(path, sizeof path, "DATA\\%s\\%s", archive, name);
-    int h = dos_open(path, DOS_OPEN_READ);
-    if (h < 0) return -1;
-    int32_t n = dos_file_length(h);
-    if (n < 0) n = 0;
-    int got = dos_read(h, dst, uint32_t(n));
-    dos_close(h);
-    if (got < 0) return -1;
-    if (nul) static_cast<char*>(dst)[got] = 0;
-    return got;
-}
-int archive_load_common(const char* name, void* dst) { return load_entry("COMMON", name, dst, false); }
-int archive_load_def(const char* name, char* dst) { return load_entry("COMMON", name, dst, true); }
 
 char standin_last_sample[16];
 int standin_sample_plays;

@@ -1,4 +1,4 @@
-// Stand-ins for the screen, palette, keyboard, pointer, archive and sound services
+// Stand-ins for the screen, palette, keyboard, pointer and sound services
 // that the widgets call, until those modules provide them. Each declaration keeps
 // the name the widgets will call; replace this file when the real ones exist.
 #pragma once
@@ -32,11 +32,6 @@ extern volatile uint16_t pointer_x;
 extern volatile uint16_t pointer_y;
 extern ClickLatch left_click;
 extern ClickLatch right_click;
-// --- stand-in: archives (entries read from DATA\<ARCHIVE>\<name> directories) ---
-int archive_load_common(const char* name, void* dst);
-int archive_load_def(const char* name, char* dst);
-enum { SCRATCH_BUFFER_SIZE = 394000 };
-extern uint8_t scratch_buffer[SCRATCH_BUFFER_SIZE];
 // --- stand-in: sound ---
 void sound_play(const char* name);
 void clip_service_speech();

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     text_draw_centred(t, canvas + 40 * 64, 64, 64, 119);
                     text_draw_justified(t, canvas + 10 * 64, 64, 64, 119);
                     char out[64];
-                    text_word_wrap(t, out, 30, sizeof out);
+                    text_word_wrap_bounded(t, out, 30, sizeof out);
                 }
             }
             text_shadow = 1;

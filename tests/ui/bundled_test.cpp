@@ -19,6 +19,7 @@ using namespace uitest;
 namespace fs = std::filesystem;
 
 const std::string kGen = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+const std::string kCommon = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
 const std::string kReference = std::string(TV_SOURCE_DIR) + "/tests/ui/reference/message_box.png";
 
 std::string slurp(const fs::path& p) {
@@ -30,8 +31,8 @@ class Bundled : public UiTest {
   protected:
     void SetUp() override {
         UiTest::SetUp();
-        ASSERT_TRUE(fs::exists(kGen)) << "build the data kit first";
-        for (auto& e : fs::directory_iterator(kGen)) dir.write("DATA/COMMON/" + e.path().filename().string(), slurp(e.path()));
+        ASSERT_TRUE(fs::exists(kCommon)) << "build the data kit first";
+        dir.write("DATA/COMMON.FS", slurp(kCommon));
     }
 };
 

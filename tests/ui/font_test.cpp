@@ -173,7 +173,7 @@ TEST_F(Font, LoadingRefusesBadFiles) {
 
 std::string wrap(const std::string& in, int32_t width, int32_t out_size = 4000) {
     std::vector<char> out(size_t(out_size) + 8, 'Z');
-    int32_t n = text_word_wrap(in.c_str(), out.data(), width, out_size);
+    int32_t n = text_word_wrap_bounded(in.c_str(), out.data(), width, out_size);
     EXPECT_EQ(out[size_t(n)], 0);
     for (size_t i = size_t(out_size); i < out.size(); ++i) EXPECT_EQ(out[i], 'Z') << "wrote past the end";
     return std::string(out.data(), size_t(n));

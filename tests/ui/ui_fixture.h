@@ -4,6 +4,7 @@
 #pragma once
 #include "host/host.h"
 #include "host/timer.h"
+#include "platform/archive.h"
 #include "platform/font.h"
 #include "platform/tick.h"
 #include "platform/ui_standin.h"
@@ -79,6 +80,7 @@ class UiTest : public ::testing::Test {
     int tick_handle = -1, inject_handle = -1;
     void SetUp() override {
         tvtest::start_headless(dir.path());
+        archive_close_current();
         tick_reset();
         host_timer_release_all();
         tick_handle = host_timer_register(tick_callback);
@@ -96,6 +98,7 @@ class UiTest : public ::testing::Test {
         load_test_font();
     }
     void TearDown() override {
+        archive_close_current();
         host_timer_release_all();
         events().clear();
         host_stop();

@@ -3,7 +3,10 @@
 #include "platform/ui_button.h"
 #include "platform/ui_list.h"
 #include "platform/ui_services.h"
+#include "tests/archive/archive_fixture.h"
 #include "ui_fixture.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -117,18 +120,21 @@ class ButtonDraw : public UiTest {};
 TEST_F(ButtonDraw, PicturesLoadAndDraw) {
     // A 2 x 1 picture per state, colour = state, written as COMMON entries.
     const char* suffixes[] = {"_N", "_A", "_D", "_P"};
+    tvtest::FsFiles files;
     for (int i = 0; i < 4; ++i) {
         std::string pic = {0, 0, 0, 0, 2, 0, 1, 0, 2, char(i + 1), char(i + 1), char(0xFF)};
-        dir.write(std::string("DATA/COMMON/OK") + suffixes[i] + ".BTN", pic);
+        files.push_back({std::string("OK") + suffixes[i] + ".BTN", pic});
     }
-    dir.write("DATA/COMMON/BAD_N.BTN", std::string("\0\0\0\0\2\0\1\0\5\1", 10));
+    files.push_back({"BAD_N.BTN", std::string("\0\0\0\0\2\0\1\0\5\1", 10)});
+    std::sort(files.begin(), files.end());
+    dir.write("DATA/COMMON.FS", tvtest::fs_image(files));
     ButtonImages img{};
     std::vector<uint8_t> store(256);
-    uint8_t* end = ui_load_button_images(&img, "OK", store.data());
+    uint8_t* end = ui_load_button_images(&img, "OK", store.data(), 100);
     EXPECT_EQ(end - store.data(), 4 * 12);
     for (int s = 0; s < 4; ++s) ASSERT_NE(img.slot[s], nullptr);
     ButtonImages bad{};
-    EXPECT_EQ(ui_load_two_button_images(&bad, "BAD", store.data() + 100), store.data() + 100);
+    EXPECT_EQ(ui_load_two_button_images(&bad, "BAD", store.data() + 100, 156), store.data() + 100);
     EXPECT_EQ(bad.slot[0], nullptr) << "malformed";
     EXPECT_EQ(bad.slot[1], nullptr) << "missing";
     EXPECT_NE(dir.read("TARNVALE.ERR").find("File not found: BAD_P.BTN !!!!"), std::string::npos);
