@@ -276,7 +276,8 @@ int32_t text_word_wrap_bounded(const char* text, char* out, int32_t width, int32
 
     while (*p) {
         if (*p == '~') {
-            if (w.line_width == 0) centred = true;
+            if (w.line_width == 0)
+                centred = true;
             else {
                 end_line(false);
                 continue;

@@ -5,7 +5,7 @@
 
 enum {
     FONT_BUFFER_SIZE = 4096,
-    FONT_MAX_GLYPHS = 183,    // characters 32 to 214
+    FONT_MAX_GLYPHS = 183, // characters 32 to 214
     FONT_FIRST_CHAR = 32,
     FONT_LAST_DRAWN = 182,
     TEXT_COLOUR_ESCAPE = 1,

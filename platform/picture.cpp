@@ -28,7 +28,8 @@ struct Clip {
 Clip clip_for(const uint8_t* dst) {
     for (int32_t i = 0; i < g_buffer_count; ++i) {
         const Registered& b = g_buffers[i];
-        if (dst >= b.base && dst < b.base + size_t(b.pitch) * size_t(b.rows)) return {b.base, b.pitch, b.rows};
+        if (dst >= b.base && dst < b.base + size_t(b.pitch) * size_t(b.rows))
+            return {b.base, b.pitch, b.rows};
     }
     return {};
 }
@@ -65,7 +66,9 @@ RowClip row_clip(const Clip& c, const uint8_t* row_start) {
     return {row_start, c.base + (row + 1) * size_t(c.pitch), true};
 }
 
-inline bool row_ok(const RowClip& r, const uint8_t* p) { return !r.lo ? r.any : (p >= r.lo && p < r.hi); }
+inline bool row_ok(const RowClip& r, const uint8_t* p) {
+    return !r.lo ? r.any : (p >= r.lo && p < r.hi);
+}
 
 const MorphServices* g_morph = nullptr;
 
@@ -102,7 +105,8 @@ PictureClip picture_clip_for(const uint8_t* dst) {
     return out;
 }
 
-bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo, const uint8_t** hi) {
+bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo,
+                      const uint8_t** hi) {
     RowClip r = row_clip(Clip{clip.base, clip.pitch, clip.rows}, row_start);
     *lo = r.lo;
     *hi = r.hi;
@@ -121,7 +125,9 @@ void picture_fill_rect(uint8_t* dst, int32_t w, int32_t h, uint8_t colour, int32
     }
 }
 
-void picture_fill_row(uint8_t* dst, int32_t n, uint8_t colour) { picture_fill_rect(dst, n, 1, colour, n); }
+void picture_fill_row(uint8_t* dst, int32_t n, uint8_t colour) {
+    picture_fill_rect(dst, n, 1, colour, n);
+}
 
 void picture_fill_column(uint8_t* dst, int32_t n, uint8_t colour, int32_t pitch) {
     picture_fill_rect(dst, 1, n, colour, pitch);
@@ -228,8 +234,8 @@ void picture_tile_columns(const uint8_t* src, uint8_t* dst, int32_t h, int32_t w
     }
 }
 
-void picture_tile_texture(const uint8_t* tex, uint8_t* dst, int32_t w, int32_t h, int32_t tex_w, int32_t tex_h,
-                          int32_t dst_pitch) {
+void picture_tile_texture(const uint8_t* tex, uint8_t* dst, int32_t w, int32_t h, int32_t tex_w,
+                          int32_t tex_h, int32_t dst_pitch) {
     if (w <= 0 || h <= 0 || tex_w <= 0 || tex_h <= 0) return;
     for (int32_t x = 0; x < w; x += tex_w) {
         int32_t strip = w - x < tex_w ? w - x : tex_w;
@@ -307,8 +313,10 @@ static int32_t draw_runs(uint8_t* dst, const ByteRunFrame* frame, int32_t pitch,
             for (int32_t i = 0; i < count; ++i, ++q) {
                 uint8_t v = *p++;
                 if (!row_ok(rc, q)) continue;
-                if (!silhouette) *q = v;
-                else if (v != SILHOUETTE_COLOUR) *q = SILHOUETTE_COLOUR;
+                if (!silhouette)
+                    *q = v;
+                else if (v != SILHOUETTE_COLOUR)
+                    *q = SILHOUETTE_COLOUR;
             }
         }
     }
@@ -323,7 +331,9 @@ int32_t sprite_draw_mode(uint8_t* dst, const ByteRunFrame* frame, int32_t mode, 
     return draw_runs(dst, frame, pitch, mode == SPRITE_MODE_SILHOUETTE);
 }
 
-int32_t sprite_bottom(const ByteRunFrame* frame) { return frame ? int32_t(frame->top) + frame->rows : 0; }
+int32_t sprite_bottom(const ByteRunFrame* frame) {
+    return frame ? int32_t(frame->top) + frame->rows : 0;
+}
 
 void sprite_draw_silhouette_screen(const ByteRunFrame* frame, int32_t x, int32_t y, int32_t w, int32_t h,
                                    int32_t plain) {
@@ -391,7 +401,9 @@ int32_t morph_state = 0;
 int32_t morph_frame = 0;
 int32_t morph_keep_picture = 0;
 
-void sprite_set_morph_services(const MorphServices* services) { g_morph = services; }
+void sprite_set_morph_services(const MorphServices* services) {
+    g_morph = services;
+}
 
 int32_t sprite_step_unit_transform(int32_t unit, int32_t step, int32_t origin_col, int32_t origin_row) {
     const MorphServices* s = g_morph;

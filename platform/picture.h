@@ -44,7 +44,8 @@ struct PictureClip {
 PictureClip picture_clip_for(const uint8_t* dst);
 // The writable bytes [*lo, *hi) of the clip's row holding row_start; false when that
 // row lies outside the buffer. With no clip, true with *lo and *hi null (no limit).
-bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo, const uint8_t** hi);
+bool picture_clip_row(const PictureClip& clip, const uint8_t* row_start, const uint8_t** lo,
+                      const uint8_t** hi);
 
 // Rectangles (addresses are those of the top-left pixel).
 void picture_fill_rect(uint8_t* dst, int32_t w, int32_t h, uint8_t colour, int32_t pitch);
@@ -61,11 +62,12 @@ void picture_copy_rect_out(uint8_t* dst, const uint8_t* src, int32_t w, int32_t 
 void picture_copy_rect_pitches(uint8_t* dst, const uint8_t* src, int32_t w, int32_t h, int32_t src_pitch,
                                int32_t dst_pitch);
 void picture_copy_rect_640(uint8_t* dst, const uint8_t* src, int32_t w, int32_t h);
-void picture_tile_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t period, int32_t h, int32_t dst_pitch);
+void picture_tile_rows(const uint8_t* src, uint8_t* dst, int32_t w, int32_t period, int32_t h,
+                       int32_t dst_pitch);
 void picture_tile_columns(const uint8_t* src, uint8_t* dst, int32_t h, int32_t w, int32_t period,
                           int32_t dst_pitch);
-void picture_tile_texture(const uint8_t* tex, uint8_t* dst, int32_t w, int32_t h, int32_t tex_w, int32_t tex_h,
-                          int32_t dst_pitch);
+void picture_tile_texture(const uint8_t* tex, uint8_t* dst, int32_t w, int32_t h, int32_t tex_w,
+                          int32_t tex_h, int32_t dst_pitch);
 
 // Checks a run-length picture of `size` bytes: rows and runs complete, every run
 // inside the declared bounding box. Pictures from files pass this before use.
@@ -90,13 +92,14 @@ extern int32_t morph_state;
 extern int32_t morph_frame;
 extern int32_t morph_keep_picture;
 struct MorphServices {
-    bool (*unit_in_view)(int32_t unit);          // flag bit 2 of the unit
-    int32_t (*frame_count)(int32_t unit);        // transformation frames of its type
-    const char* (*base_name)(int32_t unit);      // transformation picture base name
-    void (*begin_redraw)(int32_t unit);          // moving-only redraw, nearby marks, erase, restore slots
-    int32_t (*load_own)(int32_t unit);           // unitgfx_load(unit, 0)
+    bool (*unit_in_view)(int32_t unit);     // flag bit 2 of the unit
+    int32_t (*frame_count)(int32_t unit);   // transformation frames of its type
+    const char* (*base_name)(int32_t unit); // transformation picture base name
+    void (*begin_redraw)(int32_t unit);     // moving-only redraw, nearby marks, erase, restore slots
+    int32_t (*load_own)(int32_t unit);      // unitgfx_load(unit, 0)
     int32_t (*load_named)(int32_t unit, const char* base, int32_t frame); // unitgfx_load_named
-    void (*end_redraw)(int32_t unit, int32_t origin_col, int32_t origin_row); // save, mark, queue, draw, clear
+    void (*end_redraw)(int32_t unit, int32_t origin_col,
+                       int32_t origin_row); // save, mark, queue, draw, clear
 };
 void sprite_set_morph_services(const MorphServices* services);
 int32_t sprite_step_unit_transform(int32_t unit, int32_t step, int32_t origin_col, int32_t origin_row);

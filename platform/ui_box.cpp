@@ -43,7 +43,9 @@ int32_t ui_load_frames() {
     return loaded;
 }
 
-uint32_t ui_game_ticks() { return fast_ticks / 7; }
+uint32_t ui_game_ticks() {
+    return fast_ticks / 7;
+}
 
 void ui_poll_screenshot_keys(bool both) {
     bool hit = key_was_pressed(KEY_SCREENSHOT_SYSRQ);
@@ -144,17 +146,21 @@ void ui_box_place(const BoxGeometry& g, int32_t x, int32_t y, int32_t mode, int3
 
 // Draws a box of geometry g into dst (pitch): the inner area textured (or darkened
 // when texture is null), the lines, the question buttons, then the frame.
-static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const BoxLines& lines, bool question,
-                        const uint8_t* texture, uint8_t colour) {
+static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const BoxLines& lines,
+                        bool question, const uint8_t* texture, uint8_t colour) {
     int32_t fh = font_height();
     uint8_t* inner = dst + 10 * ptrdiff_t(pitch) + 10;
-    if (texture) picture_tile_texture(texture, inner, g.inner_w, g.inner_h, FRAME_TEXTURE_W, FRAME_TEXTURE_H, pitch);
-    else picture_remap_rect(inner, g.inner_w, g.inner_h, pitch);
+    if (texture)
+        picture_tile_texture(texture, inner, g.inner_w, g.inner_h, FRAME_TEXTURE_W, FRAME_TEXTURE_H, pitch);
+    else
+        picture_remap_rect(inner, g.inner_w, g.inner_h, pitch);
     for (int32_t i = 0; i < lines.count; ++i) {
         uint8_t* at = dst + ptrdiff_t(16 + i * (fh + 1)) * pitch + 20;
         const char* s = lines.line[i];
-        if (s[0] == '~') text_draw_centred(s + 1, at, g.inner_w - 20, pitch, colour);
-        else text_draw(s, at, pitch, colour);
+        if (s[0] == '~')
+            text_draw_centred(s + 1, at, g.inner_w - 20, pitch, colour);
+        else
+            text_draw(s, at, pitch, colour);
     }
     if (question) {
         const char* captions[2] = {text_yes(), text_no()};
@@ -162,27 +168,31 @@ static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const
         for (int32_t b = 0; b < 2; ++b) {
             uint8_t* at = dst + ptrdiff_t(g.button_y) * pitch + xs[b];
             picture_outline_rect(at, BOX_BUTTON_W, BOX_BUTTON_H, colour, pitch);
-            text_draw_centred(captions[b], at + ptrdiff_t((BOX_BUTTON_H - fh) / 2) * pitch, BOX_BUTTON_W, pitch,
-                              colour);
+            text_draw_centred(captions[b], at + ptrdiff_t((BOX_BUTTON_H - fh) / 2) * pitch, BOX_BUTTON_W,
+                              pitch, colour);
         }
     }
     int32_t iw = g.inner_w, ih = g.inner_h;
     const int32_t cx[4] = {0, iw + 10, 0, iw + 10}, cy[4] = {0, 0, ih + 10, ih + 10};
     for (int32_t c = 0; c < 4; ++c)
-        picture_copy_rect(dst + ptrdiff_t(cy[c]) * pitch + cx[c], frame_corner, FRAME_CORNER_SIZE, FRAME_CORNER_SIZE,
-                          pitch);
+        picture_copy_rect(dst + ptrdiff_t(cy[c]) * pitch + cx[c], frame_corner, FRAME_CORNER_SIZE,
+                          FRAME_CORNER_SIZE, pitch);
     picture_tile_rows(frame_edge_h, dst + 10, iw, FRAME_EDGE_H_W, FRAME_EDGE_H_H, pitch);
-    picture_tile_rows(frame_edge_h, dst + ptrdiff_t(ih + 10) * pitch + 10, iw, FRAME_EDGE_H_W, FRAME_EDGE_H_H, pitch);
-    picture_tile_columns(frame_edge_v, dst + 10 * ptrdiff_t(pitch), ih, FRAME_EDGE_V_W, FRAME_EDGE_V_H, pitch);
-    picture_tile_columns(frame_edge_v, dst + 10 * ptrdiff_t(pitch) + iw + 10, ih, FRAME_EDGE_V_W, FRAME_EDGE_V_H,
+    picture_tile_rows(frame_edge_h, dst + ptrdiff_t(ih + 10) * pitch + 10, iw, FRAME_EDGE_H_W, FRAME_EDGE_H_H,
+                      pitch);
+    picture_tile_columns(frame_edge_v, dst + 10 * ptrdiff_t(pitch), ih, FRAME_EDGE_V_W, FRAME_EDGE_V_H,
                          pitch);
+    picture_tile_columns(frame_edge_v, dst + 10 * ptrdiff_t(pitch) + iw + 10, ih, FRAME_EDGE_V_W,
+                         FRAME_EDGE_V_H, pitch);
 }
 
 // ---- waiting ----
 
 namespace {
 
-int32_t upper(int32_t k) { return (k >= 'a' && k <= 'z') ? k - 32 : k; }
+int32_t upper(int32_t k) {
+    return (k >= 'a' && k <= 'z') ? k - 32 : k;
+}
 
 // One key from the queue, prefixed keys as code x 256; -1 when none waits.
 int32_t take_key() {
@@ -276,8 +286,8 @@ int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, i
 
 } // namespace
 
-int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y, int32_t mode, int32_t pulse_colour,
-                       int32_t pulse_a, int32_t pulse_b) {
+int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y, int32_t mode,
+                       int32_t pulse_colour, int32_t pulse_a, int32_t pulse_b) {
     BoxLines lines;
     ui_split_lines(text, &lines);
     bool question = mode == BOX_QUESTION;
@@ -294,14 +304,14 @@ int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y,
     compose_box(box, g.w, g, lines, question, texture ? texture : frame_texture, BOX_TEXT_COLOUR);
     picture_unregister_buffer(box);
     screen_put_rect(x0, y0, g.w, g.h, box, g.w);
-    int32_t answer = box_wait(mode, true, x0 + g.yes_x, y0 + g.button_y, x0 + g.no_x, y0 + g.button_y, pulse_colour,
-                              uint32_t(pulse_a), uint32_t(pulse_b));
+    int32_t answer = box_wait(mode, true, x0 + g.yes_x, y0 + g.button_y, x0 + g.no_x, y0 + g.button_y,
+                              pulse_colour, uint32_t(pulse_a), uint32_t(pulse_b));
     screen_put_rect(x0, y0, g.w, g.h, saved, g.w);
     return answer;
 }
 
-int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, int32_t screen_y, int32_t area_w,
-                                 int32_t area_h, int32_t pitch, int32_t mode, int32_t y_pos) {
+int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, int32_t screen_y,
+                                 int32_t area_w, int32_t area_h, int32_t pitch, int32_t mode, int32_t y_pos) {
     BoxLines lines;
     ui_split_lines(text, &lines);
     bool question = mode == BOX_QUESTION;
@@ -321,7 +331,8 @@ int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, 
     picture_unregister_buffer(buffer);
     screen_put_rect(screen_x + x0, screen_y + y0, g.w, g.h, at, pitch);
     int32_t sx = screen_x + x0, sy = screen_y + y0;
-    int32_t answer = box_wait(mode, false, sx + g.yes_x, sy + g.button_y, sx + g.no_x, sy + g.button_y, 0, 0, 0);
+    int32_t answer =
+        box_wait(mode, false, sx + g.yes_x, sy + g.button_y, sx + g.no_x, sy + g.button_y, 0, 0, 0);
     picture_copy_rect(at, scratch_buffer, g.w, g.h, pitch);
     screen_put_rect(sx, sy, g.w, g.h, at, pitch);
     return answer;
@@ -417,8 +428,8 @@ int32_t ui_typing_sample(int32_t key) {
     return sample;
 }
 
-static void edit_draw(const char* text, int32_t caret, int32_t x, int32_t y, const uint8_t* background, int32_t w,
-                      int32_t h, uint8_t* work, uint8_t colour) {
+static void edit_draw(const char* text, int32_t caret, int32_t x, int32_t y, const uint8_t* background,
+                      int32_t w, int32_t h, uint8_t* work, uint8_t colour) {
     char shown[EDIT_BUFFER_SIZE + 1];
     int32_t len = int32_t(std::strlen(text));
     std::memcpy(shown, text, size_t(caret));
@@ -432,8 +443,8 @@ static void edit_draw(const char* text, int32_t caret, int32_t x, int32_t y, con
 }
 
 int32_t ui_edit_line(char* text, int32_t x, int32_t y, const uint8_t* background, int32_t w, int32_t h,
-                     int32_t max_chars, int32_t max_pixels, uint8_t* work, uint8_t colour, const uint8_t* animation,
-                     int32_t* anim_frame, int32_t anim_x, int32_t anim_y) {
+                     int32_t max_chars, int32_t max_pixels, uint8_t* work, uint8_t colour,
+                     const uint8_t* animation, int32_t* anim_frame, int32_t anim_x, int32_t anim_y) {
     int32_t max_len = max_chars;
     // The edit buffer holds EDIT_MAX_CHARS characters and the NUL.
     if (max_len > EDIT_MAX_CHARS) max_len = EDIT_MAX_CHARS;

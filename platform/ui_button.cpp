@@ -13,7 +13,9 @@
 #include <cstring>
 
 static const ActionButtonServices* g_action = nullptr;
-void ui_set_action_services(const ActionButtonServices* services) { g_action = services; }
+void ui_set_action_services(const ActionButtonServices* services) {
+    g_action = services;
+}
 
 static uint8_t* load_one(const ByteRunFrame** slot, const char* prefix, const char* suffix, uint8_t* pos,
                          uint8_t* end) {
@@ -38,21 +40,25 @@ uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t
     uint8_t* end = buffer + capacity;
     const char* suffixes[4] = {"_N.BTN", "_D.BTN", "_A.BTN", "_P.BTN"};
     const int32_t slots[4] = {BTN_NORMAL, BTN_DISABLED, BTN_HIGHLIGHTED, BTN_PRESSED};
-    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
+    for (int32_t i = 0; i < 4; ++i)
+        buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
     return buffer;
 }
 
-uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity) {
+uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer,
+                                   uint32_t capacity) {
     uint8_t* end = buffer + capacity;
     buffer = ui_load_button_images(images, prefix, buffer, capacity);
     const char* suffixes[4] = {"LD.BTN", "RD.BTN", "LN.BTN", "RN.BTN"};
     const int32_t slots[4] = {BTN_DISABLED_LEFT_LIT, BTN_DISABLED_RIGHT_LIT, BTN_NORMAL_LEFT_LIT,
                               BTN_NORMAL_RIGHT_LIT};
-    for (int32_t i = 0; i < 4; ++i) buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
+    for (int32_t i = 0; i < 4; ++i)
+        buffer = load_one(&images->slot[slots[i]], prefix, suffixes[i], buffer, end);
     return buffer;
 }
 
-uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity) {
+uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer,
+                                   uint32_t capacity) {
     uint8_t* end = buffer + capacity;
     buffer = load_one(&images->slot[0], prefix, "_N.BTN", buffer, end);
     return load_one(&images->slot[1], prefix, "_P.BTN", buffer, end);
@@ -72,7 +78,8 @@ void ui_button_caption(int32_t label, char* out, int32_t size) {
 
 int32_t ui_button_picture_slot(const ButtonRecord& b, bool action) {
     int32_t slot = BTN_NORMAL;
-    if ((b.flags & BUTTON_HIGHLIGHTED) || (action && (b.flags & BUTTON_HIGHLIGHT_ACTION))) slot = BTN_HIGHLIGHTED;
+    if ((b.flags & BUTTON_HIGHLIGHTED) || (action && (b.flags & BUTTON_HIGHLIGHT_ACTION)))
+        slot = BTN_HIGHLIGHTED;
     if (b.flags & BUTTON_DISABLED) slot = BTN_DISABLED;
     if (b.flags & BUTTON_PRESSED) slot = BTN_PRESSED;
     return slot;
@@ -117,8 +124,8 @@ void ui_draw_button(const ButtonRecord* buttons, int32_t index, uint8_t* buffer,
     text_shadow = TEXT_SHADOW_DROP;
 }
 
-void ui_draw_row_button(const ButtonRecord* buttons, int32_t index, int32_t count, uint8_t* buffer, int32_t pitch,
-                        const ButtonImages* row_images, const ButtonImages* two_images,
+void ui_draw_row_button(const ButtonRecord* buttons, int32_t index, int32_t count, uint8_t* buffer,
+                        int32_t pitch, const ButtonImages* row_images, const ButtonImages* two_images,
                         const ButtonImages* four_images, int32_t label_row, int32_t pressed_offset,
                         int32_t label_colour) {
     if (!buttons || !buffer || index < 0 || index >= count) return;
@@ -135,8 +142,8 @@ void ui_draw_row_button(const ButtonRecord* buttons, int32_t index, int32_t coun
         break;
     case BUTTON_ROW:
         if (!row_images) return;
-        sprite_draw(at(buffer, pitch, b.x, b.y), row_images->slot[ui_row_button_picture_slot(buttons, index, count)],
-                    pitch);
+        sprite_draw(at(buffer, pitch, b.x, b.y),
+                    row_images->slot[ui_row_button_picture_slot(buttons, index, count)], pitch);
         if (icon) {
             sprite_draw(icon_at, icon, pitch);
             if (disabled) sprite_draw_mode(icon_at, icon, SPRITE_MODE_SILHOUETTE, pitch);

@@ -23,8 +23,14 @@ enum {
     PANEL_WIDTH = 640,
 };
 enum ButtonSlot {
-    BTN_NORMAL = 0, BTN_HIGHLIGHTED = 1, BTN_DISABLED = 2, BTN_PRESSED = 3,
-    BTN_NORMAL_LEFT_LIT = 4, BTN_NORMAL_RIGHT_LIT = 5, BTN_DISABLED_LEFT_LIT = 6, BTN_DISABLED_RIGHT_LIT = 7,
+    BTN_NORMAL = 0,
+    BTN_HIGHLIGHTED = 1,
+    BTN_DISABLED = 2,
+    BTN_PRESSED = 3,
+    BTN_NORMAL_LEFT_LIT = 4,
+    BTN_NORMAL_RIGHT_LIT = 5,
+    BTN_DISABLED_LEFT_LIT = 6,
+    BTN_DISABLED_RIGHT_LIT = 7,
 };
 
 struct ButtonRecord {
@@ -41,8 +47,10 @@ struct ButtonImages {
 // Load a style's pictures back to back into buffer (capacity bytes); each returns the
 // first free byte behind them. A missing or malformed picture leaves its slot null.
 uint8_t* ui_load_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
-uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
-uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer, uint32_t capacity);
+uint8_t* ui_load_row_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer,
+                                   uint32_t capacity);
+uint8_t* ui_load_two_button_images(ButtonImages* images, const char* prefix, uint8_t* buffer,
+                                   uint32_t capacity);
 
 // The caption of a label: its text before the icon name, trailing blanks dropped.
 void ui_button_caption(int32_t label, char* out, int32_t size);
@@ -52,8 +60,8 @@ int32_t ui_row_button_picture_slot(const ButtonRecord* buttons, int32_t index, i
 
 void ui_draw_button(const ButtonRecord* buttons, int32_t index, uint8_t* buffer, int32_t pitch,
                     const ButtonImages* images, uint8_t label_colour, uint8_t disabled_label_colour);
-void ui_draw_row_button(const ButtonRecord* buttons, int32_t index, int32_t count, uint8_t* buffer, int32_t pitch,
-                        const ButtonImages* row_images, const ButtonImages* two_images,
+void ui_draw_row_button(const ButtonRecord* buttons, int32_t index, int32_t count, uint8_t* buffer,
+                        int32_t pitch, const ButtonImages* row_images, const ButtonImages* two_images,
                         const ButtonImages* four_images, int32_t label_row, int32_t pressed_offset,
                         int32_t label_colour);
 

@@ -22,11 +22,15 @@ char message_text[MESSAGE_TEXT_SIZE];
 int32_t quick_help_on = 1;
 
 static const UiRecordSource* g_records = nullptr;
-void ui_set_record_source(const UiRecordSource* source) { g_records = source; }
+void ui_set_record_source(const UiRecordSource* source) {
+    g_records = source;
+}
 
 // ---- quick-help files ----
 
-static bool is_line_end(char c) { return c == 0 || c == '\r' || c == '\n'; }
+static bool is_line_end(char c) {
+    return c == 0 || c == '\r' || c == '\n';
+}
 
 const char* help_scan_uint(uint32_t* value, const char* text) {
     *value = 0;
@@ -37,7 +41,9 @@ const char* help_scan_uint(uint32_t* value, const char* text) {
     return text;
 }
 
-void help_clear_zones() { help_zone_count = 0; }
+void help_clear_zones() {
+    help_zone_count = 0;
+}
 
 void help_parse_zones(const char* text, int32_t dx, int32_t dy, int32_t append) {
     if (!append) help_zone_count = 0;
@@ -146,8 +152,10 @@ void help_show_tooltip(int32_t x, int32_t y, char* text, uint8_t text_colour, ui
     for (int32_t i = 0; i < lines.count; ++i) {
         uint8_t* at = tip + ptrdiff_t(10 + i * (fh + 1)) * bw + 14;
         const char* s = lines.line[i];
-        if (s[0] == '~') text_draw_centred(s + 1, at, lines.content_width, bw, text_colour);
-        else text_draw(s, at, bw, text_colour);
+        if (s[0] == '~')
+            text_draw_centred(s + 1, at, lines.content_width, bw, text_colour);
+        else
+            text_draw(s, at, bw, text_colour);
     }
     picture_unregister_buffer(tip);
     screen_put_rect(tx, ty, bw, bh, tip, bw);
@@ -195,16 +203,30 @@ struct Out {
 const char W[] = "\001w";
 const char K[] = "\001k";
 
-void name_line(Out& o, const char* name) { o.add("%s%s\r\n", W, name); }
-void label_string(Out& o, const char* label, const char* s) { o.add("    %s%s:%s %s\r\n", K, label, W, s); }
+void name_line(Out& o, const char* name) {
+    o.add("%s%s\r\n", W, name);
+}
+void label_string(Out& o, const char* label, const char* s) {
+    o.add("    %s%s:%s %s\r\n", K, label, W, s);
+}
 void label_two(Out& o, const char* label, int32_t a, int32_t b) {
     o.add("    %s%s:%s %d (%d)\r\n", K, label, W, int(a), int(b));
 }
-void label_number(Out& o, const char* label, int32_t a) { o.add("    %s%s:%s %d\r\n", K, label, W, int(a)); }
-void heading(Out& o, const char* label) { o.add("    %s%s:\r\n", K, label); }
-void indented(Out& o, const char* label, int32_t a) { o.add("        %s%s:%s %d\r\n", K, label, W, int(a)); }
-void separator(Out& o) { o.add("    %s--------\r\n", K); }
-void signed_number(Out& o, const char* label, int32_t a) { o.add("    %s%s:%s %+d\r\n", K, label, W, int(a)); }
+void label_number(Out& o, const char* label, int32_t a) {
+    o.add("    %s%s:%s %d\r\n", K, label, W, int(a));
+}
+void heading(Out& o, const char* label) {
+    o.add("    %s%s:\r\n", K, label);
+}
+void indented(Out& o, const char* label, int32_t a) {
+    o.add("        %s%s:%s %d\r\n", K, label, W, int(a));
+}
+void separator(Out& o) {
+    o.add("    %s--------\r\n", K);
+}
+void signed_number(Out& o, const char* label, int32_t a) {
+    o.add("    %s%s:%s %+d\r\n", K, label, W, int(a));
+}
 
 // A record's name field, kept inside its width.
 void copy_name(char* dst, const uint8_t* rec, int32_t width) {
@@ -213,8 +235,12 @@ void copy_name(char* dst, const uint8_t* rec, int32_t width) {
     dst[i] = 0;
 }
 
-int16_t s16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+int16_t s16(const uint8_t* p) {
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
+uint16_t u16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 } // namespace
 
@@ -232,8 +258,10 @@ void ui_format_army_unit(char* out, int32_t size, const PopupArmyUnit& unit, con
     label_string(o, ui_big_map_text(0), type_name);
     label_two(o, ui_big_map_text(1), unit.strength, strength_max);
     label_number(o, ui_big_map_text(2), unit.rank + 1);
-    if (unit.rank < 11) label_two(o, ui_big_map_text(3), unit.experience, next_experience);
-    else label_number(o, ui_big_map_text(3), unit.experience);
+    if (unit.rank < 11)
+        label_two(o, ui_big_map_text(3), unit.experience, next_experience);
+    else
+        label_number(o, ui_big_map_text(3), unit.experience);
 }
 
 void ui_format_unit_type(char* out, int32_t size, const uint8_t* t, int32_t price) {
@@ -259,20 +287,28 @@ void ui_format_upgrade(char* out, int32_t size, const uint8_t* u, bool plain) {
     if (!u) return;
     char name[30];
     copy_name(name, u, 30);
-    if (plain) o.add("%s~\r\n", name);
-    else name_line(o, name);
+    if (plain)
+        o.add("%s~\r\n", name);
+    else
+        name_line(o, name);
     const int32_t offsets[6] = {30, 34, 36, 38, 40, 32};
     const int32_t labels[6] = {17, 21, 23, 11, 30, 31};
     for (int32_t i = 0; i < 6; ++i) {
         int32_t v = s16(u + offsets[i]);
         if (v == 0) continue;
-        if (plain) o.add("    %s: %+d~\r\n", ui_info_text(labels[i]), int(v));
-        else signed_number(o, ui_info_text(labels[i]), v);
+        if (plain)
+            o.add("    %s: %+d~\r\n", ui_info_text(labels[i]), int(v));
+        else
+            signed_number(o, ui_info_text(labels[i]), v);
     }
-    if (plain) o.add("    %s: %d~\r\n", ui_big_map_text(8), int(u16(u + 46)));
-    else label_number(o, ui_big_map_text(8), u16(u + 46));
-    if (plain) o.add("    %s:~\r\n", ui_big_map_text(27));
-    else heading(o, ui_big_map_text(27));
+    if (plain)
+        o.add("    %s: %d~\r\n", ui_big_map_text(8), int(u16(u + 46)));
+    else
+        label_number(o, ui_big_map_text(8), u16(u + 46));
+    if (plain)
+        o.add("    %s:~\r\n", ui_big_map_text(27));
+    else
+        heading(o, ui_big_map_text(27));
     int32_t count = u16(u + 50);
     // The type list holds 90 entries; a larger count would read past the record.
     if (count > 90) count = 90;
@@ -289,11 +325,15 @@ void ui_format_upgrade(char* out, int32_t size, const uint8_t* u, bool plain) {
             on_line = 0;
         }
         if (on_line == 0) {
-            if (plain) o.add("       %s", tname);
-            else o.add("       %s%s", W, tname);
+            if (plain)
+                o.add("       %s", tname);
+            else
+                o.add("       %s%s", W, tname);
         } else {
-            if (plain) o.add(", %s", tname);
-            else o.add("%s, %s", W, tname);
+            if (plain)
+                o.add(", %s", tname);
+            else
+                o.add("%s, %s", W, tname);
         }
         ++on_line;
     }
@@ -317,8 +357,9 @@ void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, int3
     if (!g_records || !g_records->army_unit || !g_records->army_unit(index, &u)) return;
     ui_play_sample(POPUP_SAMPLE);
     const uint8_t* t = g_records->unit_type ? g_records->unit_type(u.type) : nullptr;
-    int32_t next = u.rank < 11 && g_records->experience_for_rank ? g_records->experience_for_rank(u.type, u.rank + 2)
-                                                                  : 0;
+    int32_t next = u.rank < 11 && g_records->experience_for_rank
+                       ? g_records->experience_for_rank(u.type, u.rank + 2)
+                       : 0;
     ui_format_army_unit(message_text, MESSAGE_TEXT_SIZE, u, t, next);
     show_popup(x, y, pulse, a, b);
 }
@@ -327,7 +368,8 @@ void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, int32
     const uint8_t* t = g_records && g_records->unit_type ? g_records->unit_type(type) : nullptr;
     if (!t) return;
     ui_play_sample(POPUP_SAMPLE);
-    ui_format_unit_type(message_text, MESSAGE_TEXT_SIZE, t, g_records->type_price ? g_records->type_price(type) : 0);
+    ui_format_unit_type(message_text, MESSAGE_TEXT_SIZE, t,
+                        g_records->type_price ? g_records->type_price(type) : 0);
     show_popup(x, y, pulse, a, b);
 }
 

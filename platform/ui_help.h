@@ -53,8 +53,8 @@ struct PopupCommander {
 };
 struct UiRecordSource {
     bool (*army_unit)(int32_t index, PopupArmyUnit* out);
-    const uint8_t* (*unit_type)(int32_t type);    // the 207-byte unit-type record
-    const uint8_t* (*upgrade)(int32_t index);     // the 142-byte upgrade record
+    const uint8_t* (*unit_type)(int32_t type); // the 207-byte unit-type record
+    const uint8_t* (*upgrade)(int32_t index);  // the 142-byte upgrade record
     bool (*commander)(int32_t index, PopupCommander* out);
     int32_t (*type_price)(int32_t type);
     int32_t (*experience_for_rank)(int32_t type, int32_t rank); // without the random part

@@ -9,7 +9,9 @@
 
 #include <cstring>
 
-static int32_t track_of(const ListBox* b) { return int32_t(b->h) - 2 * int32_t(b->arrow_height); }
+static int32_t track_of(const ListBox* b) {
+    return int32_t(b->h) - 2 * int32_t(b->arrow_height);
+}
 
 void list_init(ListBox* b, int32_t first_row) {
     b->row_height = font_height();
@@ -34,8 +36,10 @@ void list_init(ListBox* b, int32_t first_row) {
     for (int32_t i = 0; b->items && i < count; ++i) {
         ListItem& it = b->items[i];
         it.icon = -1;
-        if (it.kind == LIST_HEADER) ++group;
-        else it.group = group;
+        if (it.kind == LIST_HEADER)
+            ++group;
+        else
+            it.group = group;
     }
     list_draw(b, 0);
 }
@@ -46,7 +50,9 @@ int32_t list_thumb_offset(const ListBox* b) {
     return int32_t(off);
 }
 
-static int32_t thumb_top(const ListBox* b) { return b->arrow_height + list_thumb_offset(b); }
+static int32_t thumb_top(const ListBox* b) {
+    return b->arrow_height + list_thumb_offset(b);
+}
 
 void list_blit(ListBox* b) {
     if (b->work) screen_put_rect(b->x, b->y, b->w, b->h, b->work, b->w);
@@ -146,8 +152,12 @@ static void draw_arrow(ListBox* b, const uint8_t* arrow, int32_t y, int32_t blit
     if (blit) list_blit(b);
 }
 
-void list_draw_up_arrow(ListBox* b, int32_t blit) { draw_arrow(b, b->up_arrow, 0, blit); }
-void list_draw_down_arrow(ListBox* b, int32_t blit) { draw_arrow(b, b->down_arrow, b->h - b->arrow_height, blit); }
+void list_draw_up_arrow(ListBox* b, int32_t blit) {
+    draw_arrow(b, b->up_arrow, 0, blit);
+}
+void list_draw_down_arrow(ListBox* b, int32_t blit) {
+    draw_arrow(b, b->down_arrow, b->h - b->arrow_height, blit);
+}
 
 static int32_t classify(ListBox* b, int32_t x, int32_t y, int32_t* row, bool select) {
     *row = -1;
@@ -162,8 +172,10 @@ static int32_t classify(ListBox* b, int32_t x, int32_t y, int32_t* row, bool sel
         if (!select || (it.flags & LIST_DISABLED)) return LIST_HIT_ROW;
         if (!(it.flags & LIST_SELECTED)) {
             for (int32_t i = 0; i < b->item_count; ++i) {
-                if (b->selection_mode == 0) b->items[i].flags &= uint8_t(~LIST_SELECTED);
-                else if (b->selection_mode == 3 && b->items[i].kind != LIST_HEADER && b->items[i].group == it.group)
+                if (b->selection_mode == 0)
+                    b->items[i].flags &= uint8_t(~LIST_SELECTED);
+                else if (b->selection_mode == 3 && b->items[i].kind != LIST_HEADER &&
+                         b->items[i].group == it.group)
                     b->items[i].flags &= uint8_t(~LIST_SELECTED);
             }
         }
@@ -178,8 +190,12 @@ static int32_t classify(ListBox* b, int32_t x, int32_t y, int32_t* row, bool sel
     return LIST_HIT_THUMB;
 }
 
-int32_t list_hit_test(ListBox* b, int32_t x, int32_t y, int32_t* row) { return classify(b, x, y, row, true); }
-int32_t list_hit_test_plain(ListBox* b, int32_t x, int32_t y, int32_t* row) { return classify(b, x, y, row, false); }
+int32_t list_hit_test(ListBox* b, int32_t x, int32_t y, int32_t* row) {
+    return classify(b, x, y, row, true);
+}
+int32_t list_hit_test_plain(ListBox* b, int32_t x, int32_t y, int32_t* row) {
+    return classify(b, x, y, row, false);
+}
 
 int32_t list_item_at(ListBox* b, int32_t x, int32_t y) {
     int32_t row;

@@ -17,8 +17,15 @@ enum {
     LIST_TEXT_Y = 6,
     LIST_ICON_X = 5,
 };
-enum ListHit { LIST_HIT_NONE = -1, LIST_HIT_ROW = 1, LIST_HIT_THUMB = 2, LIST_HIT_UP = 3, LIST_HIT_DOWN = 4,
-               LIST_HIT_PAGE_DOWN = 5, LIST_HIT_PAGE_UP = 6 };
+enum ListHit {
+    LIST_HIT_NONE = -1,
+    LIST_HIT_ROW = 1,
+    LIST_HIT_THUMB = 2,
+    LIST_HIT_UP = 3,
+    LIST_HIT_DOWN = 4,
+    LIST_HIT_PAGE_DOWN = 5,
+    LIST_HIT_PAGE_UP = 6
+};
 
 struct ListItem {
     char text[30];
@@ -31,14 +38,14 @@ struct ListItem {
 static_assert(sizeof(ListItem) == 40);
 
 struct ListBox {
-    uint8_t colours[5]; // header, disabled header, line, disabled line, selected line
+    uint8_t colours[5];     // header, disabled header, line, disabled line, selected line
     uint8_t selection_mode; // 0 single, 3 one per group, others free toggling
     uint16_t x, y, w, h;
     uint16_t bar_width;
     uint16_t arrow_height;
     uint16_t thumb_width;
-    const uint8_t* thumb;      // thumb_width x track
-    const uint8_t* up_arrow;   // bar_width x arrow_height, 0 transparent
+    const uint8_t* thumb;    // thumb_width x track
+    const uint8_t* up_arrow; // bar_width x arrow_height, 0 transparent
     const uint8_t* down_arrow;
     const uint8_t* background; // w x h
     uint8_t* work;             // w x h

@@ -5,11 +5,17 @@
 
 static const UiTextSource* g_source = nullptr;
 
-void ui_set_text_source(const UiTextSource* source) { g_source = source; }
+void ui_set_text_source(const UiTextSource* source) {
+    g_source = source;
+}
 
-static const char* safe(const char* s) { return s ? s : ""; }
+static const char* safe(const char* s) {
+    return s ? s : "";
+}
 
-const char* ui_other_text(int32_t n) { return g_source && g_source->other_text ? safe(g_source->other_text(n)) : ""; }
+const char* ui_other_text(int32_t n) {
+    return g_source && g_source->other_text ? safe(g_source->other_text(n)) : "";
+}
 const char* ui_big_map_text(int32_t line) {
     return g_source && g_source->big_map_text ? safe(g_source->big_map_text(line)) : "";
 }

@@ -13,7 +13,7 @@ struct UiTextSource {
     const char* (*info_text)(int32_t line);    // INFOTEXT.<lang>, counted from 0
     const char* (*button_text)(int32_t label); // BUTTONS.<lang> record of the label
     const ByteRunFrame* (*button_icon)(int32_t label);
-    const char* (*sample_name)(int32_t n);     // SAMPLES.DEF record n
+    const char* (*sample_name)(int32_t n); // SAMPLES.DEF record n
 };
 void ui_set_text_source(const UiTextSource* source);
 const char* ui_other_text(int32_t n);
@@ -23,5 +23,9 @@ const char* ui_button_text(int32_t label);
 const ByteRunFrame* ui_button_icon(int32_t label);
 const char* ui_sample_name(int32_t n);
 void ui_play_sample(int32_t n); // plays sample n of the sample table, if it has a name
-inline const char* text_yes() { return ui_other_text(1); }
-inline const char* text_no() { return ui_other_text(2); }
+inline const char* text_yes() {
+    return ui_other_text(1);
+}
+inline const char* text_no() {
+    return ui_other_text(2);
+}

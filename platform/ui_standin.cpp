@@ -43,21 +43,31 @@ int32_t palette_pulse_colour(int32_t, int32_t phase, uint32_t, uint32_t, int32_t
 static uint8_t ring[256];
 static uint8_t ring_read, ring_write;
 static uint8_t pressed[256];
-int key_queue_count() { return uint8_t(ring_write - ring_read); }
+int key_queue_count() {
+    return uint8_t(ring_write - ring_read);
+}
 int key_queue_pop() {
     while (ring_read == ring_write) host_yield();
     return ring[ring_read++];
 }
-void key_queue_clear() { ring_read = ring_write = 0; }
+void key_queue_clear() {
+    ring_read = ring_write = 0;
+}
 int key_queue_push(uint8_t byte) {
     if (uint8_t(ring_write + 1) == ring_read) return -1;
     ring[ring_write++] = byte;
     return 0;
 }
 void key_set_mode(int) {}
-int key_was_pressed(int key) { return pressed[key & 0xFF] ? 1 : 0; }
-void key_clear_pressed(int key) { pressed[key & 0xFF] = 0; }
-void key_set_pressed(int key) { pressed[key & 0xFF] = 1; }
+int key_was_pressed(int key) {
+    return pressed[key & 0xFF] ? 1 : 0;
+}
+void key_clear_pressed(int key) {
+    pressed[key & 0xFF] = 0;
+}
+void key_set_pressed(int key) {
+    pressed[key & 0xFF] = 1;
+}
 
 volatile uint16_t pointer_x = 198;
 volatile uint16_t pointer_y = 198;

@@ -174,7 +174,8 @@ int gfx_frames(const TvkitArgs& a) {
     if (out.empty()) return 2;
     auto look = read_look(arg(a, "--look"));
     uint8_t face = col(look, "face", 24), light = col(look, "light", 31), dark = col(look, "dark", 18),
-            shadow = col(look, "shadow", 254), ta = col(look, "texture_a", 20), tb = col(look, "texture_b", 22);
+            shadow = col(look, "shadow", 254), ta = col(look, "texture_a", 20),
+            tb = col(look, "texture_b", 22);
     // Corner: a bevelled square knob.
     Canvas corner(10, 10, face);
     corner.fill(0, 0, 10, 10, shadow);
@@ -278,8 +279,8 @@ int gfx_icons(const TvkitArgs& a) {
     }
     uint8_t face = col(look, "face", 24), light = col(look, "light", 31), dark = col(look, "dark", 18),
             lit = col(look, "lit_face", 27), pressed = col(look, "pressed_face", 21),
-            disabled = col(look, "disabled_face", 22), label = col(look, "label", 107), text = col(look, "text", 119),
-            shadow = col(look, "shadow", 254);
+            disabled = col(look, "disabled_face", 22), label = col(look, "label", 107),
+            text = col(look, "text", 119), shadow = col(look, "shadow", 254);
     std::string spec;
     if (!read_text(src, spec)) return 1;
     for (const std::string& l : lines_of(spec)) {
@@ -308,8 +309,10 @@ int gfx_icons(const TvkitArgs& a) {
             Canvas c(w, h, f);
             c.fill(0, 0, w, h, shadow);
             c.fill(1, 1, w - 2, h - 2, f);
-            if (sunk) c.bevel(1, 1, w - 2, h - 2, dark, light);
-            else c.bevel(1, 1, w - 2, h - 2, light, dark);
+            if (sunk)
+                c.bevel(1, 1, w - 2, h - 2, dark, light);
+            else
+                c.bevel(1, 1, w - 2, h - 2, light, dark);
             // The joined look: the edge next to a highlighted neighbour takes its light.
             if (left_lit) c.fill(0, 1, 2, h - 2, light);
             if (right_lit) c.fill(w - 2, 1, 2, h - 2, light);

@@ -18,8 +18,8 @@ std::vector<uint8_t> gfx_encode_runs(const uint8_t* px, int w, int h) {
     }
     int width = right - left + 1, rows = bottom - top + 1;
     if (rows > 255) rows = 255;
-    out = {uint8_t(top), uint8_t(top >> 8), uint8_t(left), uint8_t(left >> 8), uint8_t(width), uint8_t(width >> 8),
-           uint8_t(rows)};
+    out = {uint8_t(top),   uint8_t(top >> 8),   uint8_t(left), uint8_t(left >> 8),
+           uint8_t(width), uint8_t(width >> 8), uint8_t(rows)};
     for (int y = top; y < top + rows; ++y) {
         int pen = 0, x = 0;
         while (x < w) {

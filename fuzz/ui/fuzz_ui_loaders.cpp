@@ -21,10 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else if (mode == 1) {
         if (picture_validate_animation(file.data(), uint32_t(file.size())))
-            for (int32_t i = 0; i < file[0]; ++i) sprite_draw(mid, picture_animation_frame(file.data(), i), 64);
+            for (int32_t i = 0; i < file[0]; ++i)
+                sprite_draw(mid, picture_animation_frame(file.data(), i), 64);
     } else {
         if (font_init(file.data(), uint32_t(file.size()))) {
-            static const char* texts[] = {"Hello, world!", "\001\x77" "colour \xB7\xD6 end", "~centred line"};
+            static const char* texts[] = {"Hello, world!",
+                                          "\001\x77"
+                                          "colour \xB7\xD6 end",
+                                          "~centred line"};
             for (uint8_t shadow : {0, 1}) {
                 text_shadow = shadow;
                 for (const char* t : texts) {

@@ -15,7 +15,9 @@ using namespace uitest;
 
 const char* g_yes = "Yes";
 const char* g_no = "No";
-const char* other_text(int32_t n) { return n == 1 ? g_yes : n == 2 ? g_no : ""; }
+const char* other_text(int32_t n) {
+    return n == 1 ? g_yes : n == 2 ? g_no : "";
+}
 const char* sample_name(int32_t n) {
     static char names[200][16];
     std::snprintf(names[n], sizeof names[n], "S%d.RAW", int(n));
@@ -72,10 +74,10 @@ TEST_F(Box, Placement) {
     const Case cases[] = {
         {180, 100, 600, -1, 1, 440, (480 - 100) / 2 - 20 - 10}, // kept inside the right edge
         {180, 100, -1, -1, 1, (640 - 180) / 2 - 10, 160},
-        {180, 400, -1, -1, 1, 220, 30},                         // (480-400)/2 = 40: not above 40
-        {180, 100, 500, 470, 3, 300, 360},                      // mode 3: right edge at x; y kept inside
-        {180, 100, 100, -1, 3, 0, 160},                         // never left of 0
-        {900, 900, 300, 300, 1, 0, 0},                          // larger than the screen: at 0, 0
+        {180, 400, -1, -1, 1, 220, 30},    // (480-400)/2 = 40: not above 40
+        {180, 100, 500, 470, 3, 300, 360}, // mode 3: right edge at x; y kept inside
+        {180, 100, 100, -1, 3, 0, 160},    // never left of 0
+        {900, 900, 300, 300, 1, 0, 0},     // larger than the screen: at 0, 0
     };
     for (const Case& c : cases) {
         BoxGeometry g{};
@@ -124,12 +126,37 @@ TEST_F(Box, QuestionAnswers) {
         {"key A", [] { key_at(2, {'A'}); }, 1},
         {"key n", [] { key_at(2, {'n'}); }, 0},
         {"Esc", [] { key_at(2, {27}); }, 0},
-        {"first letter of the yes text", [] { g_yes = "Ja"; key_at(2, {'j'}); }, 1},
+        {"first letter of the yes text",
+         [] {
+             g_yes = "Ja";
+             key_at(2, {'j'});
+         },
+         1},
         {"click on Yes", [=] { click_at(2, true, yx + 35, yy + 31); }, 1},
-        {"click on No", [=] { click_at(2, true, nx, yy); key_at(9, {'a'}); }, 0},
-        {"click between does nothing", [=] { click_at(2, true, yx + 40, yy + 5); click_at(6, true, yx, yy); }, 1},
-        {"click just outside Yes", [=] { click_at(2, true, yx + 36, yy); key_at(6, {'a'}); }, 1},
-        {"right click", [] { click_at(2, false, 0, 0); key_at(6, {'a'}); }, 0},
+        {"click on No",
+         [=] {
+             click_at(2, true, nx, yy);
+             key_at(9, {'a'});
+         },
+         0},
+        {"click between does nothing",
+         [=] {
+             click_at(2, true, yx + 40, yy + 5);
+             click_at(6, true, yx, yy);
+         },
+         1},
+        {"click just outside Yes",
+         [=] {
+             click_at(2, true, yx + 36, yy);
+             key_at(6, {'a'});
+         },
+         1},
+        {"right click",
+         [] {
+             click_at(2, false, 0, 0);
+             key_at(6, {'a'});
+         },
+         0},
     };
     for (const Case& c : cases) {
         events().clear();
@@ -200,13 +227,14 @@ TEST_F(Box, BufferFormRestoresItsBuffer) {
     EXPECT_GT(text_pixels, 0);
 }
 
-std::string edit(const char* start, std::vector<uint8_t> keys, int32_t* result = nullptr, int32_t max_chars = 30) {
+std::string edit(const char* start, std::vector<uint8_t> keys, int32_t* result = nullptr,
+                 int32_t max_chars = 30) {
     char text[128];
     std::snprintf(text, sizeof text, "%s", start);
     std::vector<uint8_t> bg(200 * 20, 3), work(200 * 20);
     key_at(1, keys);
-    int32_t r = ui_edit_line(text, 10, 10, bg.data(), 200, 20, max_chars, 100000, work.data(), 119, nullptr, nullptr,
-                             0, 0);
+    int32_t r = ui_edit_line(text, 10, 10, bg.data(), 200, 20, max_chars, 100000, work.data(), 119, nullptr,
+                             nullptr, 0, 0);
     if (result) *result = r;
     events().clear();
     calls() = 0;
@@ -241,7 +269,8 @@ TEST_F(Box, EditLineCases) {
     }
     std::vector<uint8_t> hundred(100, 'a');
     hundred.push_back(13);
-    EXPECT_EQ(edit("", hundred, nullptr, 500).size(), size_t(EDIT_MAX_CHARS)) << "a 100th character is refused";
+    EXPECT_EQ(edit("", hundred, nullptr, 500).size(), size_t(EDIT_MAX_CHARS))
+        << "a 100th character is refused";
 
     click_at(3, false, 0, 0);
     int32_t r = -1;

@@ -58,11 +58,14 @@ TEST_F(Bundled, PicturesAreWellFormed) {
         }
     }
     EXPECT_GE(pictures, 18);
-    for (const char* c : {"SIPKA", "TARGT_U", "TARGT_D", "TARGT_UD", "DOJAZD", "OTAZNIK", "SELECT", "WAIT", "UNT_INF"})
+    for (const char* c :
+         {"SIPKA", "TARGT_U", "TARGT_D", "TARGT_UD", "DOJAZD", "OTAZNIK", "SELECT", "WAIT", "UNT_INF"})
         EXPECT_TRUE(fs::exists(kGen + "/" + c + ".CUR")) << c;
 }
 
-const char* other_text(int32_t n) { return n == 1 ? "Yes" : n == 2 ? "No" : ""; }
+const char* other_text(int32_t n) {
+    return n == 1 ? "Yes" : n == 2 ? "No" : "";
+}
 UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 std::vector<uint8_t> view_palette() {

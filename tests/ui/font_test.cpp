@@ -55,7 +55,9 @@ int first_col(const uint8_t* buf, int pitch, int row, uint8_t c, int from = 0) {
 
 TEST_F(Font, EscapesAndUndrawnBytesDoNotMoveThePen) {
     uint8_t buf[16 * 40] = {};
-    text_draw("\001\x09\xC8\x05" "A", buf, 40, 7);
+    text_draw("\001\x09\xC8\x05"
+              "A",
+              buf, 40, 7);
     EXPECT_EQ(first_col(buf, 40, 0, 9), 0); // the escape switched the colour; 200 and 5 drew nothing
     EXPECT_EQ(first_col(buf, 40, 0, 7), -1);
 }
@@ -94,10 +96,12 @@ TEST_F(Font, TallGlyphsAndLongLinesStayInsideTheirBuffer) {
         text_shadow = shadow;
         std::vector<uint8_t> mem(20 * 10 + 4000, 0xEE);
         picture_register_buffer(mem.data(), 20, 10);
-        text_draw("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", mem.data() + 5 * 20 + 10, 20, 7);
+        text_draw("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", mem.data() + 5 * 20 + 10, 20,
+                  7);
         text_draw_justified("A A A A A A A A", mem.data() + 9 * 20, 300, 20, 7);
         picture_unregister_buffer(mem.data());
-        for (size_t i = 200; i < mem.size(); ++i) ASSERT_EQ(mem[i], 0xEE) << "shadow " << int(shadow) << " at " << i;
+        for (size_t i = 200; i < mem.size(); ++i)
+            ASSERT_EQ(mem[i], 0xEE) << "shadow " << int(shadow) << " at " << i;
     }
     uitest::load_test_font();
 }
@@ -137,7 +141,8 @@ TEST_F(Font, CentredAndJustified) {
     // A '~' anywhere draws it plainly.
     uint8_t plain[8 * 80] = {};
     text_draw_justified("~A B", plain, 70, 80, 7);
-    EXPECT_EQ(first_col(plain, 80, 0, 7, width_of('~') + 2 + width_of('A') + 1), width_of('~') + 2 + width_of('A') + 2);
+    EXPECT_EQ(first_col(plain, 80, 0, 7, width_of('~') + 2 + width_of('A') + 1),
+              width_of('~') + 2 + width_of('A') + 2);
 }
 
 TEST_F(Font, LoadingRefusesBadFiles) {
@@ -156,9 +161,13 @@ TEST_F(Font, LoadingRefusesBadFiles) {
         std::vector<uint8_t> bytes;
         bool ok;
     };
-    const Case cases[] = {{"good", good, true}, {"over 4096 bytes", big, false}, {"truncated glyph", truncated, false},
-                          {"no glyphs", none, false}, {"184 glyphs", too_many, false}};
-    for (const Case& c : cases) EXPECT_EQ(font_init(c.bytes.data(), uint32_t(c.bytes.size())), c.ok) << c.what;
+    const Case cases[] = {{"good", good, true},
+                          {"over 4096 bytes", big, false},
+                          {"truncated glyph", truncated, false},
+                          {"no glyphs", none, false},
+                          {"184 glyphs", too_many, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(font_init(c.bytes.data(), uint32_t(c.bytes.size())), c.ok) << c.what;
     // The good 10-glyph font stays after the refusals: beyond its glyphs, width 0.
     EXPECT_EQ(font_char_width(32 + 9), width_of(41));
     EXPECT_EQ(font_char_width(32 + 10), 0);

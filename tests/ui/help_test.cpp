@@ -38,8 +38,8 @@ TEST_F(Help, ZoneFilesAndHitTests) {
     struct Case {
         int32_t x, y, zone;
     };
-    const Case cases[] = {{11, 22, 0}, {41, 62, 0}, {42, 27, 1}, {10, 22, -1}, {41, 63, -1}, {20, 27, 0},
-                          {116, 27, 1}, {117, 27, -1}, {6, 8, 2}, {7, 8, -1}};
+    const Case cases[] = {{11, 22, 0}, {41, 62, 0},  {42, 27, 1},   {10, 22, -1}, {41, 63, -1},
+                          {20, 27, 0}, {116, 27, 1}, {117, 27, -1}, {6, 8, 2},    {7, 8, -1}};
     for (const Case& c : cases) EXPECT_EQ(help_zone_at(c.x, c.y), c.zone) << c.x << "," << c.y;
     help_parse_zones("1 1 1 1\nappended\n", 0, 0, 1);
     EXPECT_EQ(help_zone_count, 4);
@@ -69,8 +69,10 @@ TEST_F(Help, TooltipPlacement) {
     struct Case {
         int32_t x, y, bw, bh, tx, ty;
     };
-    const Case cases[] = {{100, 200, 50, 30, 100, 170}, {630, 200, 50, 30, 640 - 50 - 6, 170},
-                          {100, 10, 50, 30, 100, 0}, {100, 479, 50, 30, 100, 449 - 5}};
+    const Case cases[] = {{100, 200, 50, 30, 100, 170},
+                          {630, 200, 50, 30, 640 - 50 - 6, 170},
+                          {100, 10, 50, 30, 100, 0},
+                          {100, 479, 50, 30, 100, 449 - 5}};
     for (const Case& c : cases) {
         int32_t tx, ty;
         help_tooltip_place(c.x, c.y, c.bw, c.bh, &tx, &ty);
@@ -161,8 +163,12 @@ const char* other(int32_t n) {
 UiTextSource g_texts = {other, big_map, info, nullptr, nullptr, nullptr};
 
 uint8_t g_types[90][207];
-const uint8_t* unit_type(int32_t t) { return t >= 0 && t < 90 ? g_types[t] : nullptr; }
-bool available(int32_t t) { return t <= 8 || t == 35; }
+const uint8_t* unit_type(int32_t t) {
+    return t >= 0 && t < 90 ? g_types[t] : nullptr;
+}
+bool available(int32_t t) {
+    return t <= 8 || t == 35;
+}
 UiRecordSource g_records = {nullptr, unit_type, nullptr, nullptr, nullptr, nullptr, available};
 
 class Popup : public ::testing::Test {
@@ -193,7 +199,8 @@ TEST_F(Popup, ArmyUnitLines) {
                       "    \001kB3:\001w 150 (400)\r\n");
     u.rank = 11;
     ui_format_army_unit(out, sizeof out, u, g_types[4], 400);
-    EXPECT_NE(std::string(out).find("    \001kB3:\001w 150\r\n"), std::string::npos) << "rank 11: no next threshold";
+    EXPECT_NE(std::string(out).find("    \001kB3:\001w 150\r\n"), std::string::npos)
+        << "rank 11: no next threshold";
 }
 
 TEST_F(Popup, UnitTypeLines) {

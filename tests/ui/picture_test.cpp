@@ -9,24 +9,30 @@
 
 namespace {
 
-std::vector<uint8_t> frame_bytes(uint16_t top, uint16_t left, uint16_t width, std::vector<std::vector<uint8_t>> rows) {
-    std::vector<uint8_t> f = {uint8_t(top), uint8_t(top >> 8), uint8_t(left), uint8_t(left >> 8), uint8_t(width),
-                              uint8_t(width >> 8), uint8_t(rows.size())};
+std::vector<uint8_t> frame_bytes(uint16_t top, uint16_t left, uint16_t width,
+                                 std::vector<std::vector<uint8_t>> rows) {
+    std::vector<uint8_t> f = {uint8_t(top),   uint8_t(top >> 8),   uint8_t(left),       uint8_t(left >> 8),
+                              uint8_t(width), uint8_t(width >> 8), uint8_t(rows.size())};
     for (auto& r : rows) {
         f.insert(f.end(), r.begin(), r.end());
         f.push_back(0xFF);
     }
     return f;
 }
-const ByteRunFrame* as_frame(const std::vector<uint8_t>& v) { return reinterpret_cast<const ByteRunFrame*>(v.data()); }
+const ByteRunFrame* as_frame(const std::vector<uint8_t>& v) {
+    return reinterpret_cast<const ByteRunFrame*>(v.data());
+}
 
 TEST(Picture, OutlineOfOneRowAndOneColumn) {
     struct Case {
         int w, h;
         std::vector<int> set; // indexes in a 6-wide buffer
     };
-    const Case cases[] = {{4, 1, {0, 1, 2, 3}}, {1, 3, {0, 6, 12}}, {3, 3, {0, 1, 2, 6, 8, 12, 13, 14}},
-                          {2, 2, {0, 1, 6, 7}}, {0, 3, {}}};
+    const Case cases[] = {{4, 1, {0, 1, 2, 3}},
+                          {1, 3, {0, 6, 12}},
+                          {3, 3, {0, 1, 2, 6, 8, 12, 13, 14}},
+                          {2, 2, {0, 1, 6, 7}},
+                          {0, 3, {}}};
     for (const Case& c : cases) {
         uint8_t buf[36] = {};
         picture_outline_rect(buf, c.w, c.h, 9, 6);
@@ -140,7 +146,8 @@ TEST(Sprite, ValidationRefusesMalformedPictures) {
         {"header only", {0, 0, 0, 0, 0, 0}, false},
         {"run count past end", {0, 0, 0, 0, 4, 0, 1, 0, 4, 1}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(picture_validate_frame(c.bytes.data(), uint32_t(c.bytes.size())), c.ok) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(picture_validate_frame(c.bytes.data(), uint32_t(c.bytes.size())), c.ok) << c.what;
 }
 
 TEST(Sprite, DrawIntoRegisteredBufferIsClipped) {
@@ -163,7 +170,8 @@ TEST(Sprite, DrawIntoRegisteredBufferIsClipped) {
 TEST(Sprite, MaskedRunFrameSet) {
     // One frame: 1 row, top 1, skip 1, one opaque group, one masked group.
     std::vector<uint8_t> set = {1, 4, 0, 0, 0};
-    std::vector<uint8_t> fr = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1, 2, 3, 4, 0x10, 0x20, 0x30, 0x40, 0x0F, 0x0F, 0xFF, 0};
+    std::vector<uint8_t> fr = {1, 0, 0, 0, 1,    0,    0,    0,    1,    0,    1,    1,
+                               1, 2, 3, 4, 0x10, 0x20, 0x30, 0x40, 0x0F, 0x0F, 0xFF, 0};
     set.insert(set.end(), fr.begin(), fr.end());
     uint8_t buf[2 * 10];
     std::memset(buf, 0xA5, sizeof buf);

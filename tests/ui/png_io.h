@@ -40,7 +40,8 @@ inline bool write(const std::string& path, const std::vector<uint8_t>& px, int w
     for (size_t pos = 0; pos < raw.size() || pos == 0;) {
         size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
         z.push_back(pos + n == raw.size() ? 1 : 0);
-        z.push_back(uint8_t(n)), z.push_back(uint8_t(n >> 8)), z.push_back(uint8_t(~n)), z.push_back(uint8_t(~n >> 8));
+        z.push_back(uint8_t(n)), z.push_back(uint8_t(n >> 8)), z.push_back(uint8_t(~n)),
+            z.push_back(uint8_t(~n >> 8));
         z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
         pos += n;
         if (n == 0) break;
@@ -95,7 +96,8 @@ inline bool read(const std::string& path, std::vector<uint8_t>& px, int& w, int&
     }
     if (w <= 0 || h <= 0 || raw.size() != size_t(w + 1) * size_t(h)) return false;
     px.clear();
-    for (int y = 0; y < h; ++y) px.insert(px.end(), raw.begin() + long(y * (w + 1) + 1), raw.begin() + long((y + 1) * (w + 1)));
+    for (int y = 0; y < h; ++y)
+        px.insert(px.end(), raw.begin() + long(y * (w + 1) + 1), raw.begin() + long((y + 1) * (w + 1)));
     return true;
 }
 

@@ -18,7 +18,9 @@
 namespace uitest {
 
 // A font whose glyph for character c is `width_of(c)` wide and 8 high, every pixel set.
-inline int32_t width_of(int32_t c) { return 3 + c % 4; }
+inline int32_t width_of(int32_t c) {
+    return 3 + c % 4;
+}
 inline std::vector<uint8_t> make_font(int32_t glyphs = 183, int32_t height = 8) {
     std::vector<uint8_t> f;
     f.push_back(uint8_t(glyphs));
@@ -28,7 +30,8 @@ inline std::vector<uint8_t> make_font(int32_t glyphs = 183, int32_t height = 8) 
         f.push_back(uint8_t(height));
         int32_t stride = (w + 7) / 8;
         for (int32_t r = 0; r < height; ++r)
-            for (int32_t b = 0; b < stride; ++b) f.push_back(uint8_t(0xFF << (8 - (w - b * 8 > 8 ? 8 : w - b * 8))));
+            for (int32_t b = 0; b < stride; ++b)
+                f.push_back(uint8_t(0xFF << (8 - (w - b * 8 > 8 ? 8 : w - b * 8))));
     }
     return f;
 }
@@ -59,7 +62,9 @@ inline void injector(uint32_t) {
         }
 }
 // Game ticks are every seventh timer call.
-inline void at_tick(uint32_t game_tick, std::function<void()> fn) { events().push_back({game_tick * 7 + 1, fn}); }
+inline void at_tick(uint32_t game_tick, std::function<void()> fn) {
+    events().push_back({game_tick * 7 + 1, fn});
+}
 inline void key_at(uint32_t game_tick, std::vector<uint8_t> bytes) {
     at_tick(game_tick, [bytes] {
         for (uint8_t b : bytes) key_queue_push(b);

@@ -30,8 +30,8 @@ TEST(Buttons, HitTestsExcludeEdgesAndTakeTheFirst) {
     struct Case {
         int32_t px, py, hover;
     };
-    const Case cases[] = {{10, 15, -1}, {11, 15, 0}, {30, 15, -1}, {29, 29, 0}, {31, 20, 1}, {20, 20, 0},
-                          {120 + 5, 120, -1}};
+    const Case cases[] = {{10, 15, -1}, {11, 15, 0}, {30, 15, -1},      {29, 29, 0},
+                          {31, 20, 1},  {20, 20, 0}, {120 + 5, 120, -1}};
     for (const Case& c : cases) {
         pointer_x = uint16_t(c.px + 5);
         pointer_y = uint16_t(c.py + 5);
@@ -57,11 +57,13 @@ TEST(Buttons, PictureChoice) {
         uint8_t flags;
         int32_t slot;
     };
-    const Case cases[] = {{0, BTN_NORMAL}, {BUTTON_HIGHLIGHTED, BTN_HIGHLIGHTED},
+    const Case cases[] = {{0, BTN_NORMAL},
+                          {BUTTON_HIGHLIGHTED, BTN_HIGHLIGHTED},
                           {BUTTON_HIGHLIGHTED | BUTTON_DISABLED, BTN_DISABLED},
                           {BUTTON_DISABLED | BUTTON_PRESSED | BUTTON_HIGHLIGHTED, BTN_PRESSED},
                           {BUTTON_HIGHLIGHT_ACTION, BTN_NORMAL}};
-    for (const Case& c : cases) EXPECT_EQ(ui_button_picture_slot(button(0, 0, 0, 1, 1, c.flags), false), c.slot);
+    for (const Case& c : cases)
+        EXPECT_EQ(ui_button_picture_slot(button(0, 0, 0, 1, 1, c.flags), false), c.slot);
     EXPECT_EQ(ui_button_picture_slot(button(0, 0, 0, 1, 1, BUTTON_HIGHLIGHT_ACTION), true), BTN_HIGHLIGHTED);
 
     struct RowCase {
@@ -75,11 +77,13 @@ TEST(Buttons, PictureChoice) {
         {BUTTON_DISABLED, BUTTON_HIGHLIGHTED, BUTTON_DISABLED, 1, BTN_DISABLED_RIGHT_LIT, BTN_HIGHLIGHTED,
          BTN_DISABLED_LEFT_LIT},
         {0, BUTTON_HIGHLIGHTED, 0, 2, BTN_NORMAL, BTN_HIGHLIGHTED, BTN_NORMAL},
-        {BUTTON_HIGHLIGHTED, 0, BUTTON_HIGHLIGHTED, 1, BTN_HIGHLIGHTED, BTN_NORMAL_RIGHT_LIT, BTN_HIGHLIGHTED},
+        {BUTTON_HIGHLIGHTED, 0, BUTTON_HIGHLIGHTED, 1, BTN_HIGHLIGHTED, BTN_NORMAL_RIGHT_LIT,
+         BTN_HIGHLIGHTED},
         {BUTTON_PRESSED, BUTTON_HIGHLIGHTED, 0, 1, BTN_PRESSED, BTN_HIGHLIGHTED, BTN_NORMAL_LEFT_LIT},
     };
     for (const RowCase& r : rows) {
-        ButtonRecord b[3] = {button(1, 0, 0, 1, 1, r.f0), button(r.kind1, 0, 0, 1, 1, r.f1), button(1, 0, 0, 1, 1, r.f2)};
+        ButtonRecord b[3] = {button(1, 0, 0, 1, 1, r.f0), button(r.kind1, 0, 0, 1, 1, r.f1),
+                             button(1, 0, 0, 1, 1, r.f2)};
         EXPECT_EQ(ui_row_button_picture_slot(b, 0, 3), r.s0) << int(r.f0) << int(r.f1) << int(r.f2);
         EXPECT_EQ(ui_row_button_picture_slot(b, 2, 3), r.s2) << int(r.f0) << int(r.f1) << int(r.f2);
         if (r.kind1 == 1) {
@@ -157,12 +161,12 @@ TEST(ListBox, LayoutScrollingAndTheThumb) {
         float ppr;
     };
     const Case cases[] = {
-        {5, 212, 10, 3, 0, 10, 192, 0, 0.0f},        // room for 10: forced to 0, full thumb
-        {100, 220, 10, 0, 0, 10, 20, 180, 2.0f},     // track 200
-        {100, 220, 10, 95, 90, 10, 20, 180, 2.0f},   // clamped to count - visible
+        {5, 212, 10, 3, 0, 10, 192, 0, 0.0f},      // room for 10: forced to 0, full thumb
+        {100, 220, 10, 0, 0, 10, 20, 180, 2.0f},   // track 200
+        {100, 220, 10, 95, 90, 10, 20, 180, 2.0f}, // clamped to count - visible
         {100, 220, 10, -4, 0, 10, 20, 180, 2.0f},
         {1000, 220, 105, 0, 0, 10, 8, 2, 2.0f / 990}, // track 10: thumb at least 8
-        {0, 220, 10, 0, 0, 10, 200, 0, 0.0f},        // empty: no division by zero
+        {0, 220, 10, 0, 0, 10, 200, 0, 0.0f},         // empty: no division by zero
     };
     for (const Case& c : cases) {
         std::vector<ListItem> items(c.count ? c.count : 1);
@@ -206,8 +210,10 @@ TEST(ListBox, HitTestsAndSelection) {
     ASSERT_TRUE(font_init(font.data(), uint32_t(font.size())));
     // Rows: header, a, b, header, c, d (disabled), e ... room for 10 rows of 20 pixels.
     std::vector<ListItem> items(30);
-    const uint8_t kinds[] = {LIST_HEADER, LIST_LINE, LIST_LINE, LIST_HEADER, LIST_LINE, LIST_LINE, LIST_LINE, LIST_EMPTY};
-    for (size_t i = 0; i < items.size(); ++i) items[i] = ListItem{{char('a' + i % 26)}, i < 8 ? kinds[i] : uint8_t(LIST_LINE), 0, 0, {}, 0};
+    const uint8_t kinds[] = {LIST_HEADER, LIST_LINE, LIST_LINE, LIST_HEADER,
+                             LIST_LINE,   LIST_LINE, LIST_LINE, LIST_EMPTY};
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = ListItem{{char('a' + i % 26)}, i < 8 ? kinds[i] : uint8_t(LIST_LINE), 0, 0, {}, 0};
     items[5].flags = LIST_DISABLED;
     std::vector<uint8_t> work(100 * 220), bg(100 * 220, 1), thumb(6 * 300, 2);
     ListBox b{};
@@ -225,17 +231,17 @@ TEST(ListBox, HitTestsAndSelection) {
         int32_t x, y, result, row;
     };
     const Case cases[] = {
-        {20, row_y(0), -1, -1},   // header
-        {13, row_y(1), -1, -1},   // the icon column
-        {20, 5, -1, -1},          // above the rows
+        {20, row_y(0), -1, -1},    // header
+        {13, row_y(1), -1, -1},    // the icon column
+        {20, 5, -1, -1},           // above the rows
         {20, 6 + 10 * 20, -1, -1}, // exactly at the end of the rows
-        {20, row_y(7), -1, -1},   // empty row
-        {20, row_y(5), 1, 5},     // disabled: a row, selection unchanged
-        {100, 50, -1, -1},        // at w
-        {95, 5, 3, -1},           // up arrow
-        {95, 215, 4, -1},         // down arrow
-        {95, 15, 2, -1},          // the thumb (first row 0: top at 10)
-        {95, 150, 5, -1},         // below the thumb
+        {20, row_y(7), -1, -1},    // empty row
+        {20, row_y(5), 1, 5},      // disabled: a row, selection unchanged
+        {100, 50, -1, -1},         // at w
+        {95, 5, 3, -1},            // up arrow
+        {95, 215, 4, -1},          // down arrow
+        {95, 15, 2, -1},           // the thumb (first row 0: top at 10)
+        {95, 150, 5, -1},          // below the thumb
     };
     for (const Case& c : cases) {
         EXPECT_EQ(list_hit_test_plain(&b, c.x, c.y, &row), c.result) << c.x << "," << c.y;
