@@ -113,7 +113,7 @@ TEST_F(Font, CentredAndJustified) {
     };
     const int32_t a = width_of('A');
     for (const Case& c : {Case{a, 0}, Case{a - 1, 0}, Case{a + 6, 3}}) {
-        uint8_t buf[8 * 30] = {};
+        uint8_t buf[10 * 30] = {};
         text_draw_centred("A", buf, c.field, 30, 7);
         EXPECT_EQ(first_col(buf, 30, 0, 7), c.x) << c.field;
     }
@@ -127,7 +127,7 @@ TEST_F(Font, CentredAndJustified) {
     // "A B C": the first blank gets 3 extra pixels, the second 2.
     int32_t sum = 0;
     for (char ch : std::string("A B C")) sum += width_of(uint8_t(ch)) + 2;
-    uint8_t buf[8 * 80] = {};
+    uint8_t buf[10 * 80] = {};
     text_draw_justified("A B C", buf, sum + 5, 80, 7);
     int32_t sp = width_of(' ');
     int32_t blank1 = width_of('A') + 2 + 3;
@@ -139,7 +139,7 @@ TEST_F(Font, CentredAndJustified) {
     EXPECT_EQ(first_col(buf, 80, 0, 7, blank2 - 1), blank2);
     EXPECT_EQ(first_col(buf, 80, 0, 7, c - 1), c);
     // A '~' anywhere draws it plainly.
-    uint8_t plain[8 * 80] = {};
+    uint8_t plain[10 * 80] = {};
     text_draw_justified("~A B", plain, 70, 80, 7);
     EXPECT_EQ(first_col(plain, 80, 0, 7, width_of('~') + 2 + width_of('A') + 1),
               width_of('~') + 2 + width_of('A') + 2);
