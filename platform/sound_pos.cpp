@@ -427,6 +427,7 @@ void sound_start_engine(int u, int32_t view_col, int32_t view_row) {
     if (!digital_ready || engine_sample < 0) return;
     engine_refused = 0;
     engine_slope_pitch = 0;
+    host_sample_end(engine_sample); // one engine sounds at a time
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
     int32_t number = 0;
