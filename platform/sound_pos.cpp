@@ -42,8 +42,9 @@ bool name_set(const char* n) { return n && n[0]; }
 struct Name {
     char s[SOUND_NAME_SIZE];
     explicit Name(const char* src) {
-        std::memcpy(s, src, SOUND_NAME_SIZE);
-        s[SOUND_NAME_SIZE - 1] = 0;
+        size_t n = 0;
+        for (; n + 1 < SOUND_NAME_SIZE && src[n]; ++n) s[n] = src[n];
+        std::memset(s + n, 0, SOUND_NAME_SIZE - n);
     }
 };
 
