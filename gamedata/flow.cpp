@@ -1,5 +1,8 @@
 #include "gamedata/flow.h"
 
+#include "gamedata/config.h"
+#include "gamedata/loaders.h"
+
 #include "host/host.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
@@ -11,7 +14,16 @@
 
 int game_main(const std::vector<std::string>& args) {
     (void)args;
+    tutorials_done = 0;
+    if (!load_unit_types()) {
+        log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
+        return 1;
+    }
+    save_create_directories();
+    load_select_pictures();
     rng_seed_from_clock();
+    config_init();
+    startup_run_loaders();
     sys_install_critical_handler();
     sound_init();
     tick_lock_and_alloc();
@@ -28,5 +40,5 @@ int game_main(const std::vector<std::string>& args) {
     host_text_write("Tarnvale: the platform layer is up; the game's screens are not built yet.\n");
     tick_wait(86);
     sys_shutdown();
-    return 0;
+    return config_write() == 0 ? 0 : 255;
 }
