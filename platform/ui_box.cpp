@@ -216,7 +216,8 @@ int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, i
     right_click.latched = 0;
     key_queue_clear();
     int32_t answer = 0;
-    uint32_t last_speech = ui_game_ticks(), last_pulse = last_speech;
+    uint32_t last_speech = ui_game_ticks();
+    box_pulse_countdown = 0;
     int32_t phase = 0;
     bool full = screen_form || mode <= BOX_QUESTION;
     int32_t yes0 = upper(uint8_t(text_yes()[0])), no0 = upper(uint8_t(text_no()[0]));
@@ -228,8 +229,8 @@ int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, i
             last_speech = now;
             clip_service_speech();
         }
-        if (screen_form && pulse_colour > 0 && now - last_pulse >= 4) {
-            last_pulse = now;
+        if (screen_form && pulse_colour > 0 && box_pulse_countdown == 0) {
+            box_pulse_countdown = 4;
             phase = palette_pulse_colour(pulse_colour, phase, pulse_a, pulse_b, 8);
         }
         music_poll_cd();

@@ -1,6 +1,8 @@
 // Framed message boxes (screen and buffer forms), the static text box, the edit
 // line and the waits for any input.
 #pragma once
+#include "platform/tick.h"
+
 #include <cstdint>
 
 enum {
@@ -23,6 +25,9 @@ enum {
     KEY_SCREENSHOT_SYSRQ = 0x54,
     KEY_SCREENSHOT_F12 = 0x58,
 };
+// The colour pulse of the boxes steps when this countdown has run out (reloaded with 4).
+inline volatile int32_t& box_pulse_countdown = slow_countdowns[3];
+
 enum BoxMode { BOX_ESC_ONLY = 0, BOX_NOTICE = 1, BOX_QUESTION = 2, BOX_NOTICE_LEFT = 3, BOX_ANY_INPUT = 4 };
 
 extern uint8_t frame_corner[FRAME_CORNER_SIZE * FRAME_CORNER_SIZE];

@@ -1,6 +1,8 @@
 // Buttons: the button record, the pictures of a button style, drawing of the three
 // kinds and of the battle panel's action buttons, and the hover and press tests.
 #pragma once
+#include "platform/tick.h"
+
 #include <cstdint>
 
 struct ByteRunFrame;
@@ -32,6 +34,11 @@ enum ButtonSlot {
     BTN_DISABLED_LEFT_LIT = 6,
     BTN_DISABLED_RIGHT_LIT = 7,
 };
+
+// Screens set it to 16 game ticks when a button is pressed and release the button
+// when it has run out.
+inline volatile int32_t& button_press_ticks = slow_countdowns[2];
+enum { BUTTON_PRESS_TICKS = 16 };
 
 struct ButtonRecord {
     uint8_t kind;

@@ -212,6 +212,19 @@ TEST_F(Box, ScreenAreaIsPutBack) {
     EXPECT_NE(before, during);
 }
 
+TEST_F(Box, OversizedBoxIsClampedToTheScreen) {
+    std::vector<uint8_t> before(640 * 480, 5), during(640 * 480), after(640 * 480);
+    screen_put_rect(0, 0, 640, 480, before.data(), 640);
+    at_tick(2, [&] { screen_get_rect(0, 0, 640, 480, during.data()); });
+    key_at(3, {27});
+    std::string wide(300, 'W');
+    run_box((wide + "\n" + wide).c_str(), BOX_ESC_ONLY);
+    screen_get_rect(0, 0, 640, 480, after.data());
+    EXPECT_EQ(before, after);
+    EXPECT_NE(during[size_t(200) * 640 + 0], 5) << "the box starts at the left edge";
+    EXPECT_NE(during[size_t(200) * 640 + 639], 5) << "and reaches the right edge";
+}
+
 TEST_F(Box, BufferFormRestoresItsBuffer) {
     std::vector<uint8_t> buf(320 * 200, 33), seen;
     for (int i = 0; i < 256; ++i) colour_remap_table[i] = uint8_t(i / 2);

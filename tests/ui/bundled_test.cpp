@@ -5,6 +5,7 @@
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
 #include "png_io.h"
+#include "tests/archive/archive_fixture.h"
 #include "ui_fixture.h"
 
 #include <cstdlib>
@@ -61,6 +62,20 @@ TEST_F(Bundled, PicturesAreWellFormed) {
     for (const char* c :
          {"SIPKA", "TARGT_U", "TARGT_D", "TARGT_UD", "DOJAZD", "OTAZNIK", "SELECT", "WAIT", "UNT_INF"})
         EXPECT_TRUE(fs::exists(kGen + "/" + c + ".CUR")) << c;
+}
+
+TEST_F(Bundled, OversizedFontIsRefused) {
+    ASSERT_GT(font_load("FONT_001.FNT"), 0);
+    int32_t w = font_char_width('A');
+    std::string big(5000, '\0');
+    big[0] = 1, big[1] = 8, big[2] = 8;
+    dir.write("DATA/COMMON.FS", tvtest::fs_image({{"BIG.FNT", big}, {"SHORT.FNT", std::string("\x02\x04\x02\xF0", 4)}}));
+    archive_close_current();
+    EXPECT_EQ(font_load("big.fnt"), -1);
+    EXPECT_EQ(font_load("SHORT.FNT"), -1) << "truncated glyphs";
+    EXPECT_EQ(font_load("NONE.FNT"), -1);
+    EXPECT_EQ(font_char_width('A'), w) << "the loaded font stays";
+    EXPECT_NE(dir.read("TARNVALE.ERR").find("BIG.FNT"), std::string::npos);
 }
 
 const char* other_text(int32_t n) {
