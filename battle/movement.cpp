@@ -30,14 +30,14 @@ struct Neighbour {
     uint8_t back_bit;
 };
 const Neighbour NEIGHBOURS[8] = {
-    {0x80, -1, -1, true, 12, 0x08},  // W
-    {0x08, +1, +1, true, 4, 0x80},   // E
-    {0x02, -1, +1, true, 0, 0x20},   // N
-    {0x20, +1, -1, true, 8, 0x02},   // S
-    {0x40, 0, -1, false, 10, 0x04},  // SW
-    {0x04, 0, +1, false, 2, 0x40},   // NE
-    {0x10, +1, 0, false, 6, 0x01},   // SE
-    {0x01, -1, 0, false, 14, 0x10},  // NW
+    {0x80, -1, -1, true, 12, 0x08}, // W
+    {0x08, +1, +1, true, 4, 0x80},  // E
+    {0x02, -1, +1, true, 0, 0x20},  // N
+    {0x20, +1, -1, true, 8, 0x02},  // S
+    {0x40, 0, -1, false, 10, 0x04}, // SW
+    {0x04, 0, +1, false, 2, 0x40},  // NE
+    {0x10, +1, 0, false, 6, 0x01},  // SE
+    {0x01, -1, 0, false, 14, 0x10}, // NW
 };
 
 struct RangePos {
@@ -51,9 +51,13 @@ RangePos pass_lists[2][WINDOW_CELLS];
 int32_t pass_counts[2];
 int32_t next_list; // the list that cells queued in the running pass go into
 
-bool blocks_corner(uint16_t cls) { return cls == 0x8800 || (cls >= 0x1000 && cls <= 0x3000); }
+bool blocks_corner(uint16_t cls) {
+    return cls == 0x8800 || (cls >= 0x1000 && cls <= 0x3000);
+}
 
-bool in_window(int32_t j, int32_t k) { return j >= 0 && j < WINDOW_SIZE && k >= 0 && k < WINDOW_SIZE; }
+bool in_window(int32_t j, int32_t k) {
+    return j >= 0 && j < WINDOW_SIZE && k >= 0 && k < WINDOW_SIZE;
+}
 
 } // namespace
 
@@ -147,7 +151,8 @@ void path_compute_range(int32_t slot) {
             uint8_t occ = flying ? mc.air_unit : (through ? 0 : mc.ground_unit);
             if (occ != 0) {
                 // An occupant reference off the table blocks as any occupant does.
-                bool blocked = !player || !unit_ref_valid(occ) || unit_has(battle_units[occ - 1], UNIT_VISIBLE);
+                bool blocked =
+                    !player || !unit_ref_valid(occ) || unit_has(battle_units[occ - 1], UNIT_VISIBLE);
                 if (blocked) continue;
             }
             float factor = COST_FACTORS[std::min<uint8_t>(mc.cost_class, 3)];
@@ -207,7 +212,8 @@ void path_compute_range(int32_t slot) {
             range_cost_list[range_cell_count] = rc.cost;
             range_cell_count++;
             mc.marks |= CELL_IN_RANGE;
-            if (u.ap - rc.cost >= attack_cost && (!flat_only || mc.shape == 1)) mc.marks |= CELL_IN_RANGE_ATTACK;
+            if (u.ap - rc.cost >= attack_cost && (!flat_only || mc.shape == 1))
+                mc.marks |= CELL_IN_RANGE_ATTACK;
         }
     }
 }

@@ -12,15 +12,25 @@ namespace {
 RoutePos count_queue[MAP_CELL_CAPACITY]; // the queue of path_count_steps_between
 int32_t route_back[MAP_CELL_CAPACITY];   // a route's cells from the target's parent back to the start
 
-int32_t map_cell_total() { return map_width > 0 && map_height > 0 ? map_width * map_height : 0; }
+int32_t map_cell_total() {
+    return map_width > 0 && map_height > 0 ? map_width * map_height : 0;
+}
 
-bool valid_cell(int32_t cell) { return cell >= 0 && cell < map_cell_total(); }
+bool valid_cell(int32_t cell) {
+    return cell >= 0 && cell < map_cell_total();
+}
 
-bool valid_slot(int32_t slot) { return slot >= 0 && slot < BATTLE_UNIT_SLOTS; }
+bool valid_slot(int32_t slot) {
+    return slot >= 0 && slot < BATTLE_UNIT_SLOTS;
+}
 
-bool unit_on_map(const BattleUnit& u) { return u.col < map_width && u.row < map_height; }
+bool unit_on_map(const BattleUnit& u) {
+    return u.col < map_width && u.row < map_height;
+}
 
-int32_t own_cell(const BattleUnit& u) { return u.row * map_width + u.col; }
+int32_t own_cell(const BattleUnit& u) {
+    return u.row * map_width + u.col;
+}
 
 bool crossable(uint8_t class_bits, uint16_t cls) {
     switch (class_bits & 14) {
@@ -289,7 +299,8 @@ int32_t path_count_steps_between(int32_t a, int32_t b, RouteCell* grid) {
     const BattleUnit& ub = battle_units[b];
     if (!unit_on_map(ua) || !unit_on_map(ub)) return -1;
     path_reset_route_grid(grid);
-    if (path_flood_route(ua.col, ua.row, ub.col, ub.row, grid, count_queue, MAP_CELL_CAPACITY) != 1) return -1;
+    if (path_flood_route(ua.col, ua.row, ub.col, ub.row, grid, count_queue, MAP_CELL_CAPACITY) != 1)
+        return -1;
     return count_parent_steps(grid, own_cell(ua), own_cell(ub));
 }
 
@@ -324,7 +335,9 @@ int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* o
 
 namespace {
 
-bool anim_on(int32_t cell) { return move_cell_anim_hook && valid_cell(cell) && move_cell_anim_hook(cell) != 0; }
+bool anim_on(int32_t cell) {
+    return move_cell_anim_hook && valid_cell(cell) && move_cell_anim_hook(cell) != 0;
+}
 
 // The four cells from the NW neighbour of `cell`: it, the next, and the two two rows down.
 bool anim_near(int32_t cell) {
@@ -333,7 +346,9 @@ bool anim_near(int32_t cell) {
     return anim_on(nw) || anim_on(nw + 1) || anim_on(nw + 2 * map_width) || anim_on(nw + 2 * map_width + 1);
 }
 
-void mark(BattleUnit& u, int32_t k) { u.flags |= 1u << (16 + k); }
+void mark(BattleUnit& u, int32_t k) {
+    u.flags |= 1u << (16 + k);
+}
 
 } // namespace
 

@@ -32,9 +32,9 @@ enum { TARGET_CELLS_ROOM = 1764, AIR_TARGET_CELLS_ROOM = WINDOW_CELLS };
 extern const uint8_t sight_ring_table[WINDOW_SIZE][WINDOW_SIZE];
 extern SightCell sight_window[WINDOW_SIZE][WINDOW_SIZE];
 
-extern float los_eye_lift;       // the observer's eye above its cell's height level
-extern int32_t los_target_cell;  // asked about by SCAN_SEE_CELL
-extern int32_t los_target_unit;  // slot asked about by SCAN_HIT_UNIT
+extern float los_eye_lift;      // the observer's eye above its cell's height level
+extern int32_t los_target_cell; // asked about by SCAN_SEE_CELL
+extern int32_t los_target_unit; // slot asked about by SCAN_HIT_UNIT
 extern int32_t target_cells[TARGET_CELLS_ROOM];
 extern int32_t target_cell_count;
 extern int32_t air_target_cells[AIR_TARGET_CELLS_ROOM];

@@ -16,9 +16,13 @@ struct Ray {
     bool level;     // T == E
 };
 
-float ray_z(const Ray& r, float t) { return r.eye + r.dz * t; }
+float ray_z(const Ray& r, float t) {
+    return r.eye + r.dz * t;
+}
 
-bool inside(float p, float centre, float half) { return p >= centre - half && p <= centre + half; }
+bool inside(float p, float centre, float half) {
+    return p >= centre - half && p <= centre + half;
+}
 
 // A meeting point in the observer's own step is ignored unless it lies strictly on the
 // target's side.
@@ -65,15 +69,15 @@ struct SlopePlane {
 
 // z = H + a(x - x0) + b(y - y0) for shapes 2-13.
 const SlopePlane SLOPE_PLANES[14] = {
-    {0, 0, 0, 0},     {0, 0, 0, 0},        // 0, 1: not slopes
-    {1, 1, 0.5f, -0.5f},  {1, 1, 0.5f, -0.5f},  // 2, 3
-    {0, 1, 0, -0.5f},                           // 4
+    {0, 0, 0, 0},          {0, 0, 0, 0},          // 0, 1: not slopes
+    {1, 1, 0.5f, -0.5f},   {1, 1, 0.5f, -0.5f},   // 2, 3
+    {0, 1, 0, -0.5f},                             // 4
     {-1, 1, -0.5f, -0.5f}, {-1, 1, -0.5f, -0.5f}, // 5, 6
-    {-1, 0, 0.5f, 0},                           // 7
+    {-1, 0, 0.5f, 0},                             // 7
     {-1, -1, 0.5f, -0.5f}, {-1, -1, 0.5f, -0.5f}, // 8, 9
-    {0, -1, 0, 0.5f},                           // 10
+    {0, -1, 0, 0.5f},                             // 10
     {1, -1, -0.5f, -0.5f}, {1, -1, -0.5f, -0.5f}, // 11, 12
-    {1, 0, -0.5f, 0},                           // 13
+    {1, 0, -0.5f, 0},                             // 13
 };
 
 bool slope_blocks(const Ray& r, int32_t u, int32_t v, float h, int32_t shape, bool guard) {
@@ -89,11 +93,11 @@ bool slope_blocks(const Ray& r, int32_t u, int32_t v, float h, int32_t shape, bo
 }
 
 struct Panels {
-    bool has_x;      // panel in the plane x = u, extent in y from u-relative lo..hi
-    float ylo, yhi;  // relative to v
-    bool has_y;      // panel in the plane y = v
-    float xlo, xhi;  // relative to u
-    float top;       // above H
+    bool has_x;     // panel in the plane x = u, extent in y from u-relative lo..hi
+    float ylo, yhi; // relative to v
+    bool has_y;     // panel in the plane y = v
+    float xlo, xhi; // relative to u
+    float top;      // above H
     bool guarded;
 };
 

@@ -51,8 +51,12 @@ bool seen_at(int32_t lo, int32_t hi, int32_t i, int32_t k) {
     return sight_window[i][k].ground_seen != 0;
 }
 
-bool is_other_side_ref(uint8_t ref) { return ref >= 51 && ref <= BATTLE_UNIT_SLOTS; }
-bool is_player_ref(uint8_t ref) { return ref >= 1 && ref <= 50; }
+bool is_other_side_ref(uint8_t ref) {
+    return ref >= 51 && ref <= BATTLE_UNIT_SLOTS;
+}
+bool is_player_ref(uint8_t ref) {
+    return ref >= 1 && ref <= 50;
+}
 
 } // namespace
 
@@ -124,7 +128,8 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
     // 2. The scanned square.
     const int32_t lo = std::max(0, 16 - range);
     const int32_t hi = std::min(40, range + 24);
-    const bool no_height_advantage = (attack && range == 1) || mode == SCAN_REACH || mode == SCAN_REACH_IN_SIGHT;
+    const bool no_height_advantage =
+        (attack && range == 1) || mode == SCAN_REACH || mode == SCAN_REACH_IN_SIGHT;
 
     // 6. Which cells are in range.
     bool found = false;
@@ -138,7 +143,8 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
             bool in = window_map_pos(ox, oy, k - WINDOW_CENTRE, i - WINDOW_CENTRE, &x, &y);
             // Shells cannot reach the unit's cell, its neighbours and the twelve cells
             // two steps away; the four diagonal corners of that square they can.
-            if (in && shells && i >= 18 && i <= 22 && k >= 18 && k <= 22 && !((i == 18 || i == 22) && (k == 18 || k == 22)))
+            if (in && shells && i >= 18 && i <= 22 && k >= 18 && k <= 22 &&
+                !((i == 18 || i == 22) && (k == 18 || k == 22)))
                 in = false;
             int32_t idx = 0, h = 0;
             if (in) {
@@ -186,8 +192,10 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
                 };
                 if (qualifies(mc.ground_unit) || qualifies(mc.air_unit)) {
                     found = true;
-                    if (k - 1 >= lo && sight_window[i][k - 1].cell != 0) sight_window[i][k - 1].ground_seen = 1;
-                    if (i - 1 >= lo && sight_window[i - 1][k].cell != 0) sight_window[i - 1][k].ground_seen = 1;
+                    if (k - 1 >= lo && sight_window[i][k - 1].cell != 0)
+                        sight_window[i][k - 1].ground_seen = 1;
+                    if (i - 1 >= lo && sight_window[i - 1][k].cell != 0)
+                        sight_window[i - 1][k].ground_seen = 1;
                 } else {
                     rc.ground_seen = 0;
                 }

@@ -7,18 +7,26 @@
 
 #include <cstdint>
 
-inline bool unit_has(const BattleUnit& u, uint32_t bit) { return (u.flags & bit) != 0; }
+inline bool unit_has(const BattleUnit& u, uint32_t bit) {
+    return (u.flags & bit) != 0;
+}
 
 // The unit type of a unit, or nullptr when its type index lies outside the table.
 inline const UnitType* unit_type_of(const BattleUnit& u) {
     return u.type < UNIT_TYPE_COUNT ? &unit_types[u.type] : nullptr;
 }
 
-inline int32_t cell_height_level(const MapCell& c) { return static_cast<uint8_t>(c.height - 125); }
-inline uint16_t cell_object_class(const MapCell& c) { return c.object & 0xF800; }
+inline int32_t cell_height_level(const MapCell& c) {
+    return static_cast<uint8_t>(c.height - 125);
+}
+inline uint16_t cell_object_class(const MapCell& c) {
+    return c.object & 0xF800;
+}
 
 // A unit reference (slot + 1) that names a real slot; 0 and out-of-table values do not.
-inline bool unit_ref_valid(uint8_t ref) { return ref >= 1 && ref <= BATTLE_UNIT_SLOTS; }
+inline bool unit_ref_valid(uint8_t ref) {
+    return ref >= 1 && ref <= BATTLE_UNIT_SLOTS;
+}
 
 enum { WINDOW_SIZE = 41, WINDOW_CENTRE = 20, WINDOW_CELLS = WINDOW_SIZE * WINDOW_SIZE };
 

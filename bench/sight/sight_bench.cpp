@@ -32,10 +32,14 @@ void build_map() {
         c.shape = next(8) == 0 ? static_cast<uint8_t>(2 + next(12)) : 1;
         c.cost_class = static_cast<uint8_t>(next(4));
         uint32_t o = next(40);
-        if (o == 0) c.object = 0xA001;
-        else if (o == 1) c.object = 0x9001;
-        else if (o == 2) c.object = 0x7001;
-        else if (o == 3) c.object = 0x1001;
+        if (o == 0)
+            c.object = 0xA001;
+        else if (o == 1)
+            c.object = 0x9001;
+        else if (o == 2)
+            c.object = 0x7001;
+        else if (o == 3)
+            c.object = 0x1001;
         if (y < 8 || y >= H - 14) c.marks |= CELL_BORDER;
     }
     UnitType& t = unit_types[1];

@@ -4,7 +4,9 @@ namespace {
 
 using F = SightFixture;
 
-int cost_at(int j, int k) { return range_window[j][k].cost; }
+int cost_at(int j, int k) {
+    return range_window[j][k].cost;
+}
 
 TEST(MovementRange, ReachFollowsActionPointsPerStep) {
     F f;
@@ -14,9 +16,10 @@ TEST(MovementRange, ReachFollowsActionPointsPerStep) {
     path_compute_range(0);
     int own = f.win(20, 20);
     int farthest = 0;
-    for (int n = 0; n < range_cell_count; n++) farthest = std::max(farthest, path_measure_distance(own, range_cell_list[n]));
+    for (int n = 0; n < range_cell_count; n++)
+        farthest = std::max(farthest, path_measure_distance(own, range_cell_list[n]));
     EXPECT_EQ(farthest, 3);
-    EXPECT_EQ(cost_at(20, 23), 12);             // three edge steps
+    EXPECT_EQ(cost_at(20, 23), 12); // three edge steps
     EXPECT_TRUE(F::marked(f.win(20, 23), CELL_IN_RANGE));
     EXPECT_FALSE(F::marked(own, CELL_IN_RANGE)); // the unit's own cell is never marked
     EXPECT_EQ(cost_at(20, 20), 10000);
@@ -25,7 +28,8 @@ TEST(MovementRange, ReachFollowsActionPointsPerStep) {
     EXPECT_FALSE(F::marked(f.win(20, 23), CELL_IN_RANGE_ATTACK));
     path_clear_range_marks();
     EXPECT_EQ(range_cell_count, 0);
-    for (int n = 0; n < map_width * map_height; n++) ASSERT_EQ(map_cells[n].marks & (CELL_IN_RANGE | CELL_IN_RANGE_ATTACK), 0);
+    for (int n = 0; n < map_width * map_height; n++)
+        ASSERT_EQ(map_cells[n].marks & (CELL_IN_RANGE | CELL_IN_RANGE_ATTACK), 0);
 }
 
 TEST(MovementRange, StepCosts) {
@@ -64,8 +68,8 @@ TEST(MovementRange, StepCosts) {
             }
         }
         path_compute_range(0);
-        EXPECT_EQ(cost_at(20, 21), c.edge) << c.what;  // NE
-        EXPECT_EQ(cost_at(21, 20), c.edge) << c.what;  // SE
+        EXPECT_EQ(cost_at(20, 21), c.edge) << c.what;   // NE
+        EXPECT_EQ(cost_at(21, 20), c.edge) << c.what;   // SE
         EXPECT_EQ(cost_at(21, 21), c.corner) << c.what; // E
         EXPECT_EQ(cost_at(19, 21), c.corner) << c.what; // N
         path_clear_range_marks();
@@ -74,9 +78,9 @@ TEST(MovementRange, StepCosts) {
 
 TEST(MovementRange, CornerStepPastAnObject) {
     struct Case {
-        int j, k;     // where the object stands
+        int j, k; // where the object stands
         uint16_t object;
-        int cost_e;   // cost of the E neighbour [21][21]
+        int cost_e; // cost of the E neighbour [21][21]
     } cases[] = {
         {21, 20, 0x2001, 8}, // on the E cell's SE flank: the corner step from the W is refused
         {20, 21, 0x2001, 6}, // on its NW side only: allowed
@@ -90,7 +94,8 @@ TEST(MovementRange, CornerStepPastAnObject) {
         u.ap_step = 4;
         f.wc(c.j, c.k).object = c.object;
         path_compute_range(0);
-        EXPECT_EQ(cost_at(21, 21), c.cost_e) << std::hex << c.object << " at " << std::dec << c.j << "," << c.k;
+        EXPECT_EQ(cost_at(21, 21), c.cost_e)
+            << std::hex << c.object << " at " << std::dec << c.j << "," << c.k;
         path_clear_range_marks();
     }
     // N and S corner steps are never refused.

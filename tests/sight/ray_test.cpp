@@ -11,7 +11,9 @@ struct RayWindow {
     }
     static SightCell& at(int u, int v) { return sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE]; }
     // Ray to the cell at (u, v) relative to the observer (u towards NE, v towards NW).
-    static int ray(int u, int v, int lift = 0) { return los_test_ray(u + WINDOW_CENTRE, WINDOW_CENTRE - v, lift); }
+    static int ray(int u, int v, int lift = 0) {
+        return los_test_ray(u + WINDOW_CENTRE, WINDOW_CENTRE - v, lift);
+    }
 };
 
 TEST(SightRay, OwnCellIsClearAndUntouched) {
@@ -65,13 +67,9 @@ TEST(SightRay, WallAcrossTheLine) {
         {0x2E, 2.7f, 3, 0, 1}, // a flying unit's passes over it, about 2.03 above the ground
         {0x2F, 0.7f, 3, 0, 1}, // the line runs in the panel's plane
         {0x30, 0.7f, 3, 1, 0}, // corner pieces: the line crosses x = 1 at y = 1/3, NW of the centre
-        {0x31, 0.7f, 3, 1, 0},
-        {0x32, 0.7f, 3, 1, 1},
-        {0x33, 0.7f, 3, 1, 1},
+        {0x31, 0.7f, 3, 1, 0}, {0x32, 0.7f, 3, 1, 1}, {0x33, 0.7f, 3, 1, 1},
         {0x47, 0.7f, 3, 0, 0}, // crosses: two and three levels high
-        {0x47, 2.7f, 3, 0, 1},
-        {0x48, 2.7f, 3, 0, 0},
-        {0x2C, 0.7f, 3, 0, 0}, // a post
+        {0x47, 2.7f, 3, 0, 1}, {0x48, 2.7f, 3, 0, 0}, {0x2C, 0.7f, 3, 0, 0}, // a post
         {0x2C, 2.7f, 3, 0, 1},
     };
     for (const Case& c : cases) {
@@ -96,7 +94,7 @@ TEST(SightRay, FirstStepGuard) {
         uint8_t shape;
         int u, v; // uphill neighbour
     } uphill[] = {
-        {2, 1, 1},  {3, 1, 1},   {4, 0, 1},  {5, -1, 1},  {6, -1, 1},  {7, -1, 0},
+        {2, 1, 1},   {3, 1, 1},   {4, 0, 1},   {5, -1, 1},  {6, -1, 1},  {7, -1, 0},
         {8, -1, -1}, {9, -1, -1}, {10, 0, -1}, {11, 1, -1}, {12, 1, -1}, {13, 1, 0},
     };
     for (const Case& c : uphill) {

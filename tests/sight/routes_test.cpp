@@ -110,8 +110,8 @@ TEST(Routes, MovementClasses) {
         uint8_t class_bits;
         int want;
     } cases[] = {
-        {0x9001, 0x00, -1}, {0x9001, 0x02, 4}, {0x9001, 0x08, -1}, {0x9001, 0x0A, 4},
-        {0x6000, 0x02, -1}, {0x6000, 0x08, 4}, {0x6000, 0x0A, 4},  {0x7001, 0x00, 4},
+        {0x9001, 0x00, -1}, {0x9001, 0x02, 4},  {0x9001, 0x08, -1}, {0x9001, 0x0A, 4},
+        {0x6000, 0x02, -1}, {0x6000, 0x08, 4},  {0x6000, 0x0A, 4},  {0x7001, 0x00, 4},
         {0xA001, 0x04, 4},  {0xA001, 0x06, -1}, {0xA001, 0x0E, -1},
     };
     for (const Case& c : cases) {
@@ -163,9 +163,8 @@ int step_toward_with_detour(int m) {
 }
 
 TEST(Routes, StepTowardTakesTheDetourUpToSixteenStepsLonger) {
-    const int detour_cell = F::cell(10, 36);  // the last range cell on the way round
-    const int straight_cell = F::cell(12, 40); // the range cell nearest the target on the blocked way
-    map_width = 40;
+    const int detour_cell = 36 * 40 + 10;   // (10, 36): the last range cell on the way round
+    const int straight_cell = 40 * 40 + 12; // (12, 40): the range cell nearest the target on the blocked way
     struct Case {
         int m, want;
     } cases[] = {{7, detour_cell}, {8, detour_cell}, {9, straight_cell}, {10, straight_cell}};
@@ -185,9 +184,8 @@ TEST(Routes, NearbyUnitMarks) {
         {1, 20, 22, false, true, 1u << 18}, // two steps: mark 2
         {2, 20, 23, false, true, 1u << 16}, // three steps: mark 0
         {3, 20, 26, false, true, 1u << 17}, // a cell animation on its cell: mark 1
-        {4, 20, 28, false, true, 0},
-        {5, 26, 26, true, true, 1u << 17},  // flying: mark 1
-        {6, 20, 21, false, false, 0},       // not in view
+        {4, 20, 28, false, true, 0},        {5, 26, 26, true, true, 1u << 17}, // flying: mark 1
+        {6, 20, 21, false, false, 0},                                          // not in view
     };
     unit_types[3] = unit_types[1];
     unit_types[3].class_bits |= CLASS_FLYING;

@@ -6,10 +6,12 @@ namespace {
 
 using F = SightFixture;
 
-bool in_range(int i, int k) { return sight_window[i][k].cell != 0; }
+bool in_range(int i, int k) {
+    return sight_window[i][k].cell != 0;
+}
 
 TEST(SightRings, CellsWithinEachRingCount) {
-    const int want[20] = {9, 21, 37, 69, 97, 129, 177, 221, 277, 349,
+    const int want[20] = {9,   21,  37,  69,  97,  129, 177, 221,  277,  349,
                           413, 489, 569, 657, 749, 845, 957, 1073, 1193, 1313};
     for (int r = 1; r <= 20; r++) {
         int n = 0;
@@ -36,7 +38,7 @@ TEST(SightRings, CellsWithinEachRingCount) {
 TEST(SightScan, ReachListsExactlyTheRingsOfTheRange) {
     F f;
     f.unit_at(0, 1);
-    const int want[] = {9, 21, 37, 69, 97, 129, 177, 221, 277, 349,
+    const int want[] = {9,   21,  37,  69,  97,  129, 177, 221,  277,  349,
                         413, 489, 569, 657, 749, 845, 957, 1073, 1193, 1313};
     for (int r = 1; r <= 20; r++) {
         los_clear_target_marks();
@@ -112,7 +114,8 @@ TEST(SightScan, ShellsMissTheCellsAroundTheUnit) {
                     continue;
                 }
                 // At range 3 a corner is a lone cell among cells out of reach.
-                EXPECT_EQ(F::marked(f.win(i, k), CELL_TARGET_GROUND), range == 4) << range << ": " << i << "," << k;
+                EXPECT_EQ(F::marked(f.win(i, k), CELL_TARGET_GROUND), range == 4)
+                    << range << ": " << i << "," << k;
             }
         }
         EXPECT_EQ(dead, 21);
@@ -153,8 +156,8 @@ TEST(SightScan, AbilityFifteenHitsOnlyTheUnitUnderIt) {
     unit_types[1].ability = 15;
     unit_types[1].class_bits |= CLASS_FLYING;
     f.unit_at(0, 1);
-    f.unit_at(50, 2);          // on the ground under it
-    f.unit_at(51, 2, 20, 21);  // next to it
+    f.unit_at(50, 2);         // on the ground under it
+    f.unit_at(51, 2, 20, 21); // next to it
     los_scan_window(0, 4, 1, SCAN_ATTACK);
     ASSERT_EQ(target_cell_count, 1);
     EXPECT_EQ(target_cells[0], f.win(20, 20));
@@ -255,7 +258,8 @@ TEST(SightScan, AirTargetListNeverOverflows) {
             if (!(i == 20 && k == 20) && (i + k) % 2 == 0) f.wc(i, k).object = 0xA001;
     los_scan_window(0, 20, 1, SCAN_ATTACK);
     EXPECT_GT(air_target_cell_count, 100);
-    for (int pass = 0; pass < 5; pass++) los_scan_window(0, 20, 1, SCAN_ATTACK); // the air list is not emptied
+    for (int pass = 0; pass < 5; pass++)
+        los_scan_window(0, 20, 1, SCAN_ATTACK); // the air list is not emptied
     EXPECT_EQ(air_target_cell_count, AIR_TARGET_CELLS_ROOM);
 }
 

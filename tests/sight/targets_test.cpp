@@ -26,7 +26,7 @@ TEST(TargetLists, Kinds) {
     f.unit_at(52, 2, 20, 30); // out of reach
     unit_types[3] = unit_types[2];
     unit_types[3].class_bits |= CLASS_FLYING;
-    f.unit_at(53, 3, 16, 20); // flying, only its air level in sight
+    f.unit_at(53, 3, 16, 20);     // flying, only its air level in sight
     f.wc(17, 20).object = 0x2001; // a cross in front of it
     struct Case {
         int kind;

@@ -87,10 +87,13 @@ TEST(Visibility, FloodStopsAtTheMapsLeftAndRightEdges) {
     }
     flood_cell_count = 0;
     los_flood_reveal(10 * map_width, 1);
-    for (int y = 0; y < map_height; y++) ASSERT_EQ(map_cells[y * map_width + map_width - 1].seen_player_pending, 0);
-    // The first column is one edge-connected group; the last is not reached.
     for (int y = 0; y < map_height; y++)
-        if (y != 10) ASSERT_EQ(map_cells[y * map_width].seen_player_pending, 1) << y;
+        ASSERT_EQ(map_cells[y * map_width + map_width - 1].seen_player_pending, 0);
+    // The first column is one edge-connected group; the last is not reached.
+    for (int y = 0; y < map_height; y++) {
+        if (y == 10) continue;
+        ASSERT_EQ(map_cells[y * map_width].seen_player_pending, 1) << y;
+    }
     for (int n = 0; n < flood_cell_count; n++) map_cells[flood_cells[n]].marks &= ~CELL_COMMIT_FLAG;
 }
 
