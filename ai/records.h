@@ -33,24 +33,24 @@ enum AiOrder : uint16_t {
 };
 
 #pragma pack(push, 1)
-struct AiGroup {            // one group; record 0 of each table is never used
-    uint8_t speed;          // steps per turn of the slowest counted member
-    uint8_t strongest;      // unit slot, 0xFF none
-    uint8_t leader;         // unit slot, 0xFF none; routes are searched from it
-    uint8_t reference;      // player table: member with the highest slot; other side: first unit given
+struct AiGroup {       // one group; record 0 of each table is never used
+    uint8_t speed;     // steps per turn of the slowest counted member
+    uint8_t strongest; // unit slot, 0xFF none
+    uint8_t leader;    // unit slot, 0xFF none; routes are searched from it
+    uint8_t reference; // player table: member with the highest slot; other side: first unit given
     uint16_t strength;
     uint16_t member_count;
     uint16_t spotted_count; // player table only
     uint8_t state_flags;
-    uint8_t flags;          // bit 0 the group has been seen
-    uint16_t order;         // AiOrder, other side only
-    uint16_t target;        // by order: unit, cell or player group; a unit 0xFFFF means none
+    uint8_t flags;   // bit 0 the group has been seen
+    uint16_t order;  // AiOrder, other side only
+    uint16_t target; // by order: unit, cell or player group; a unit 0xFFFF means none
     uint16_t target2;
 };
 
-struct AiSeenUnit {         // the AI's memory of one player unit
-    uint16_t cell;          // where the other side saw it last
-    uint16_t turns_left;    // 0 = forgotten
+struct AiSeenUnit {      // the AI's memory of one player unit
+    uint16_t cell;       // where the other side saw it last
+    uint16_t turns_left; // 0 = forgotten
 };
 #pragma pack(pop)
 

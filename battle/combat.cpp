@@ -6,10 +6,18 @@
 #include "campaign/records.h"
 #include "platform/rng.h"
 
-static const UnitType& type_of(int unit) { return battle_unit_type(battle_units[unit]); }
-static bool is_player(int unit) { return unit < BATTLE_SIDE_SPLIT; }
-static bool has_flag(int unit, uint32_t flag) { return (battle_units[unit].flags & flag) != 0; }
-static int draw(int bound) { return static_cast<int>(rng_below(static_cast<uint32_t>(bound))); }
+static const UnitType& type_of(int unit) {
+    return battle_unit_type(battle_units[unit]);
+}
+static bool is_player(int unit) {
+    return unit < BATTLE_SIDE_SPLIT;
+}
+static bool has_flag(int unit, uint32_t flag) {
+    return (battle_units[unit].flags & flag) != 0;
+}
+static int draw(int bound) {
+    return static_cast<int>(rng_below(static_cast<uint32_t>(bound)));
+}
 
 int combat_target_class(int unit) {
     uint8_t k = battle_units[unit].class_bits;
@@ -25,10 +33,16 @@ int combat_get_attack(int unit, int target_class) {
     return battle_units[unit].attack[target_class];
 }
 
-int combat_get_defence(int unit) { return battle_units[unit].defence + 5 * battle_units[unit].entrenchment; }
-int combat_get_base_defence(int unit) { return battle_units[unit].defence; }
+int combat_get_defence(int unit) {
+    return battle_units[unit].defence + 5 * battle_units[unit].entrenchment;
+}
+int combat_get_base_defence(int unit) {
+    return battle_units[unit].defence;
+}
 
-static bool is_flying(int unit) { return (battle_units[unit].class_bits & CLASS_FLYING) != 0; }
+static bool is_flying(int unit) {
+    return (battle_units[unit].class_bits & CLASS_FLYING) != 0;
+}
 
 static bool specialist_pair(int attacker, int target) {
     return (type_of(attacker).combat_flags & COMBAT_FLAG_SPECIALIST) &&
@@ -41,7 +55,8 @@ int combat_calc_hit_chance(int attacker, int target, int attack) {
         if (type_of(attacker).ability == ABILITY_SURE_SHOT) return 100;
         attack = combat_get_attack(attacker, combat_target_class(target));
     }
-    if (battle_units[attacker].type == UNIT_TYPE_HUNTER && (combat_is_listed_type(target) || is_flying(target)))
+    if (battle_units[attacker].type == UNIT_TYPE_HUNTER &&
+        (combat_is_listed_type(target) || is_flying(target)))
         return 100;
     if (specialist_pair(attacker, target)) return 100;
 
@@ -65,8 +80,10 @@ int combat_calc_hit_chance(int attacker, int target, int attack) {
         if (has_flag(attacker, UNIT_SUPPRESSED)) chance -= 40;
     }
 
-    if (difficulty == 0 && is_player(attacker) && !is_player(target)) chance += draw(16);
-    else if (difficulty == 2 && !is_player(attacker) && is_player(target)) chance += draw(16);
+    if (difficulty == 0 && is_player(attacker) && !is_player(target))
+        chance += draw(16);
+    else if (difficulty == 2 && !is_player(attacker) && is_player(target))
+        chance += draw(16);
 
     if (chance < 20) chance = 20;
     if (chance > 100) chance = 100;
@@ -98,11 +115,15 @@ int combat_calc_damage_percent(int attacker, int target, int attack, int randomi
     bool player_at_enemy = is_player(attacker) && !is_player(target);
     bool enemy_at_player = !is_player(attacker) && is_player(target);
     if (difficulty == 2) {
-        if (enemy_at_player) percent += draw(6);
-        else if (player_at_enemy) percent -= draw(6);
+        if (enemy_at_player)
+            percent += draw(6);
+        else if (player_at_enemy)
+            percent -= draw(6);
     } else if (difficulty == 0) {
-        if (player_at_enemy) percent += draw(6);
-        else if (enemy_at_player) percent -= draw(6);
+        if (player_at_enemy)
+            percent += draw(6);
+        else if (enemy_at_player)
+            percent -= draw(6);
     }
 
     if (percent > 100) percent = 100;

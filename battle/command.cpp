@@ -14,7 +14,9 @@ int command_slot_level(int c) {
     return 0;
 }
 
-static bool officer_exists(const Commander& c) { return (c.flags & COMMANDER_EXISTS) != 0; }
+static bool officer_exists(const Commander& c) {
+    return (c.flags & COMMANDER_EXISTS) != 0;
+}
 
 // The army record an officer rides, or -1; records come from save files.
 static int officer_unit(const Commander& c) {
@@ -31,7 +33,8 @@ static uint8_t officer_bits(int army_index, int command_level) {
         const Commander& c = commanders[k];
         if (!officer_exists(c) || officer_unit(c) != army_index) continue;
         bits |= MARK_CARRIES_OFFICER;
-        if (command_level != 0 && command_slot_level(c.command_slot) == command_level) bits |= MARK_OFFICER_AT_LEVEL;
+        if (command_level != 0 && command_slot_level(c.command_slot) == command_level)
+            bits |= MARK_OFFICER_AT_LEVEL;
     }
     return bits;
 }
@@ -39,7 +42,8 @@ static uint8_t officer_bits(int army_index, int command_level) {
 void command_build_hierarchy() {
     int position_record[ARMY_POSITION_COUNT];
     uint8_t record_slot[ARMY_UNIT_COUNT];
-    int company_officer[COMMAND_COMPANIES], battalion_officer[COMMAND_BATTALIONS], regiment_officer[COMMAND_REGIMENTS];
+    int company_officer[COMMAND_COMPANIES], battalion_officer[COMMAND_BATTALIONS],
+        regiment_officer[COMMAND_REGIMENTS];
     bool company_in_force[COMMAND_COMPANIES] = {}, battalion_in_force[COMMAND_BATTALIONS] = {};
     std::fill(std::begin(position_record), std::end(position_record), -1);
     std::fill(std::begin(record_slot), std::end(record_slot), 0);
@@ -80,11 +84,13 @@ void command_build_hierarchy() {
         if (company_in_force[k]) commanders[company_officer[k]].flags |= COMMANDER_ACTIVE;
     }
     for (int b = 0; b < COMMAND_BATTALIONS; ++b) {
-        battalion_in_force[b] = company_in_force[2 * b] && company_in_force[2 * b + 1] && battalion_officer[b] != -1;
+        battalion_in_force[b] =
+            company_in_force[2 * b] && company_in_force[2 * b + 1] && battalion_officer[b] != -1;
         if (battalion_in_force[b]) commanders[battalion_officer[b]].flags |= COMMANDER_ACTIVE;
     }
     for (int r = 0; r < COMMAND_REGIMENTS; ++r) {
-        bool in_force = battalion_in_force[2 * r] && battalion_in_force[2 * r + 1] && regiment_officer[r] != -1;
+        bool in_force =
+            battalion_in_force[2 * r] && battalion_in_force[2 * r + 1] && regiment_officer[r] != -1;
         if (in_force) commanders[regiment_officer[r]].flags |= COMMANDER_ACTIVE;
     }
 
@@ -94,9 +100,18 @@ void command_build_hierarchy() {
         int level = command_slot_level(c.command_slot);
         int first, count, mark;
         switch (level) {
-        case 3: first = 16 * (c.command_slot - COMMAND_SLOT_REGIMENT), count = 16, mark = 4 * (c.command_slot - COMMAND_SLOT_REGIMENT) + 1; break;
-        case 2: first = 8 * (c.command_slot - COMMAND_SLOT_BATTALION), count = 8, mark = 2 * (c.command_slot - COMMAND_SLOT_BATTALION) + 1; break;
-        case 1: first = 4 * (c.command_slot - COMMAND_SLOT_COMPANY), count = 4, mark = c.command_slot - COMMAND_SLOT_COMPANY + 1; break;
+        case 3:
+            first = 16 * (c.command_slot - COMMAND_SLOT_REGIMENT), count = 16,
+            mark = 4 * (c.command_slot - COMMAND_SLOT_REGIMENT) + 1;
+            break;
+        case 2:
+            first = 8 * (c.command_slot - COMMAND_SLOT_BATTALION), count = 8,
+            mark = 2 * (c.command_slot - COMMAND_SLOT_BATTALION) + 1;
+            break;
+        case 1:
+            first = 4 * (c.command_slot - COMMAND_SLOT_COMPANY), count = 4,
+            mark = c.command_slot - COMMAND_SLOT_COMPANY + 1;
+            break;
         default: continue;
         }
         for (int p = first; p < first + count; ++p) {
@@ -159,7 +174,8 @@ void command_update_bonuses() {
         if (!u.slot_id || u.command_level != 0) continue;
         for (int level = 3; level >= 1; --level) {
             uint8_t mark;
-            if (u.commanders[level - 1] == COMMANDER_NONE || !fallback_command(u.commanders[level - 1], level, mark))
+            if (u.commanders[level - 1] == COMMANDER_NONE ||
+                !fallback_command(u.commanders[level - 1], level, mark))
                 continue;
             u.command_level = static_cast<uint8_t>(level);
             u.command_mark = mark;

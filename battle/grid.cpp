@@ -9,9 +9,13 @@ int battle_cell_row(int cell) {
     return static_cast<int>(static_cast<uint32_t>(cell) / static_cast<uint32_t>(map_width));
 }
 
-int battle_cell_col(int cell) { return cell - battle_cell_row(cell) * map_width; }
+int battle_cell_col(int cell) {
+    return cell - battle_cell_row(cell) * map_width;
+}
 
-static int even_row(int cell) { return (battle_cell_row(cell) & 1) == 0 ? 1 : 0; }
+static int even_row(int cell) {
+    return (battle_cell_row(cell) & 1) == 0 ? 1 : 0;
+}
 
 static int object_class_at(int cell) {
     // Reading past the table would take a class from memory that is no cell.
@@ -43,10 +47,12 @@ int move_get_direction(int from, int to) {
     int e = even_row(from);
     int dx = battle_cell_col(to) - battle_cell_col(from);
     int dy = battle_cell_row(to) - battle_cell_row(from);
-    struct Offset { int dx, dy, facing; };
+    struct Offset {
+        int dx, dy, facing;
+    };
     const Offset table[8] = {
-        {0, -2, FACING_N},      {e, -1, FACING_NE}, {1, 0, FACING_E},       {e, 1, FACING_SE},
-        {0, 2, FACING_S},       {e - 1, 1, FACING_SW}, {-1, 0, FACING_W},   {e - 1, -1, FACING_NW},
+        {0, -2, FACING_N}, {e, -1, FACING_NE},    {1, 0, FACING_E},  {e, 1, FACING_SE},
+        {0, 2, FACING_S},  {e - 1, 1, FACING_SW}, {-1, 0, FACING_W}, {e - 1, -1, FACING_NW},
     };
     for (const Offset& o : table)
         if (o.dx == dx && o.dy == dy) return o.facing;
@@ -56,8 +62,10 @@ int move_get_direction(int from, int to) {
 int move_step_facing(int current, int goal) {
     if (current == goal) return current;
     int step;
-    if (goal > current) step = goal - current <= 8 ? 1 : -1;
-    else step = current - goal <= 8 ? -1 : 1;
+    if (goal > current)
+        step = goal - current <= 8 ? 1 : -1;
+    else
+        step = current - goal <= 8 ? -1 : 1;
     return (current + step) & 15;
 }
 
@@ -66,8 +74,12 @@ int path_measure_distance(int a, int b) {
     int xb = battle_cell_col(b), yb = battle_cell_row(b);
     if ((ya & 1) == (yb & 1)) return std::abs(yb - ya) / 2 + std::abs(xb - xa);
     if ((ya & 1) == 0) { // the first cell must be the one on the odd row
-        int t = xa; xa = xb; xb = t;
-        t = ya; ya = yb; yb = t;
+        int t = xa;
+        xa = xb;
+        xb = t;
+        t = ya;
+        ya = yb;
+        yb = t;
     }
     int h = std::abs(yb - ya) / 2;
     return xa > xb ? h + (xa - xb) : h + (xb - xa) + 1;

@@ -10,8 +10,14 @@
 #include <cstdint>
 
 enum {
-    FACING_N = 0, FACING_NE = 2, FACING_E = 4, FACING_SE = 6,
-    FACING_S = 8, FACING_SW = 10, FACING_W = 12, FACING_NW = 14,
+    FACING_N = 0,
+    FACING_NE = 2,
+    FACING_E = 4,
+    FACING_SE = 6,
+    FACING_S = 8,
+    FACING_SW = 10,
+    FACING_W = 12,
+    FACING_NW = 14,
 };
 
 int battle_cell_col(int cell);

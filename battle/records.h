@@ -28,14 +28,14 @@ enum {
 
 // BattleUnit.flags
 enum : uint32_t {
-    UNIT_DRAWN = 1u << 0,            // look or place changed since last drawn
-    UNIT_REDRAW = 1u << 1,           // background must be saved anew
+    UNIT_DRAWN = 1u << 0,  // look or place changed since last drawn
+    UNIT_REDRAW = 1u << 1, // background must be saved anew
     UNIT_IN_VIEW = 1u << 2,
     UNIT_ANIMATED = 1u << 3,
-    UNIT_ALT_MODE = 1u << 4,         // alternative form
-    UNIT_AIRBORNE = 1u << 5,         // taking off or landing
-    UNIT_HEALING = 1u << 6,          // healed or repaired this turn
-    UNIT_VISIBLE = 1u << 7,          // the player sees the unit
+    UNIT_ALT_MODE = 1u << 4, // alternative form
+    UNIT_AIRBORNE = 1u << 5, // taking off or landing
+    UNIT_HEALING = 1u << 6,  // healed or repaired this turn
+    UNIT_VISIBLE = 1u << 7,  // the player sees the unit
     UNIT_SUMMONER = 1u << 8,
     UNIT_SUMMONED = 1u << 9,
     UNIT_SPOTTED = 1u << 10,
@@ -45,7 +45,7 @@ enum : uint32_t {
     UNIT_MAY_ACT = 1u << 15,
     UNIT_MOVE_MARKS = 7u << 16,
     UNIT_SUPPRESSED = 1u << 19,
-    UNIT_RESTORED = 1u << 20,        // from a saved mission state
+    UNIT_RESTORED = 1u << 20, // from a saved mission state
     UNIT_IN_ENEMY_SIGHT = 1u << 21,
     UNIT_SEE_UNIT_EVENT = 1u << 22,
     UNIT_REINFORCEMENT = 1u << 23,
@@ -58,12 +58,12 @@ enum : uint32_t {
 // BattleUnit.class_bits
 enum : uint8_t {
     CLASS_TURRET = 0x01,
-    CLASS_PASS_A = 0x02,       // may enter object class 0x9000
+    CLASS_PASS_A = 0x02, // may enter object class 0x9000
     CLASS_FLYING = 0x04,
-    CLASS_PASS_B = 0x08,       // may enter object class 0x6000
+    CLASS_PASS_B = 0x08, // may enter object class 0x6000
     CLASS_TARGET_0 = 0x10,
     CLASS_TARGET_1 = 0x20,
-    CLASS_RESTRICT_A = 0x80,   // restricts CLASS_PASS_A
+    CLASS_RESTRICT_A = 0x80, // restricts CLASS_PASS_A
 };
 
 // BattleUnit.command_mark
@@ -74,8 +74,8 @@ enum : uint16_t {
     OBJECT_CLASS_MASK = 0xF800,
     OBJECT_PICTURE_MASK = 0x07FF,
     OBJECT_NONE = 0x0000,
-    OBJECT_MAP_SPECIAL = 0x5000,  // only in the map file
-    OBJECT_PASS_B = 0x6000,       // a demolished bridge cell holds exactly this
+    OBJECT_MAP_SPECIAL = 0x5000, // only in the map file
+    OBJECT_PASS_B = 0x6000,      // a demolished bridge cell holds exactly this
     OBJECT_BRIDGE = 0x7000,
     OBJECT_SPECIAL = 0x8000,
     OBJECT_CORNER_BLOCK = 0x8800,
@@ -109,30 +109,30 @@ enum : uint8_t {
 
 #pragma pack(push, 1)
 struct BattleUnit {
-    char name[30];                  // zero-terminated
-    uint8_t slot_id;                // slot + 1 while on the map, 0 off it
-    uint16_t army_index;            // campaign army record, ARMY_INDEX_NONE none
-    uint32_t flags;                 // UNIT_*
-    uint16_t type;                  // into unit_types
-    uint8_t reinforcement_point;    // 0-3, or the partner's slot of a summoning pair
-    uint8_t facing;                 // 0-15
+    char name[30];               // zero-terminated
+    uint8_t slot_id;             // slot + 1 while on the map, 0 off it
+    uint16_t army_index;         // campaign army record, ARMY_INDEX_NONE none
+    uint32_t flags;              // UNIT_*
+    uint16_t type;               // into unit_types
+    uint8_t reinforcement_point; // 0-3, or the partner's slot of a summoning pair
+    uint8_t facing;              // 0-15
     uint8_t turret_facing;
-    uint8_t sight;                  // in rings
-    uint8_t attack[4];              // against target classes 0, 1, 2 (flying), 3 (map objects)
+    uint8_t sight;     // in rings
+    uint8_t attack[4]; // against target classes 0, 1, 2 (flying), 3 (map objects)
     uint8_t defence;
     uint8_t entrenchment;
     uint8_t entrench_countdown;
     uint8_t weapon_range;
-    uint8_t type_byte_68;           // copied from the type; read by nothing
-    uint8_t morale;                 // 0-100
-    int8_t group;                   // the player's group 1-8, -1 none
+    uint8_t type_byte_68; // copied from the type; read by nothing
+    uint8_t morale;       // 0-100
+    int8_t group;         // the player's group 1-8, -1 none
     uint8_t ap_max;
     uint8_t ap;
     uint8_t ap_attack;
     uint8_t ap_step;
     int32_t experience;
-    uint8_t rank;                   // 0-11
-    uint8_t class_bits;             // CLASS_*
+    uint8_t rank;       // 0-11
+    uint8_t class_bits; // CLASS_*
     uint16_t ability;
     uint16_t idle_turns;
     uint8_t picture_state[2];
@@ -145,17 +145,17 @@ struct BattleUnit {
     uint8_t ai_group;
     uint8_t behaviour;
     uint8_t ai_state;
-    uint8_t unused_80[4];           // saved and restored as they are
-    uint8_t command_level;          // 0 none, 1 company, 2 battalion, 3 regiment
-    uint8_t commanders[3];          // officer at levels 1-3, COMMANDER_NONE none
-    uint8_t command_mark;           // MARK_*
-    uint8_t seen_by_enemy;          // turns the other side still knows this player unit
+    uint8_t unused_80[4];  // saved and restored as they are
+    uint8_t command_level; // 0 none, 1 company, 2 battalion, 3 regiment
+    uint8_t commanders[3]; // officer at levels 1-3, COMMANDER_NONE none
+    uint8_t command_mark;  // MARK_*
+    uint8_t seen_by_enemy; // turns the other side still knows this player unit
     uint32_t drawn_address;
     uint16_t drawn_rows;
     int32_t drawn_offset;
     uint32_t picture_address;
-    uint32_t cell_address;          // the cell's view_offset when placed
-    uint16_t cell;                  // row x map_width + column
+    uint32_t cell_address; // the cell's view_offset when placed
+    uint16_t cell;         // row x map_width + column
     uint16_t col;
     uint16_t row;
     uint16_t height_line_rows;
@@ -164,34 +164,34 @@ struct BattleUnit {
     uint8_t bg_saved;
     uint8_t status_saved;
     uint32_t status_address;
-    uint8_t height_line_save[30];   // pixels under a flying unit's dotted height line
+    uint8_t height_line_save[30]; // pixels under a flying unit's dotted height line
     uint8_t unused_156[98];
     uint8_t background_save[4800];
-    uint8_t sprite[7200];           // the composed picture
-    uint8_t status_save[420];       // 28 x 15 pixels under the status box
+    uint8_t sprite[7200];     // the composed picture
+    uint8_t status_save[420]; // 28 x 15 pixels under the status box
 };
 
 struct MapCell {
-    uint16_t tile;                  // 0-4095
-    uint16_t object;                // bits 0-10 picture (1-based, 0 none), bits 11-15 class
-    uint32_t view_offset;           // set by the view while the cell is in its window
-    uint8_t ground_unit;            // slot + 1, 0 none
-    uint8_t shape;                  // 1 flat, 2-13 slopes
-    uint8_t height;                 // height level + 126
+    uint16_t tile;        // 0-4095
+    uint16_t object;      // bits 0-10 picture (1-based, 0 none), bits 11-15 class
+    uint32_t view_offset; // set by the view while the cell is in its window
+    uint8_t ground_unit;  // slot + 1, 0 none
+    uint8_t shape;        // 1 flat, 2-13 slopes
+    uint8_t height;       // height level + 126
     uint8_t object_strength;
     uint8_t seen_player;
     uint8_t seen_player_units;
     uint8_t seen_enemy;
-    uint8_t marks;                  // CELL_EXPLORED ...
+    uint8_t marks; // CELL_EXPLORED ...
     int8_t seen_player_pending;
-    uint8_t cost_class;             // 0-3
-    uint8_t air_unit;               // slot + 1, 0 none
-    uint8_t cell_flags;             // CELL_START_SQUARE ...
-    uint8_t target_flags;           // bit 0 objective target square
-    uint8_t threat_mask[7];         // one bit per player slot 0-49, kept by the AI
+    uint8_t cost_class;     // 0-3
+    uint8_t air_unit;       // slot + 1, 0 none
+    uint8_t cell_flags;     // CELL_START_SQUARE ...
+    uint8_t target_flags;   // bit 0 objective target square
+    uint8_t threat_mask[7]; // one bit per player slot 0-49, kept by the AI
 };
 
-struct CommandAssignment {          // the command data of one army record, cached at set-up
+struct CommandAssignment { // the command data of one army record, cached at set-up
     int32_t army_index;
     int32_t command_level;
     int32_t command_mark;
@@ -281,13 +281,15 @@ static_assert(sizeof(CommandAssignment) == 24);
 
 extern BattleUnit battle_units[BATTLE_UNIT_SLOTS];
 extern MapCell map_cells[MAP_CELL_CAPACITY];
-extern int32_t map_width;       // cells per row
-extern int32_t map_height;      // rows; even once a map is loaded
-extern int32_t map_row_stride;  // map_width x MAP_CELL_SIZE
+extern int32_t map_width;      // cells per row
+extern int32_t map_height;     // rows; even once a map is loaded
+extern int32_t map_row_stride; // map_width x MAP_CELL_SIZE
 extern CommandAssignment command_assignments[COMMAND_ASSIGNMENT_SLOTS];
 extern int32_t command_assignment_count;
 
-inline bool battle_is_player_slot(int slot) { return slot < BATTLE_SIDE_SPLIT; }
+inline bool battle_is_player_slot(int slot) {
+    return slot < BATTLE_SIDE_SPLIT;
+}
 
 // Fills the slot from the unit type in BattleUnit.type (set beforehand) and, unless
 // cell is -1, gives it that cell as its position. Name, slot_id, type, facings,

@@ -80,7 +80,8 @@ void stats_update_unit(int slot) {
     int d = 0, a = 0, p = 0, m = 0;
     const StatBonus& lb = level_bonus_of(u);
     d += lb.defence, a += lb.attack, p += lb.attack_pt, m += lb.move;
-    if (const StatBonus* fb = formation_bonus_of(u)) d += fb->defence, a += fb->attack, p += fb->attack_pt, m += fb->move;
+    if (const StatBonus* fb = formation_bonus_of(u))
+        d += fb->defence, a += fb->attack, p += fb->attack_pt, m += fb->move;
     if (const ArmyUnit* army = army_record_of(u)) {
         for (uint16_t index : army->upgrades) {
             const UpgradeRecord* up = fitted_upgrade(index);
@@ -166,8 +167,10 @@ void stats_scale_enemy_ranks() {
         if (u.class_bits & CLASS_FLYING) ++c2;
     }
     int b = n ? sum / n : 0;
-    if (difficulty == 0) b -= 1;
-    else if (difficulty == 2) b += 2;
+    if (difficulty == 0)
+        b -= 1;
+    else if (difficulty == 2)
+        b += 2;
     if (b < 0) b = 0;
     if (b > 12) b = 12;
     enemy_rank_floor = b;
@@ -179,7 +182,8 @@ void stats_scale_enemy_ranks() {
         if (!u.slot_id) continue;
         const UnitType& t = battle_unit_type(u);
         bool restored = (u.flags & UNIT_RESTORED) != 0;
-        if (!restored && u.type >= 37 && u.type <= 39 && same_name(u.name, sizeof u.name, t.name, sizeof t.name)) {
+        if (!restored && u.type >= 37 && u.type <= 39 &&
+            same_name(u.name, sizeof u.name, t.name, sizeof t.name)) {
             if (u.type == 39) {
                 list[length++] = s;
             } else {
@@ -202,14 +206,18 @@ void stats_scale_enemy_ranks() {
 
     // Integer parts of c5 x 1.2 and c2 x 1.4, exactly.
     int k = c5 * 12 / 10;
-    if (k >= c40) k -= c40, c40 = 0;
-    else c40 -= k, k = 0;
+    if (k >= c40)
+        k -= c40, c40 = 0;
+    else
+        c40 -= k, k = 0;
     if (k > 0 && campaign_level.level >= 6) k = convert_from_list(list, length, k, 40, &c39);
 
     k += c2 * 14 / 10;
     c40 += c39;
-    if (k >= c40) k -= c40, c40 = 0;
-    else c40 -= k, k = 0;
+    if (k >= c40)
+        k -= c40, c40 = 0;
+    else
+        c40 -= k, k = 0;
     if (k > 0 && campaign_level.level >= 6) convert_from_list(list, length, k, 39, nullptr);
 }
 

@@ -45,48 +45,48 @@ enum : uint16_t {
 enum : uint16_t { PLAYER_MISSION_STARTED = 0x0001 };
 
 #pragma pack(push, 1)
-struct ArmyUnit {               // one unit of the player's army; a record with flags 0 is free
-    char name[30];              // NUL-terminated
-    uint16_t type;              // unit type
+struct ArmyUnit {  // one unit of the player's army; a record with flags 0 is free
+    char name[30]; // NUL-terminated
+    uint16_t type; // unit type
     int32_t experience;
-    uint16_t rank;              // 0-11; its low byte becomes the battle unit's rank
-    uint16_t flags;             // ARMY_*
-    uint16_t job_option;        // repair kind 0-2, or the chosen upgrade of a workshop job
-    uint8_t strength;           // members alive
-    uint8_t strength_max;       // the unit type's maximum
-    uint16_t after_battle;      // busy turns left of the running job; the battle end sets 1
-    int16_t position;           // 0-31 in the company layout, -1 none
-    uint16_t upgrades[3];       // fitted Engine, Armor, Weapon: upgrade index + 1, 0 none
-    uint16_t reserved_54;       // cleared when a unit is created; read by nothing
+    uint16_t rank;                // 0-11; its low byte becomes the battle unit's rank
+    uint16_t flags;               // ARMY_*
+    uint16_t job_option;          // repair kind 0-2, or the chosen upgrade of a workshop job
+    uint8_t strength;             // members alive
+    uint8_t strength_max;         // the unit type's maximum
+    uint16_t after_battle;        // busy turns left of the running job; the battle end sets 1
+    int16_t position;             // 0-31 in the company layout, -1 none
+    uint16_t upgrades[3];         // fitted Engine, Armor, Weapon: upgrade index + 1, 0 none
+    uint16_t reserved_54;         // cleared when a unit is created; read by nothing
     uint16_t pending_upgrades[3]; // pending Engine, Armor, Weapon: upgrade index + 1, 0 none
-    int16_t pending_type;       // pending new unit type + 1, 0 none
-    uint16_t job_price;         // price paid for the job in this turn
+    int16_t pending_type;         // pending new unit type + 1, 0 none
+    uint16_t job_price;           // price paid for the job in this turn
 };
 
-struct Commander {              // one officer
+struct Commander { // one officer
     char name[30];
-    uint16_t flags;             // COMMANDER_*; 0 for an officer lost in battle
+    uint16_t flags; // COMMANDER_*; 0 for an officer lost in battle
     int16_t busy_turns;
-    uint16_t rank;              // index into rank_records
+    uint16_t rank; // index into rank_records
     uint16_t experience;
-    uint16_t battle_kills;      // cleared at battle set-up
-    int16_t command_slot;       // 64-71 company, 128-131 battalion, 256-257 regiment, -1 none
-    int16_t unit;               // the army record he rides, -1 none
+    uint16_t battle_kills; // cleared at battle set-up
+    int16_t command_slot;  // 64-71 company, 128-131 battalion, 256-257 regiment, -1 none
+    int16_t unit;          // the army record he rides, -1 none
 };
 
 struct PlayerState {
-    uint16_t flags;             // PLAYER_*
-    uint16_t rank;              // 0-8
+    uint16_t flags; // PLAYER_*
+    uint16_t rank;  // 0-8
     int32_t prestige;
-    int16_t research_chosen;    // research item, -1 none
+    int16_t research_chosen; // research item, -1 none
     uint16_t research_progress;
     uint16_t research_allocation;
     int32_t money;
-    int32_t research_points;    // of the coming turn, never negative
+    int32_t research_points; // of the coming turn, never negative
 };
 
-struct OfficerOffer {           // one officer offered for hire
-    uint16_t turns_left;        // 0 = free slot
+struct OfficerOffer {    // one officer offered for hire
+    uint16_t turns_left; // 0 = free slot
     uint16_t rank;
     uint16_t price;
     char name[30];
@@ -136,9 +136,9 @@ inline OfficerOffer officer_offers[OFFICER_OFFER_COUNT];
 inline PlayerState player_state;
 
 // Campaign globals saved with the campaign.
-inline int32_t difficulty = 0;          // 0 favours the player, 2 the other side
-inline int32_t offer_cooldown = 0;      // turns until a new officer offer may appear
-inline int32_t officer_name_index = 0;  // next line of the officer name list to try
+inline int32_t difficulty = 0;                                 // 0 favours the player, 2 the other side
+inline int32_t offer_cooldown = 0;                             // turns until a new officer offer may appear
+inline int32_t officer_name_index = 0;                         // next line of the officer name list to try
 inline int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT]; // the last seven count per level
 inline uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];   // bit 0 owned, bit 1 available
 

@@ -90,7 +90,7 @@ struct BattleFixture {
     BattleUnit& unit(int slot, int type_number, int col = -1, int row = -1) {
         BattleUnit& u = battle_units[slot];
         u.type = static_cast<uint16_t>(type_number);
-        std::snprintf(u.name, sizeof u.name, "%s", unit_types[type_number].name);
+        std::snprintf(u.name, sizeof u.name, "%.29s", unit_types[type_number].name);
         battle_init_unit_slot(slot, col < 0 ? -1 : cell(col, row));
         u.strength = u.strength_max;
         if (col >= 0) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-int C(int col, int row) { return BattleFixture::cell(col, row); }
+int C(int col, int row) {
+    return BattleFixture::cell(col, row);
+}
 } // namespace
 
 TEST(Grid, EdgeNeighboursFollowTheStagger) {
@@ -54,9 +56,11 @@ TEST(Grid, DirectionToEachNeighbour) {
     for (int row : {10, 11}) {
         int e = row % 2 == 0 ? 1 : 0;
         int from = C(5, row);
-        struct Case { int col, row, facing; } cases[] = {
-            {5, row - 2, 0},      {5 + e, row - 1, 2}, {6, row, 4},  {5 + e, row + 1, 6},
-            {5, row + 2, 8},      {4 + e, row + 1, 10}, {4, row, 12}, {4 + e, row - 1, 14},
+        struct Case {
+            int col, row, facing;
+        } cases[] = {
+            {5, row - 2, 0}, {5 + e, row - 1, 2},  {6, row, 4},  {5 + e, row + 1, 6},
+            {5, row + 2, 8}, {4 + e, row + 1, 10}, {4, row, 12}, {4 + e, row - 1, 14},
         };
         for (const Case& c : cases) EXPECT_EQ(move_get_direction(from, C(c.col, c.row)), c.facing) << row;
         EXPECT_EQ(move_get_direction(from, C(8, row)), -1);
@@ -74,10 +78,14 @@ TEST(Grid, DirectionToEachNeighbour) {
 }
 
 TEST(Grid, TurningTakesTheShorterWay) {
-    struct Case { int current, goal, want; } cases[] = {
-        {0, 8, 1}, {8, 0, 7}, {15, 0, 0}, {0, 15, 15}, {3, 3, 3}, {2, 12, 1}, {12, 2, 13}, {4, 11, 5}, {11, 4, 10},
+    struct Case {
+        int current, goal, want;
+    } cases[] = {
+        {0, 8, 1},  {8, 0, 7},   {15, 0, 0}, {0, 15, 15}, {3, 3, 3},
+        {2, 12, 1}, {12, 2, 13}, {4, 11, 5}, {11, 4, 10},
     };
-    for (const Case& c : cases) EXPECT_EQ(move_step_facing(c.current, c.goal), c.want) << c.current << "->" << c.goal;
+    for (const Case& c : cases)
+        EXPECT_EQ(move_step_facing(c.current, c.goal), c.want) << c.current << "->" << c.goal;
     // Repeated steps reach the goal.
     int facing = 14, steps = 0;
     while (facing != 2 && steps < 16) facing = move_step_facing(facing, 2), ++steps;
@@ -87,10 +95,12 @@ TEST(Grid, TurningTakesTheShorterWay) {
 TEST(Grid, StepDistances) {
     BattleFixture f;
     f.map(20, 40);
-    struct Case { int xa, ya, xb, yb, want; } cases[] = {
-        {5, 10, 5, 10, 0}, {5, 10, 5, 8, 1},  {5, 10, 5, 11, 1}, {5, 10, 4, 11, 2}, {5, 10, 6, 11, 1},
-        {5, 11, 5, 10, 1}, {5, 11, 4, 10, 1}, {5, 11, 6, 10, 2}, {5, 10, 5, 14, 2}, {5, 10, 7, 10, 2},
-        {0, 0, 19, 39, 38}, {19, 0, 0, 39, 39}, {0, 1, 0, 0, 1}, {19, 38, 19, 39, 1},
+    struct Case {
+        int xa, ya, xb, yb, want;
+    } cases[] = {
+        {5, 10, 5, 10, 0},  {5, 10, 5, 8, 1},   {5, 10, 5, 11, 1}, {5, 10, 4, 11, 2},   {5, 10, 6, 11, 1},
+        {5, 11, 5, 10, 1},  {5, 11, 4, 10, 1},  {5, 11, 6, 10, 2}, {5, 10, 5, 14, 2},   {5, 10, 7, 10, 2},
+        {0, 0, 19, 39, 38}, {19, 0, 0, 39, 39}, {0, 1, 0, 0, 1},   {19, 38, 19, 39, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(path_measure_distance(C(c.xa, c.ya), C(c.xb, c.yb)), c.want)
@@ -100,7 +110,8 @@ TEST(Grid, StepDistances) {
     // Every neighbour is one step away, every cell two steps away in a straight line two.
     for (int row : {10, 11}) {
         int from = C(5, row), n1, n2;
-        for (auto fn : {battle_get_neighbour_ne, battle_get_neighbour_nw, battle_get_neighbour_se, battle_get_neighbour_sw}) {
+        for (auto fn : {battle_get_neighbour_ne, battle_get_neighbour_nw, battle_get_neighbour_se,
+                        battle_get_neighbour_sw}) {
             fn(from, &n1);
             fn(n1, &n2);
             EXPECT_EQ(path_measure_distance(from, n1), 1);
@@ -110,12 +121,15 @@ TEST(Grid, StepDistances) {
 }
 
 TEST(Grid, PuttingUnitsOnCellsWithObjects) {
-    struct Case { int bits, object_class, want; } cases[] = {
+    struct Case {
+        int bits, object_class, want;
+    } cases[] = {
         {0x00, 0x0000, 1}, {0x00, 0x9000, 0}, {0x00, 0x7000, 0}, {0x02, 0x9000, 1}, {0x82, 0x9000, 0},
         {0x02, 0x6000, 0}, {0x08, 0x6000, 1}, {0x08, 0x7000, 0}, {0x08, 0x9000, 0}, {0x0A, 0x9000, 1},
         {0x0A, 0x6000, 1}, {0x0A, 0xA000, 0}, {0x8A, 0x9000, 1}, {0x04, 0xF000, 1}, {0x04, 0x7000, 1},
         {0x34, 0x8800, 1}, {0x30, 0x0000, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(move_can_enter_cell(c.bits, c.object_class), c.want) << std::hex << c.bits << " on " << c.object_class;
+        EXPECT_EQ(move_can_enter_cell(c.bits, c.object_class), c.want)
+            << std::hex << c.bits << " on " << c.object_class;
 }

@@ -82,28 +82,24 @@ TEST(Records, BattleUnitSavedBytesLieAtTheirOffsets) {
     u.status_saved = 1;
     u.status_address = 0x87654321;
 
-    expect_same(bytes_of(u, 126),
-                image_of(126, {{0, 1, 'A'},         {1, 1, 'b'},          {30, 1, 7},
-                               {31, 2, 0x8000},     {33, 4, 0x1A2B3C4D},  {37, 2, 0x0102},
-                               {39, 1, 3},          {40, 1, 14},          {41, 1, 6},
-                               {42, 1, 9},          {43, 1, 11},          {44, 1, 12},
-                               {45, 1, 13},         {46, 1, 14},          {47, 1, 15},
-                               {48, 1, 16},         {49, 1, 17},          {50, 1, 18},
-                               {51, 1, 19},         {52, 1, 100},         {53, 1, 0xFF},
-                               {54, 1, 21},         {55, 1, 22},          {56, 1, 23},
-                               {57, 1, 24},         {58, 4, 0xFFFFFFFE},  {62, 1, 11},
-                               {63, 1, 0xA5},       {64, 2, 0x0F0E},      {66, 2, 0x1234},
-                               {68, 1, 0x31},       {69, 1, 0x32},        {70, 1, 33},
-                               {71, 1, 34},         {72, 1, 35},          {73, 1, 36},
-                               {74, 2, 0xFED4},     {76, 1, 37},          {77, 1, 38},
-                               {78, 1, 39},         {79, 1, 40},          {80, 1, 0xDE},
-                               {83, 1, 0xAD},       {84, 1, 3},           {85, 1, 1},
-                               {86, 1, 255},        {87, 1, 13},          {88, 1, 0x35},
-                               {89, 1, 2},          {90, 4, 0x11223344},  {94, 2, 0x5566},
-                               {96, 4, 0xFFFFFB00}, {100, 4, 0x01020304}, {104, 4, 0x0A0B0C0D},
-                               {108, 2, 15399},     {110, 2, 0x77},       {112, 2, 0x88},
-                               {114, 2, 0x99},      {116, 4, 0xCAFEBABE}, {120, 1, 1},
-                               {121, 1, 1},         {122, 4, 0x87654321}}));
+    expect_same(
+        bytes_of(u, 126),
+        image_of(126, {{0, 1, 'A'},          {1, 1, 'b'},          {30, 1, 7},           {31, 2, 0x8000},
+                       {33, 4, 0x1A2B3C4D},  {37, 2, 0x0102},      {39, 1, 3},           {40, 1, 14},
+                       {41, 1, 6},           {42, 1, 9},           {43, 1, 11},          {44, 1, 12},
+                       {45, 1, 13},          {46, 1, 14},          {47, 1, 15},          {48, 1, 16},
+                       {49, 1, 17},          {50, 1, 18},          {51, 1, 19},          {52, 1, 100},
+                       {53, 1, 0xFF},        {54, 1, 21},          {55, 1, 22},          {56, 1, 23},
+                       {57, 1, 24},          {58, 4, 0xFFFFFFFE},  {62, 1, 11},          {63, 1, 0xA5},
+                       {64, 2, 0x0F0E},      {66, 2, 0x1234},      {68, 1, 0x31},        {69, 1, 0x32},
+                       {70, 1, 33},          {71, 1, 34},          {72, 1, 35},          {73, 1, 36},
+                       {74, 2, 0xFED4},      {76, 1, 37},          {77, 1, 38},          {78, 1, 39},
+                       {79, 1, 40},          {80, 1, 0xDE},        {83, 1, 0xAD},        {84, 1, 3},
+                       {85, 1, 1},           {86, 1, 255},         {87, 1, 13},          {88, 1, 0x35},
+                       {89, 1, 2},           {90, 4, 0x11223344},  {94, 2, 0x5566},      {96, 4, 0xFFFFFB00},
+                       {100, 4, 0x01020304}, {104, 4, 0x0A0B0C0D}, {108, 2, 15399},      {110, 2, 0x77},
+                       {112, 2, 0x88},       {114, 2, 0x99},       {116, 4, 0xCAFEBABE}, {120, 1, 1},
+                       {121, 1, 1},          {122, 4, 0x87654321}}));
     // The flag bits: byte 33 holds bits 0-7, byte 36 bits 24-31.
     u.flags = UNIT_VISIBLE | UNIT_SPOTTED | UNIT_IN_ENEMY_SIGHT | UNIT_NO_STATUS_BOX;
     std::vector<uint8_t> all = bytes_of(u, 126);
@@ -129,11 +125,24 @@ TEST(Records, MapCellBytesLieAtTheirOffsets) {
     c.cell_flags = 0x44;
     c.target_flags = 1;
     c.threat_mask[0] = 0x01, c.threat_mask[6] = 0x03;
-    expect_same(bytes_of(c), image_of(28, {{0, 2, 4095},  {2, 2, 0x7003}, {4, 4, 0x00123456}, {8, 1, 51},
-                                           {9, 1, 13},    {10, 1, 141},   {11, 1, 200},       {12, 1, 2},
-                                           {13, 1, 3},    {14, 1, 4},     {15, 1, 0x81},      {16, 1, 0xFF},
-                                           {17, 1, 3},    {18, 1, 100},   {19, 1, 0x44},      {20, 1, 1},
-                                           {21, 1, 0x01}, {27, 1, 0x03}}));
+    expect_same(bytes_of(c), image_of(28, {{0, 2, 4095},
+                                           {2, 2, 0x7003},
+                                           {4, 4, 0x00123456},
+                                           {8, 1, 51},
+                                           {9, 1, 13},
+                                           {10, 1, 141},
+                                           {11, 1, 200},
+                                           {12, 1, 2},
+                                           {13, 1, 3},
+                                           {14, 1, 4},
+                                           {15, 1, 0x81},
+                                           {16, 1, 0xFF},
+                                           {17, 1, 3},
+                                           {18, 1, 100},
+                                           {19, 1, 0x44},
+                                           {20, 1, 1},
+                                           {21, 1, 0x01},
+                                           {27, 1, 0x03}}));
     // Bytes 19 and 20 form one word for the saved mission state.
     uint16_t word;
     std::memcpy(&word, reinterpret_cast<const uint8_t*>(&c) + 19, 2);
@@ -156,11 +165,25 @@ TEST(Records, CampaignRecordBytesLieAtTheirOffsets) {
     a.pending_upgrades[0] = 3, a.pending_upgrades[1] = 4, a.pending_upgrades[2] = 5;
     a.pending_type = 41;
     a.job_price = 500;
-    expect_same(bytes_of(a), image_of(66, {{0, 1, 'X'},   {30, 2, 40},     {32, 4, 1100},   {36, 2, 9},
-                                           {38, 2, 0x209}, {40, 2, 2},      {42, 1, 7},      {43, 1, 10},
-                                           {44, 2, 1},     {46, 2, 0xFFFF}, {48, 2, 1},      {50, 2, 2},
-                                           {52, 2, 36},    {54, 2, 0x5454}, {56, 2, 3},      {58, 2, 4},
-                                           {60, 2, 5},     {62, 2, 41},     {64, 2, 500}}));
+    expect_same(bytes_of(a), image_of(66, {{0, 1, 'X'},
+                                           {30, 2, 40},
+                                           {32, 4, 1100},
+                                           {36, 2, 9},
+                                           {38, 2, 0x209},
+                                           {40, 2, 2},
+                                           {42, 1, 7},
+                                           {43, 1, 10},
+                                           {44, 2, 1},
+                                           {46, 2, 0xFFFF},
+                                           {48, 2, 1},
+                                           {50, 2, 2},
+                                           {52, 2, 36},
+                                           {54, 2, 0x5454},
+                                           {56, 2, 3},
+                                           {58, 2, 4},
+                                           {60, 2, 5},
+                                           {62, 2, 41},
+                                           {64, 2, 500}}));
 
     Commander c{};
     std::strcpy(c.name, "Y");
@@ -171,8 +194,14 @@ TEST(Records, CampaignRecordBytesLieAtTheirOffsets) {
     c.battle_kills = 3;
     c.command_slot = 257;
     c.unit = 47;
-    expect_same(bytes_of(c), image_of(44, {{0, 1, 'Y'}, {30, 2, 5}, {32, 2, 0xFFFF}, {34, 2, 6}, {36, 2, 12},
-                                           {38, 2, 3}, {40, 2, 257}, {42, 2, 47}}));
+    expect_same(bytes_of(c), image_of(44, {{0, 1, 'Y'},
+                                           {30, 2, 5},
+                                           {32, 2, 0xFFFF},
+                                           {34, 2, 6},
+                                           {36, 2, 12},
+                                           {38, 2, 3},
+                                           {40, 2, 257},
+                                           {42, 2, 47}}));
 
     PlayerState p{};
     p.flags = PLAYER_MISSION_STARTED;
@@ -183,8 +212,14 @@ TEST(Records, CampaignRecordBytesLieAtTheirOffsets) {
     p.research_allocation = 20;
     p.money = 100000;
     p.research_points = 10;
-    expect_same(bytes_of(p), image_of(22, {{0, 2, 1}, {2, 2, 8}, {4, 4, 0xFFFFFFFB}, {8, 2, 0xFFFF}, {10, 2, 300},
-                                           {12, 2, 20}, {14, 4, 100000}, {18, 4, 10}}));
+    expect_same(bytes_of(p), image_of(22, {{0, 2, 1},
+                                           {2, 2, 8},
+                                           {4, 4, 0xFFFFFFFB},
+                                           {8, 2, 0xFFFF},
+                                           {10, 2, 300},
+                                           {12, 2, 20},
+                                           {14, 4, 100000},
+                                           {18, 4, 10}}));
 
     OfficerOffer o{};
     o.turns_left = 3;
@@ -208,8 +243,17 @@ TEST(Records, AiRecordBytesLieAtTheirOffsets) {
     g.order = AI_ORDER_MOVE_ATTACK;
     g.target = 1234;
     g.target2 = 7;
-    expect_same(bytes_of(g), image_of(18, {{0, 1, 4}, {1, 1, 0xFF}, {2, 1, 51}, {3, 1, 52}, {4, 2, 300}, {6, 2, 5},
-                                           {8, 2, 2}, {10, 1, 8}, {11, 1, 1}, {12, 2, 11}, {14, 2, 1234},
+    expect_same(bytes_of(g), image_of(18, {{0, 1, 4},
+                                           {1, 1, 0xFF},
+                                           {2, 1, 51},
+                                           {3, 1, 52},
+                                           {4, 2, 300},
+                                           {6, 2, 5},
+                                           {8, 2, 2},
+                                           {10, 1, 8},
+                                           {11, 1, 1},
+                                           {12, 2, 11},
+                                           {14, 2, 1234},
                                            {16, 2, 7}}));
     AiSeenUnit s{};
     s.cell = 15000;
@@ -230,16 +274,16 @@ TEST(Records, NewCampaignAndBattleStartValues) {
     campaign_statistics[13] = 9;
     campaign_reset_records();
     for (const ArmyUnit& a : army_units) {
-        EXPECT_EQ(a.flags, 0);
-        EXPECT_EQ(a.type, 0);
-        EXPECT_EQ(a.position, -1);
+        EXPECT_EQ(+a.flags, 0);
+        EXPECT_EQ(+a.type, 0);
+        EXPECT_EQ(+a.position, -1);
     }
     for (const Commander& c : commanders) {
-        EXPECT_EQ(c.flags, 0);
-        EXPECT_EQ(c.command_slot, -1);
-        EXPECT_EQ(c.unit, -1);
+        EXPECT_EQ(+c.flags, 0);
+        EXPECT_EQ(+c.command_slot, -1);
+        EXPECT_EQ(+c.unit, -1);
     }
-    EXPECT_EQ(officer_offers[0].turns_left, 0);
+    EXPECT_EQ(+officer_offers[0].turns_left, 0);
     EXPECT_EQ(offer_cooldown, 0);
     EXPECT_EQ(officer_name_index, 0);
     EXPECT_EQ(unit_type_availability[7], 0);
@@ -254,8 +298,8 @@ TEST(Records, NewCampaignAndBattleStartValues) {
     ai_clear_records();
     EXPECT_EQ(ai_enemy_group_count, 0u);
     EXPECT_EQ(ai_player_group_count, 0u);
-    EXPECT_EQ(ai_enemy_groups[1].order, 0);
-    EXPECT_EQ(ai_seen_units[4].turns_left, 0);
+    EXPECT_EQ(+ai_enemy_groups[1].order, 0);
+    EXPECT_EQ(+ai_seen_units[4].turns_left, 0);
 }
 
 TEST(Records, SlotFilledFromItsType) {
@@ -271,48 +315,48 @@ TEST(Records, SlotFilledFromItsType) {
         std::memset(&u, 0xCC, BATTLE_UNIT_SAVED_BYTES);
         u.type = 9;
         battle_init_unit_slot(slot, BattleFixture::cell(3, 11));
-        EXPECT_EQ(u.flags, slot < 50 ? 0x80u : 0u);
-        EXPECT_EQ(u.army_index, ARMY_INDEX_NONE);
-        EXPECT_EQ(u.group, -1);
-        EXPECT_EQ(u.morale, 100);
-        EXPECT_EQ(u.ap, 12);
-        EXPECT_EQ(u.ap_max, 12);
-        EXPECT_EQ(u.ap_attack, 4);
-        EXPECT_EQ(u.ap_step, 2);
-        EXPECT_EQ(u.class_bits, CLASS_TURRET | CLASS_TARGET_1);
-        EXPECT_EQ(u.ability, 7);
-        EXPECT_EQ(u.type_byte_68, 0x44);
-        EXPECT_EQ(u.attack[2], 3);
-        EXPECT_EQ(u.attack[3], 5);
-        EXPECT_EQ(u.entrench_countdown, 2);
-        EXPECT_EQ(u.commanders[0], 255);
-        EXPECT_EQ(u.commanders[2], 255);
-        EXPECT_EQ(u.command_level, 0);
-        EXPECT_EQ(u.damage, 0);
-        EXPECT_EQ(u.drawn_offset, 0);
-        EXPECT_EQ(u.row, 11);
-        EXPECT_EQ(u.col, 3);
-        EXPECT_EQ(u.cell, BattleFixture::cell(3, 11));
+        EXPECT_EQ(+u.flags, slot < 50 ? 0x80u : 0u);
+        EXPECT_EQ(+u.army_index, ARMY_INDEX_NONE);
+        EXPECT_EQ(+u.group, -1);
+        EXPECT_EQ(+u.morale, 100);
+        EXPECT_EQ(+u.ap, 12);
+        EXPECT_EQ(+u.ap_max, 12);
+        EXPECT_EQ(+u.ap_attack, 4);
+        EXPECT_EQ(+u.ap_step, 2);
+        EXPECT_EQ(+u.class_bits, CLASS_TURRET | CLASS_TARGET_1);
+        EXPECT_EQ(+u.ability, 7);
+        EXPECT_EQ(+u.type_byte_68, 0x44);
+        EXPECT_EQ(+u.attack[2], 3);
+        EXPECT_EQ(+u.attack[3], 5);
+        EXPECT_EQ(+u.entrench_countdown, 2);
+        EXPECT_EQ(+u.commanders[0], 255);
+        EXPECT_EQ(+u.commanders[2], 255);
+        EXPECT_EQ(+u.command_level, 0);
+        EXPECT_EQ(+u.damage, 0);
+        EXPECT_EQ(+u.drawn_offset, 0);
+        EXPECT_EQ(+u.row, 11);
+        EXPECT_EQ(+u.col, 3);
+        EXPECT_EQ(+u.cell, BattleFixture::cell(3, 11));
         // Left alone: name, slot id, facings, experience, rank, strength, behaviour, unused bytes.
         EXPECT_EQ(static_cast<uint8_t>(u.name[0]), 0xCC);
-        EXPECT_EQ(u.slot_id, 0xCC);
-        EXPECT_EQ(u.facing, 0xCC);
-        EXPECT_EQ(u.experience, static_cast<int32_t>(0xCCCCCCCC));
-        EXPECT_EQ(u.rank, 0xCC);
-        EXPECT_EQ(u.strength, 0xCC);
-        EXPECT_EQ(u.behaviour, 0xCC);
-        EXPECT_EQ(u.unused_80[1], 0xCC);
+        EXPECT_EQ(+u.slot_id, 0xCC);
+        EXPECT_EQ(+u.facing, 0xCC);
+        EXPECT_EQ(+u.experience, static_cast<int32_t>(0xCCCCCCCC));
+        EXPECT_EQ(+u.rank, 0xCC);
+        EXPECT_EQ(+u.strength, 0xCC);
+        EXPECT_EQ(+u.behaviour, 0xCC);
+        EXPECT_EQ(+u.unused_80[1], 0xCC);
     }
 
     // Cell -1 keeps the previous position, and the view address of the cell is taken.
     f.at(4, 12).view_offset = 0x4000;
     battle_init_unit_slot(0, BattleFixture::cell(4, 12));
-    EXPECT_EQ(battle_units[0].cell_address, 0x4000u);
+    EXPECT_EQ(+battle_units[0].cell_address, 0x4000u);
     battle_init_unit_slot(0, -1);
-    EXPECT_EQ(battle_units[0].cell, BattleFixture::cell(4, 12));
-    EXPECT_EQ(battle_units[0].col, 4);
-    EXPECT_EQ(battle_units[0].row, 12);
-    EXPECT_EQ(battle_units[0].cell_address, 0x4000u);
+    EXPECT_EQ(+battle_units[0].cell, BattleFixture::cell(4, 12));
+    EXPECT_EQ(+battle_units[0].col, 4);
+    EXPECT_EQ(+battle_units[0].row, 12);
+    EXPECT_EQ(+battle_units[0].cell_address, 0x4000u);
 }
 
 TEST(Records, UnitFromArmyRecord) {
@@ -329,25 +373,25 @@ TEST(Records, UnitFromArmyRecord) {
 
     battle_create_unit_from_army(60, 7, 0);
     BattleUnit& u = battle_units[60];
-    EXPECT_EQ(u.slot_id, 0);
-    EXPECT_EQ(u.army_index, 7);
+    EXPECT_EQ(+u.slot_id, 0);
+    EXPECT_EQ(+u.army_index, 7);
     EXPECT_STREQ(u.name, "Army 7");
-    EXPECT_EQ(u.strength, 6);
-    EXPECT_EQ(u.rank, 2);          // derived from experience 214 during the call
-    EXPECT_EQ(u.attack[0], 11);    // with its rank's bonus
-    EXPECT_EQ(u.command_level, 0); // no assignment asked for
-    EXPECT_EQ(u.command_mark, 0);
-    EXPECT_EQ(u.commanders[0], 255);
+    EXPECT_EQ(+u.strength, 6);
+    EXPECT_EQ(+u.rank, 2);          // derived from experience 214 during the call
+    EXPECT_EQ(+u.attack[0], 11);    // with its rank's bonus
+    EXPECT_EQ(+u.command_level, 0); // no assignment asked for
+    EXPECT_EQ(+u.command_mark, 0);
+    EXPECT_EQ(+u.commanders[0], 255);
 
     battle_create_unit_from_army(60, 7, 1);
-    EXPECT_EQ(u.command_level, 3);
-    EXPECT_EQ(u.command_mark, 0x15);
-    EXPECT_EQ(u.commanders[0], 2);
-    EXPECT_EQ(u.commanders[1], 5);
-    EXPECT_EQ(u.commanders[2], 9);
+    EXPECT_EQ(+u.command_level, 3);
+    EXPECT_EQ(+u.command_mark, 0x15);
+    EXPECT_EQ(+u.commanders[0], 2);
+    EXPECT_EQ(+u.commanders[1], 5);
+    EXPECT_EQ(+u.commanders[2], 9);
 
     // A count beyond the table (a damaged save) is not followed past it.
     command_assignment_count = 1000;
     battle_create_unit_from_army(61, 8, 1);
-    EXPECT_EQ(battle_units[61].command_level, 0);
+    EXPECT_EQ(+battle_units[61].command_level, 0);
 }
