@@ -93,12 +93,12 @@ bool slope_blocks(const Ray& r, int32_t u, int32_t v, float h, int32_t shape, bo
 }
 
 struct Panels {
-    bool has_x;     // panel in the plane x = u, extent in y from u-relative lo..hi
-    float ylo, yhi; // relative to v
+    bool has_x; // a panel in the plane x = u, from y = v + ylo to v + yhi
+    float ylo, yhi;
     bool has_y;     // panel in the plane y = v
-    float xlo, xhi; // relative to u
+    float xlo, xhi; // from x = u + xlo to u + xhi
     float top;      // above H
-    bool guarded;
+    bool guarded;   // the first-step guard applies
 };
 
 bool panels_of(uint8_t code, Panels* p) {
