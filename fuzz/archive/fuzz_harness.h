@@ -1,0 +1,24 @@
+// Maps drive C: to a private temporary folder and writes fuzz inputs there as files.
+#pragma once
+#include "host/dos.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+inline void fuzz_game_drive() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
+    const char* dir = ::mkdtemp(tmpl);
+    if (!dir || !dos_map_drive('C', dir) || dos_set_drive('C') != 0) std::abort();
+    dos_mkdir("C:\\DATA");
+}
+
+inline void fuzz_write(const char* path, const uint8_t* data, size_t size) {
+    int h = dos_open(path, DOS_OPEN_WRITE);
+    if (h < 0) std::abort();
+    if (size) dos_write(h, data, uint32_t(size));
+    dos_close(h);
+}

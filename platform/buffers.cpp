@@ -1,0 +1,4 @@
+#include "platform/buffers.h"
+
+alignas(16) uint8_t work_buffer[WORK_BUFFER_SIZE];
+alignas(16) uint8_t scratch_buffer[SCRATCH_BUFFER_SIZE];
