@@ -273,7 +273,11 @@ bool host_video_start(const HostOptions& options) {
 
 void host_video_stop() {
     close_window();
-    if (g_win.sdl_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_win.sdl_video) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last subsystem out also closes what SDL opened for all of them (its bus connection).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     g_win.sdl_video = false;
     host_vesa_release();
 }

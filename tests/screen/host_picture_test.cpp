@@ -83,8 +83,11 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
         ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);
         self[n] = 0;
-        std::string cmd = std::string("TV_WINDOW_TEST_CHILD=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 2100x1600x24' ") +
-                          self + " --gtest_filter=HostWindow.EachModeScaledWithItsShape";
+        // The system's message-bus library keeps a buffer to the end, which the leak
+        // checker reports; the window code's own memory is checked by the headless tests.
+        std::string cmd = "TV_WINDOW_TEST_CHILD=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                          "xvfb-run -a -s '-screen 0 2100x1600x24' " +
+                          std::string(self) + " --gtest_filter=HostWindow.EachModeScaledWithItsShape";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         return;
     }
