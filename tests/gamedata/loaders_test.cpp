@@ -57,9 +57,9 @@ TEST(Loaders, UnitTypeFieldsAreTerminatedAndIndexesChecked) {
     EXPECT_EQ(std::strlen(unit_types[0].name), 36u);
     EXPECT_EQ(std::strlen(unit_types[0].graphics), 5u);
     EXPECT_EQ(std::strlen(unit_types[0].weapons[2].impact), 8u);
-    EXPECT_EQ(unit_types[5].engine_sound, 0);
-    EXPECT_EQ(unit_types[5].sound_h, 27);
-    EXPECT_EQ(unit_types[5].destruction_param, 0);
+    EXPECT_EQ(+unit_types[5].engine_sound, 0);
+    EXPECT_EQ(+unit_types[5].sound_h, 27);
+    EXPECT_EQ(+unit_types[5].destruction_param, 0);
     std::string log = g.error_log();
     EXPECT_NE(log.find("Bad value in JEDNOTKY.DEF: type 5\r\n"), std::string::npos) << log;
 }
