@@ -54,6 +54,7 @@ struct Stream {
     bool own_handle = false; // opened here from a path
     WavFormat fmt;
     uint32_t left_in_file = 0; // data bytes not yet read
+    uint32_t header_bytes = 0;
     std::vector<uint8_t> ring;
     uint32_t ring_read = 0, ring_fill = 0;
     PullResampler rs;
@@ -112,8 +113,12 @@ Voice* voice(int h) {
     return &g_voices[h];
 }
 
-int frame_bytes(int format) { return (format == 0) ? 1 : (format == 3) ? 4 : 2; }
-int clamp127(int v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
+int frame_bytes(int format) {
+    return (format == 0) ? 1 : (format == 3) ? 4 : 2;
+}
+int clamp127(int v) {
+    return v < 0 ? 0 : v > 127 ? 127 : v;
+}
 
 // ---- INI files ----
 
@@ -146,8 +151,10 @@ bool ini_read(const char* file, std::string& driver, std::string& device, int& r
         if (eq == std::string::npos) continue;
         std::string key = lower(trim(line.substr(0, eq)));
         std::string value = trim(line.substr(eq + 1));
-        if (key == "driver") driver = lower(value);
-        else if (key == "device") device = value;
+        if (key == "driver")
+            driver = lower(value);
+        else if (key == "device")
+            device = value;
         else if (key == "rate") {
             int r = 0;
             for (char ch : value) {
@@ -165,8 +172,12 @@ bool ini_read(const char* file, std::string& driver, std::string& device, int& r
 
 // ---- WAV ----
 
-uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t rd32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t rd16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 bool wav_format_ok(const WavFormat& f) {
     return (f.channels == 1 || f.channels == 2) && (f.bits == 8 || f.bits == 16) && f.rate >= 1000 &&
@@ -221,7 +232,9 @@ inline void pcm_frame(const uint8_t* p, int channels, int bits, int32_t& l, int3
     }
 }
 
-inline int16_t sat16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+inline int16_t sat16(int32_t v) {
+    return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
 
 // Gains in Q15 from a volume, a pan and the master volume: at pan 64 both sides
 // have full gain; towards a side the other one falls linearly to 0.
@@ -416,7 +429,9 @@ void host_audio_on_yield(uint64_t now_ns) {
 
 // ---- drivers ----
 
-void host_audio_set_driver_dir(const char* dos_dir) { g_driver_dir = dos_dir ? dos_dir : ""; }
+void host_audio_set_driver_dir(const char* dos_dir) {
+    g_driver_dir = dos_dir ? dos_dir : "";
+}
 
 void host_audio_set_preferences(int voices, bool, bool, int rate) {
     g_pref_voices = std::clamp(voices, 1, int(HOST_VOICES));
@@ -454,7 +469,8 @@ int host_audio_install_digital() {
     want.channels = 2;
     want.samples = 1024;
     want.callback = sdl_callback;
-    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
+    SDL_AudioDeviceID dev =
+        SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want, &have, 0);
     if (dev == 0) return HOST_DRIVER_FAILED;
     g_device_rate = have.freq;
     g_kind = HOST_DIGITAL_SDL;
@@ -475,8 +491,12 @@ void host_audio_remove_digital() {
     g_master = 127;
 }
 
-int host_audio_digital_kind() { return g_kind; }
-int host_audio_device_rate() { return g_device_rate; }
+int host_audio_digital_kind() {
+    return g_kind;
+}
+int host_audio_device_rate() {
+    return g_device_rate;
+}
 void host_audio_set_output_rate(int rate) {
     if (rate >= 4000 && rate <= 192000) g_pref_rate = rate;
 }
@@ -489,8 +509,12 @@ int host_audio_install_midi() {
         return HOST_DRIVER_NOT_SPECIFIED;
     return HOST_DRIVER_FAILED; // there is no MIDI synthesizer
 }
-int host_audio_midi_type() { return g_midi_type; }
-void host_audio_remove_midi() { g_midi_type = -1; }
+int host_audio_midi_type() {
+    return g_midi_type;
+}
+void host_audio_remove_midi() {
+    g_midi_type = -1;
+}
 
 // ---- samples ----
 
@@ -565,7 +589,8 @@ void host_sample_start(int h) {
     if (Voice* v = voice(h)) {
         v->pos = 0;
         v->loops_left = v->loop_count;
-        v->status = (v->data && v->bytes >= uint32_t(frame_bytes(v->format))) ? HOST_SAMPLE_PLAYING : HOST_SAMPLE_DONE;
+        v->status = (v->data && v->bytes >= uint32_t(frame_bytes(v->format))) ? HOST_SAMPLE_PLAYING
+                                                                              : HOST_SAMPLE_DONE;
     }
 }
 void host_sample_stop(int h) {
@@ -617,7 +642,9 @@ void host_digital_set_master_volume(int volume) {
     AudioLock lock;
     g_master = clamp127(volume);
 }
-int host_digital_master_volume() { return g_master; }
+int host_digital_master_volume() {
+    return g_master;
+}
 
 void host_audio_render(int16_t* out, int frames) {
     AudioLock lock;
@@ -634,7 +661,9 @@ int host_audio_take_captured(int16_t* out, int max_frames) {
     g_captured.erase(g_captured.begin(), g_captured.begin() + n * 2);
     return n;
 }
-int host_audio_captured_frames() { return int(g_captured.size() / 2); }
+int host_audio_captured_frames() {
+    return int(g_captured.size() / 2);
+}
 
 // ---- streams ----
 
@@ -675,8 +704,23 @@ int host_stream_open(const char* name, int buffer_bytes) {
     s.own_handle = own;
     s.fmt = f;
     s.left_in_file = f.data_bytes;
+    s.header_bytes = header;
     s.ring.assign(size_t(std::clamp(buffer_bytes, 4096, 1 << 22)), 0);
     return 1;
+}
+
+void host_stream_limit(int h, uint32_t bytes) {
+    if (h != 1 || !g_stream.open) return;
+    AudioLock lock;
+    Stream& s = g_stream;
+    // A WAVE length past the entry would read the next entry of the archive.
+    uint32_t data_max = bytes > s.header_bytes ? bytes - s.header_bytes : 0;
+    data_max -= data_max % uint32_t(s.fmt.channels * s.fmt.bits / 8);
+    uint32_t read_so_far = s.fmt.data_bytes - s.left_in_file;
+    if (data_max < s.fmt.data_bytes) {
+        s.fmt.data_bytes = data_max;
+        s.left_in_file = data_max > read_so_far ? data_max - read_so_far : 0;
+    }
 }
 
 void host_stream_start(int h) {
@@ -761,7 +805,9 @@ bool cd_load_track(int track, std::string& file, WavFormat& f, uint32_t& data_of
     return true;
 }
 
-uint32_t ms_of_frames(uint64_t frames, int rate) { return uint32_t(frames * 1000 / uint64_t(rate)); }
+uint32_t ms_of_frames(uint64_t frames, int rate) {
+    return uint32_t(frames * 1000 / uint64_t(rate));
+}
 } // namespace
 
 int host_cd_open(int) {
@@ -804,7 +850,8 @@ void host_cd_play(int h, uint32_t start, uint32_t end) {
     }
     uint32_t frames = f.data_bytes / uint32_t(f.channels * f.bits / 8);
     uint64_t from = uint64_t(start % 1000000u) * uint64_t(f.rate) / 1000;
-    uint64_t to = end / 1000000u == uint32_t(track) ? uint64_t(end % 1000000u) * uint64_t(f.rate) / 1000 : frames;
+    uint64_t to =
+        end / 1000000u == uint32_t(track) ? uint64_t(end % 1000000u) * uint64_t(f.rate) / 1000 : frames;
     AudioLock lock;
     g_cd.file.swap(file);
     g_cd.fmt = f;
@@ -836,7 +883,9 @@ void host_cd_set_volume(int h, int volume) {
     AudioLock lock;
     g_cd.volume = clamp127(volume);
 }
-int host_cd_volume(int h) { return h == 1 ? g_cd.volume : 0; }
+int host_cd_volume(int h) {
+    return h == 1 ? g_cd.volume : 0;
+}
 int host_cd_status(int h) {
     if (h != 1 || !g_cd.open) return HOST_CD_ERROR;
     AudioLock lock;
@@ -850,9 +899,13 @@ uint32_t host_cd_position(int h) {
 
 // ---- MIDI sequences ----
 
-int host_sequence_allocate() { return -1; }
+int host_sequence_allocate() {
+    return -1;
+}
 void host_sequence_release(int) {}
-int host_sequence_init(int, const void*, uint32_t) { return 0; }
+int host_sequence_init(int, const void*, uint32_t) {
+    return 0;
+}
 void host_sequence_set_loop_count(int, int) {}
 void host_sequence_set_volume(int, int, int) {}
 void host_sequence_start(int) {}

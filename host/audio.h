@@ -34,13 +34,13 @@ enum { HOST_VOICES = 16, HOST_DEFAULT_DEVICE_RATE = 44100 };
 void host_audio_set_driver_dir(const char* dos_dir);
 // Digital preferences before the install: voices, stereo, 16-bit, output rate.
 void host_audio_set_preferences(int voices, bool stereo, bool bits16, int rate);
-int host_audio_install_digital();  // HOST_DRIVER_*
+int host_audio_install_digital(); // HOST_DRIVER_*
 void host_audio_remove_digital();
-int host_audio_digital_kind();     // HostDigitalKind
-int host_audio_device_rate();      // frames a second the mixer produces, 0 without a driver
+int host_audio_digital_kind();             // HostDigitalKind
+int host_audio_device_rate();              // frames a second the mixer produces, 0 without a driver
 void host_audio_set_output_rate(int rate); // the game's request; the device rate stays
-int host_audio_install_midi();     // HOST_DRIVER_*
-int host_audio_midi_type();        // driver type (0 General MIDI); -1 without a driver
+int host_audio_install_midi();             // HOST_DRIVER_*
+int host_audio_midi_type();                // driver type (0 General MIDI); -1 without a driver
 void host_audio_remove_midi();
 
 // ---- samples (voices) ----
@@ -48,7 +48,7 @@ void host_audio_remove_midi();
 enum { HOST_FORMAT_8_MONO = 0, HOST_FORMAT_16_MONO = 1, HOST_FORMAT_8_STEREO = 2, HOST_FORMAT_16_STEREO = 3 };
 enum { HOST_SAMPLE_DONE = 0, HOST_SAMPLE_PLAYING = 1, HOST_SAMPLE_STOPPED = 2 };
 
-int host_sample_allocate();         // handle >= 0, -1 when every voice is taken or no driver
+int host_sample_allocate(); // handle >= 0, -1 when every voice is taken or no driver
 void host_sample_release(int h);
 // Ends any playing and resets every setting: whole data, format 0, 11025 Hz,
 // volume 127, pan 64, loop count 1, no loop block.
@@ -56,16 +56,16 @@ void host_sample_init(int h);
 void host_sample_set_address(int h, const void* data, uint32_t bytes);
 void host_sample_set_type(int h, int format);
 void host_sample_set_rate(int h, int hz);
-void host_sample_set_volume(int h, int volume);   // 0..127
-void host_sample_set_pan(int h, int pan);         // 0 left .. 127 right, 64 centre
+void host_sample_set_volume(int h, int volume);    // 0..127
+void host_sample_set_pan(int h, int pan);          // 0 left .. 127 right, 64 centre
 void host_sample_set_loop_count(int h, int count); // 0 endless, n plays n times
 // The block [start, end) in bytes from the start; end -1 means the sample's end.
 // The opening before the block plays once, then the block repeats.
 void host_sample_set_loop_block(int h, int32_t start, int32_t end);
-void host_sample_start(int h);   // from the beginning
-void host_sample_stop(int h);    // keeps the position
-void host_sample_resume(int h);  // continues where it stopped
-void host_sample_end(int h);     // done; the data is no longer read
+void host_sample_start(int h);  // from the beginning
+void host_sample_stop(int h);   // keeps the position
+void host_sample_resume(int h); // continues where it stopped
+void host_sample_end(int h);    // done; the data is no longer read
 int host_sample_status(int h);
 int host_sample_volume(int h);
 int host_sample_pan(int h);
@@ -94,6 +94,8 @@ int host_audio_captured_frames();
 // DOS handle in decimal) reads from that handle at its position; any other name
 // is a DOS path. The stream reads no more than the WAVE's own length.
 int host_stream_open(const char* name, int buffer_bytes); // handle >= 1, 0 on failure
+// Reads no more than bytes from the stream's first byte (the archive entry's size).
+void host_stream_limit(int h, uint32_t bytes);
 void host_stream_start(int h);
 void host_stream_service(int h); // refills the buffer from the file (game code)
 void host_stream_close(int h);
@@ -103,7 +105,7 @@ int host_stream_status(int h);
 // ---- CD audio ----
 // Track n plays from the file CDAUDIO\TRACKnn.WAV of the CD drive. A position
 // is n x 1000000 + milliseconds into track n.
-int host_cd_open(int drive);  // handle >= 1; 0 when no CD drive is mapped
+int host_cd_open(int drive); // handle >= 1; 0 when no CD drive is mapped
 void host_cd_close(int h);
 // Start and end position of a track; false when its file is missing.
 bool host_cd_track_range(int h, int track, uint32_t* start, uint32_t* end);

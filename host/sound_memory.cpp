@@ -37,6 +37,12 @@ void host_sound_mem_free_lock(void* p) {
         }
     std::free(p);
 }
-int host_sound_mem_lock(const volatile void*, uint32_t) { return 1; }
-int host_sound_mem_unlock(const volatile void*, uint32_t) { return 1; }
-void host_sound_mem_fail_next(int n) { g_fail_next = n; }
+int host_sound_mem_lock(const volatile void*, uint32_t) {
+    return 1;
+}
+int host_sound_mem_unlock(const volatile void*, uint32_t) {
+    return 1;
+}
+void host_sound_mem_fail_next(int n) {
+    g_fail_next = n;
+}

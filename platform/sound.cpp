@@ -4,6 +4,7 @@
 #include "host/dos.h"
 #include "host/host.h"
 #include "host/timer.h"
+#include "platform/archive.h"
 #include "platform/log.h"
 #include "platform/sound_entries.h"
 #include "platform/sound_pos.h"
@@ -49,7 +50,9 @@ bool names_equal_nocase(const char* a, const char* b, size_t max) {
     return true;
 }
 
-bool is_none(const char* name) { return !name || !name[0] || names_equal_nocase(name, "none", 5); }
+bool is_none(const char* name) {
+    return !name || !name[0] || names_equal_nocase(name, "none", 5);
+}
 
 const SoundMusicEntry* find_music(const char* name) {
     if (!sound_world.music_entries || !sound_world.music_count || !name) return nullptr;
@@ -57,11 +60,14 @@ const SoundMusicEntry* find_music(const char* name) {
     if (n < 0) n = 0;
     if (n > 16) n = 16; // the table holds 16
     for (int32_t i = 0; i < n; ++i)
-        if (names_equal_nocase(sound_world.music_entries[i].name, name, 12)) return &sound_world.music_entries[i];
+        if (names_equal_nocase(sound_world.music_entries[i].name, name, 12))
+            return &sound_world.music_entries[i];
     return nullptr;
 }
 
-bool music_switch_on() { return !sound_world.music_on || *sound_world.music_on != 0; }
+bool music_switch_on() {
+    return !sound_world.music_on || *sound_world.music_on != 0;
+}
 
 void apply_override(int h) {
     if (sample_volume_override != -1) host_sample_set_volume(h, sample_volume_override);
@@ -135,12 +141,8 @@ void sound_init() {
         host_text_write(" \xFE sound card for playing midi songs was found\n");
         midi_ready = 1;
         break;
-    case HOST_DRIVER_NOT_SPECIFIED:
-        host_text_write(" \xFE no midi card specified (run setup.bat)\n");
-        break;
-    default:
-        host_text_write(" \xFE error initializing specified midi card !!!!\n");
-        break;
+    case HOST_DRIVER_NOT_SPECIFIED: host_text_write(" \xFE no midi card specified (run setup.bat)\n"); break;
+    default: host_text_write(" \xFE error initializing specified midi card !!!!\n"); break;
     }
     if (midi_ready) {
         song_sequence = host_sequence_allocate();
@@ -154,12 +156,8 @@ void sound_init() {
         host_text_write(" \xFE sound card for playing sound effects was found\n");
         digital_ready = 1;
         break;
-    case HOST_DRIVER_NOT_SPECIFIED:
-        host_text_write(" \xFE no digi card specified (run setup.bat)\n");
-        break;
-    default:
-        host_text_write(" \xFE error initializing specified sound card !!!!\n");
-        break;
+    case HOST_DRIVER_NOT_SPECIFIED: host_text_write(" \xFE no digi card specified (run setup.bat)\n"); break;
+    default: host_text_write(" \xFE error initializing specified sound card !!!!\n"); break;
     }
     host_audio_set_output_rate(SOUND_SAMPLE_RATE);
     if (digital_ready) {
@@ -233,8 +231,9 @@ void music_play(const char* name, int32_t fade_ms) {
     char file[13] = {};
     std::memcpy(file, sound_general_midi ? e->file_driver_0 : e->file_other, 12);
     if (is_none(file) || !sound_song_area) return;
-    // The MUSIC archive holds the song packed under its name with ".LZ"; one
-    // larger than the song area is refused, never copied past it.
+    // The MUSIC archive holds the song packed under its name with ".LZ"; a packed
+    // entry larger than the song area is refused and logged, and the unpacker
+    // never writes past the area.
     std::string entry = std::string(file) + ".LZ";
     int32_t size = sound_entry_size("MUSIC", entry.c_str());
     if (size <= 0) return;
@@ -242,7 +241,7 @@ void music_play(const char* name, int32_t fade_ms) {
         log_errorf("Too big song - song: %s", file);
         return;
     }
-    int32_t got = sound_entry_read("MUSIC", entry.c_str(), sound_song_area, SOUND_SONG_AREA_SIZE);
+    int32_t got = archive_load_music(file, sound_song_area, SOUND_SONG_AREA_SIZE);
     if (got <= 0) return;
     if (host_sequence_init(song_sequence, sound_song_area, uint32_t(got)) <= 0) return;
     song_playing = 1;
@@ -272,7 +271,9 @@ void sound_set_effects_volume(int32_t volume) {
     if (digital_ready) host_digital_set_master_volume(volume);
 }
 
-void sound_set_volume_override(int32_t volume) { sample_volume_override = volume; }
+void sound_set_volume_override(int32_t volume) {
+    sample_volume_override = volume;
+}
 
 // ---- the menu loop ----
 
@@ -333,7 +334,8 @@ void sound_play_pan_volume(const char* name, int32_t pan, int32_t volume) {
     if (!digital_ready) return;
     int32_t i = next_effect_sample;
     if (i < 0 || i >= SOUND_EFFECT_HANDLES) i = next_effect_sample = 0;
-    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, pan, volume)) return;
+    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, pan, volume))
+        return;
     next_effect_sample = (i + 1) % SOUND_EFFECT_HANDLES;
 }
 
@@ -415,6 +417,7 @@ int clip_open_speech(const char* archive, const char* entry) {
         dos_close(handle);
         return 0;
     }
+    host_stream_limit(s, size);
     speech_stream = s;
     speech_reader = handle;
     host_stream_start(s);

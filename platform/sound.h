@@ -17,11 +17,11 @@ extern int32_t digital_ready;
 extern int32_t midi_ready;
 extern int32_t sound_general_midi; // the MIDI driver reports type 0
 extern int32_t song_playing;
-extern int32_t song_sequence;      // -1 none
-extern int32_t cd_audio;           // the CD-audio handle, 0 none
+extern int32_t song_sequence; // -1 none
+extern int32_t cd_audio;      // the CD-audio handle, 0 none
 extern int32_t cd_playing;
 extern uint32_t cd_range_start, cd_range_end;
-extern int32_t sound_timer;        // -1 none
+extern int32_t sound_timer; // -1 none
 
 // The twelve sample handles (-1 when not allocated).
 extern int32_t engine_sample;

@@ -9,6 +9,7 @@
 int32_t sound_entry_size(const char* archive, const char* name);
 // Reads the whole entry into dst; -1 when missing or larger than capacity.
 int32_t sound_entry_read(const char* archive, const char* name, void* dst, uint32_t capacity);
-// A DOS handle of its own positioned at the entry's first byte, -1 on failure;
-// the caller closes it with dos_close. Its extent is known by the entry's format.
+// The handle of a reader of its own bounded to the entry (the archive layer's
+// entry reader), positioned at the entry's first byte, -1 on failure; size gets
+// the entry's size. The caller closes it with dos_close.
 int sound_entry_open_reader(const char* archive, const char* name, uint32_t* size);

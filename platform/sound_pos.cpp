@@ -33,10 +33,16 @@ namespace {
 
 enum { PLAYER_SIDE_END = 50 };
 
-int32_t row_of(int32_t cell) { return sound_distances.map_width > 0 ? cell / sound_distances.map_width : 0; }
-int32_t col_of(int32_t cell) { return sound_distances.map_width > 0 ? cell % sound_distances.map_width : cell; }
+int32_t row_of(int32_t cell) {
+    return sound_distances.map_width > 0 ? cell / sound_distances.map_width : 0;
+}
+int32_t col_of(int32_t cell) {
+    return sound_distances.map_width > 0 ? cell % sound_distances.map_width : cell;
+}
 
-bool name_set(const char* n) { return n && n[0]; }
+bool name_set(const char* n) {
+    return n && n[0];
+}
 
 // A copy that always ends in a zero, whatever the table's bytes hold.
 struct Name {
@@ -177,8 +183,10 @@ int sound_pan_volume_at(int32_t source, int32_t listener, int32_t* pan, int32_t*
     int32_t e = sound_cell_distance(source, listener);
     if (e > k.audible) return 0;
     int32_t v;
-    if (e < k.full_volume) v = 127;
-    else if (k.volume_span <= 0) v = 0; // no span: past full volume is silence, not a division by zero
+    if (e < k.full_volume)
+        v = 127;
+    else if (k.volume_span <= 0)
+        v = 0; // no span: past full volume is silence, not a division by zero
     else {
         v = int32_t(127.0f - float(e - k.full_volume) / float(k.volume_span) * 126.0f);
         if (v < 0) v = 0;
@@ -253,7 +261,8 @@ void sound_play_env_loop(int32_t sample, int32_t pan, int32_t volume) {
         h = env_loop_samples[take];
         if (h >= 0) {
             const EnvSample& s = env_samples[sample];
-            start_handle(h, sound_env_area + s.offset, s.length, s.format, 0, 0, SOUND_SAMPLE_RATE, pan, volume);
+            start_handle(h, sound_env_area + s.offset, s.length, s.format, 0, 0, SOUND_SAMPLE_RATE, pan,
+                         volume);
         }
     }
     env_loop_slots[take].chosen = 1;
@@ -300,8 +309,12 @@ static void discover(SoundSource* table, int32_t count, int32_t cell) {
             sound_cell_distance(table[i].cell, cell) <= sound_distances.discovery)
             table[i].flags |= SOURCE_DISCOVERED;
 }
-void sound_discover_sources_a(int32_t cell) { discover(env_sound_sources, env_sound_source_count, cell); }
-void sound_discover_sources_b(int32_t cell) { discover(ambience_sources, ambience_source_count, cell); }
+void sound_discover_sources_a(int32_t cell) {
+    discover(env_sound_sources, env_sound_source_count, cell);
+}
+void sound_discover_sources_b(int32_t cell) {
+    discover(ambience_sources, ambience_source_count, cell);
+}
 
 void sound_play_random_ambience(int32_t view_col, int32_t view_row) {
     if (!digital_ready) return;
@@ -337,10 +350,12 @@ void sound_play_weapon(int shooter, int32_t target_cell, int target_unit, int ki
     if (has_target && (t.class_bits & 0x10)) record = s.type->weapon_sounds[2];
     // An index from the unit-type table outside the list plays nothing.
     if (!sound_world.a_sound_names || record >= sound_world.a_sound_count) return;
-    const char (*names)[SOUND_NAME_SIZE] = sound_world.a_sound_names[record];
+    const char(*names)[SOUND_NAME_SIZE] = sound_world.a_sound_names[record];
     switch (kind) {
     case 1: play_at(names[0], s.cell, view_col, view_row); break;
-    case 2: play_at((has_target && (t.class_bits & 0x40)) ? names[1] : names[2], target_cell, view_col, view_row); break;
+    case 2:
+        play_at((has_target && (t.class_bits & 0x40)) ? names[1] : names[2], target_cell, view_col, view_row);
+        break;
     case 3: play_at(names[3], target_cell, view_col, view_row); break;
     default: break;
     }
@@ -354,8 +369,12 @@ static void play_unit_z(int u, int which, int32_t view_col, int32_t view_row) {
     if (!sound_world.z_sound_names || r >= sound_world.z_sound_count) return;
     play_at(sound_world.z_sound_names[r][which], info.cell, view_col, view_row);
 }
-void sound_play_unit_a(int u, int32_t view_col, int32_t view_row) { play_unit_z(u, 0, view_col, view_row); }
-void sound_play_unit_b(int u, int32_t view_col, int32_t view_row) { play_unit_z(u, 1, view_col, view_row); }
+void sound_play_unit_a(int u, int32_t view_col, int32_t view_row) {
+    play_unit_z(u, 0, view_col, view_row);
+}
+void sound_play_unit_b(int u, int32_t view_col, int32_t view_row) {
+    play_unit_z(u, 1, view_col, view_row);
+}
 
 void sound_play_unit_c(int u, int32_t view_col, int32_t view_row) {
     if (!digital_ready) return;
@@ -432,7 +451,7 @@ void sound_start_engine(int u, int32_t view_col, int32_t view_row) {
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
     int32_t number = 0;
-    const char (*rec)[SOUND_NAME_SIZE] = engine_record(info, &number);
+    const char(*rec)[SOUND_NAME_SIZE] = engine_record(info, &number);
     if (!rec) {
         engine_refused = 1;
         return;
@@ -473,7 +492,8 @@ void sound_start_engine(int u, int32_t view_col, int32_t view_row) {
         host_sample_end(engine_sample);
         int32_t g0 = sound_entry_read("SAMPLES", start.s, sound_engine_area, SOUND_ENGINE_AREA_SIZE);
         if (g0 <= 0) return;
-        int32_t g1 = sound_entry_read("SAMPLES", move.s, sound_engine_area + g0, SOUND_ENGINE_AREA_SIZE - uint32_t(g0));
+        int32_t g1 = sound_entry_read("SAMPLES", move.s, sound_engine_area + g0,
+                                      SOUND_ENGINE_AREA_SIZE - uint32_t(g0));
         if (g1 <= 0) return;
         played = start.s;
         length = g0 + g1;
@@ -483,8 +503,8 @@ void sound_start_engine(int u, int32_t view_col, int32_t view_row) {
     int32_t pan, volume;
     engine_pan_volume(u, info, view_col, view_row, pan, volume);
     engine_slope_pitch = played[1] == 'E';
-    start_handle(engine_sample, sound_engine_area, uint32_t(length), sound_type_from_name(played), loops, loop_start,
-                 SOUND_SAMPLE_RATE, pan, volume);
+    start_handle(engine_sample, sound_engine_area, uint32_t(length), sound_type_from_name(played), loops,
+                 loop_start, SOUND_SAMPLE_RATE, pan, volume);
 }
 
 void sound_update_engine(int u, int32_t view_col, int32_t view_row) {
@@ -509,7 +529,7 @@ void sound_play_engine_stop(int u, int32_t view_col, int32_t view_row) {
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
     int32_t number = 0;
-    const char (*rec)[SOUND_NAME_SIZE] = engine_record(info, &number);
+    const char(*rec)[SOUND_NAME_SIZE] = engine_record(info, &number);
     if (!rec) return;
     Name stop(rec[2]);
     if (!name_set(stop.s)) return;

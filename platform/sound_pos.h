@@ -5,15 +5,15 @@
 #include <cstdint>
 
 struct SoundDistances {
-    int32_t a;            // view width in pixels / 80
-    int32_t pan_zone;     // a / 4
-    int32_t pan_span;     // a
-    int32_t full_volume;  // a * 3 / 8
-    int32_t audible;      // a * 9 / 4
-    int32_t volume_span;  // audible - full_volume
-    int32_t discovery;    // a * 6 / 4
-    int32_t view_height;  // pixels, for the listener's row
-    int32_t map_width;    // cells per row
+    int32_t a;           // view width in pixels / 80
+    int32_t pan_zone;    // a / 4
+    int32_t pan_span;    // a
+    int32_t full_volume; // a * 3 / 8
+    int32_t audible;     // a * 9 / 4
+    int32_t volume_span; // audible - full_volume
+    int32_t discovery;   // a * 6 / 4
+    int32_t view_height; // pixels, for the listener's row
+    int32_t map_width;   // cells per row
 };
 extern SoundDistances sound_distances;
 

@@ -25,13 +25,13 @@ static_assert(offsetof(SoundMusicEntry, cd_track) == 36);
 
 // One battle unit as far as sound needs it.
 struct SoundUnitInfo {
-    int32_t cell;            // BattleUnit.cell
-    uint8_t class_bits;      // BattleUnit.class_bits
-    const UnitType* type;    // its record in unit_types
+    int32_t cell;         // BattleUnit.cell
+    uint8_t class_bits;   // BattleUnit.class_bits
+    const UnitType* type; // its record in unit_types
 };
 struct SoundCellInfo {
-    uint8_t seen_player;     // MapCell.seen_player
-    uint8_t shape;           // MapCell.shape: 1 flat, 2-13 slopes
+    uint8_t seen_player; // MapCell.seen_player
+    uint8_t shape;       // MapCell.shape: 1 flat, 2-13 slopes
 };
 
 struct SoundWorld {

@@ -34,7 +34,7 @@ enum { EFFECT_LIMIT = 50000, ENGINE_LIMIT = 34000 };
 struct Line {
     int number = 0;
     std::vector<std::string> words; // bare words
-    SoundParams params;              // key=value, quotes removed
+    SoundParams params;             // key=value, quotes removed
 };
 
 bool tokenize(const std::string& text, int number, Line& out, std::string& error) {
@@ -47,8 +47,10 @@ bool tokenize(const std::string& text, int number, Line& out, std::string& error
         std::string tok;
         bool quoted = false;
         while (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t' && text[i] != '\r'))) {
-            if (text[i] == '"') quoted = !quoted;
-            else tok.push_back(text[i]);
+            if (text[i] == '"')
+                quoted = !quoted;
+            else
+                tok.push_back(text[i]);
             ++i;
         }
         if (quoted) {
@@ -56,9 +58,12 @@ bool tokenize(const std::string& text, int number, Line& out, std::string& error
             return false;
         }
         size_t eq = tok.find('=');
-        if (tok == "loop") out.params["loop"] = ""; // a bare flag: the piece wraps around
-        else if (eq == std::string::npos) out.words.push_back(tok);
-        else out.params[tok.substr(0, eq)] = tok.substr(eq + 1);
+        if (tok == "loop")
+            out.params["loop"] = ""; // a bare flag: the piece wraps around
+        else if (eq == std::string::npos)
+            out.words.push_back(tok);
+        else
+            out.params[tok.substr(0, eq)] = tok.substr(eq + 1);
     }
     return true;
 }
@@ -87,7 +92,8 @@ bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes, std::st
 bool valid_entry_name(const std::string& n) {
     if (n.empty() || n.size() > 12) return false;
     size_t dot = n.find('.');
-    if ((dot == std::string::npos && n.size() > 8) || (dot != std::string::npos && (dot > 8 || n.size() - dot > 4)))
+    if ((dot == std::string::npos && n.size() > 8) ||
+        (dot != std::string::npos && (dot > 8 || n.size() - dot > 4)))
         return false;
     for (char c : n)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.')) return false;
@@ -98,8 +104,8 @@ bool valid_entry_name(const std::string& n) {
 // plain punctuation only.
 bool speakable(const std::string& t) {
     for (char c : t)
-        if (!(std::isalnum(uint8_t(c)) || c == ' ' || c == '.' || c == ',' || c == '!' || c == '?' || c == '\'' ||
-              c == '-'))
+        if (!(std::isalnum(uint8_t(c)) || c == ' ' || c == '.' || c == ',' || c == '!' || c == '?' ||
+              c == '\'' || c == '-'))
             return false;
     return !t.empty();
 }
@@ -122,27 +128,31 @@ struct Generator {
         if (len <= 0 || len > 30) return fail(head, "len must be from 0 to 30 seconds");
         buf.data.assign(size_t((len + xfade) * buf.rate) * size_t(buf.channels), 0.0f);
         for (const Line& l : body) {
-            if (l.words.size() < 2 || l.words[0] != "layer") return fail(l, "expected: layer WAVE key=value ...");
+            if (l.words.size() < 2 || l.words[0] != "layer")
+                return fail(l, "expected: layer WAVE key=value ...");
             if (!synth_layer(buf, l.words[1], l.params, error)) return fail(l, error);
         }
         if (xfade > 0) synth_make_loop(buf, size_t(xfade * buf.rate));
         synth_normalize(buf, param_num(head.params, "norm", 0.9));
         std::vector<uint8_t> bytes = pcm_bytes(buf, bits);
-        if (bytes.size() > EFFECT_LIMIT) return fail(head, name + " is " + std::to_string(bytes.size()) + " bytes, over 50000");
+        if (bytes.size() > EFFECT_LIMIT)
+            return fail(head, name + " is " + std::to_string(bytes.size()) + " bytes, over 50000");
         sizes[name] = bytes.size();
         return write_file(out / "fs" / "SAMPLES" / name, bytes, error) || fail(head, error);
     }
 
     bool piece(const Line& head, const std::vector<Line>& body, SoundBuffer& buf) {
         double bpm = param_num(head.params, "bpm", 100), beats = param_num(head.params, "beats", 16);
-        if (bpm <= 0 || beats <= 0 || beats * 60 / bpm > 120) return fail(head, "bpm and beats give 0 to 120 seconds");
+        if (bpm <= 0 || beats <= 0 || beats * 60 / bpm > 120)
+            return fail(head, "bpm and beats give 0 to 120 seconds");
         buf.channels = 2;
         buf.data.assign(size_t(beats * 60.0 / bpm * buf.rate) * 2, 0.0f);
         bool wrap = head.params.count("loop") > 0;
         for (const Line& l : body) {
             if (l.words.size() < 2 || l.words[0] != "part" || !l.params.count("notes"))
                 return fail(l, "expected: part WAVE notes=\"...\" key=value ...");
-            if (!synth_part(buf, bpm, l.words[1], l.params.at("notes"), l.params, wrap, error)) return fail(l, error);
+            if (!synth_part(buf, bpm, l.words[1], l.params.at("notes"), l.params, wrap, error))
+                return fail(l, error);
         }
         synth_normalize(buf, param_num(head.params, "norm", 0.85));
         return true;
@@ -172,18 +182,22 @@ struct Generator {
     bool speech(const Line& head) {
         const std::string& name = head.words[1];
         std::string text = head.params.count("text") ? head.params.at("text") : "";
-        if (!speakable(text)) return fail(head, "speech needs text= of letters, digits and plain punctuation");
+        if (!speakable(text))
+            return fail(head, "speech needs text= of letters, digits and plain punctuation");
         SoundBuffer buf;
         buf.rate = 11025;
         bool spoken = false;
         if (use_espeak && std::system("command -v espeak-ng >/dev/null 2>&1") == 0) {
             fs::path tmp = out / ("speech-" + name + ".wav");
-            std::string cmd = "espeak-ng -v " + (head.params.count("voice") ? head.params.at("voice") : std::string("en")) +
+            std::string cmd = "espeak-ng -v " +
+                              (head.params.count("voice") ? head.params.at("voice") : std::string("en")) +
                               " -s 135 -p 35 -w '" + tmp.string() + "' \"" + text + "\" >/dev/null 2>&1";
-            if (head.params.count("voice") && !speakable(head.params.at("voice"))) return fail(head, "bad voice");
+            if (head.params.count("voice") && !speakable(head.params.at("voice")))
+                return fail(head, "bad voice");
             if (std::system(cmd.c_str()) == 0) {
                 std::ifstream f(tmp, std::ios::binary);
-                std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+                std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                           std::istreambuf_iterator<char>());
                 spoken = wav_parse(bytes, buf) && buf.frames() > 0;
             }
             std::error_code ec;
@@ -239,9 +253,12 @@ int gen_sound(const TvkitArgs& args) {
     std::string params, out;
     Generator g;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--params" && i + 1 < args.size()) params = args[++i];
-        else if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
-        else if (args[i] == "--no-espeak") g.use_espeak = false;
+        if (args[i] == "--params" && i + 1 < args.size())
+            params = args[++i];
+        else if (args[i] == "--out" && i + 1 < args.size())
+            out = args[++i];
+        else if (args[i] == "--no-espeak")
+            g.use_espeak = false;
         else {
             std::fprintf(stderr, "gen sound: unknown argument %s\n", args[i].c_str());
             return 2;
@@ -272,20 +289,29 @@ int gen_sound(const TvkitArgs& args) {
         const Line& head = lines[i];
         std::vector<Line> body;
         size_t j = i + 1;
-        while (j < lines.size() && (lines[j].words[0] == "layer" || lines[j].words[0] == "part")) body.push_back(lines[j++]);
+        while (j < lines.size() && (lines[j].words[0] == "layer" || lines[j].words[0] == "part"))
+            body.push_back(lines[j++]);
         const std::string& kind = head.words[0];
         bool ok;
-        if ((kind == "sound" || kind == "music" || kind == "speech" || kind == "track") && head.words.size() != 2)
+        if ((kind == "sound" || kind == "music" || kind == "speech" || kind == "track") &&
+            head.words.size() != 2)
             ok = g.fail(head, kind + " takes one name");
         else if ((kind == "sound" || kind == "music" || kind == "speech") && !valid_entry_name(head.words[1]))
             ok = g.fail(head, "'" + head.words[1] + "' is not an upper-case 8.3 entry name");
-        else if (kind == "sound") ok = g.sound(head, body);
-        else if (kind == "music") ok = g.music(head, body);
-        else if (kind == "track") ok = g.track(head, body);
-        else if (kind == "speech") ok = body.empty() ? g.speech(head) : g.fail(body[0], "speech has no parts");
-        else if (kind == "engine") ok = g.engine(head);
-        else if (kind == "limit") ok = g.limit(head);
-        else ok = g.fail(head, "unknown line '" + kind + "'");
+        else if (kind == "sound")
+            ok = g.sound(head, body);
+        else if (kind == "music")
+            ok = g.music(head, body);
+        else if (kind == "track")
+            ok = g.track(head, body);
+        else if (kind == "speech")
+            ok = body.empty() ? g.speech(head) : g.fail(body[0], "speech has no parts");
+        else if (kind == "engine")
+            ok = g.engine(head);
+        else if (kind == "limit")
+            ok = g.limit(head);
+        else
+            ok = g.fail(head, "unknown line '" + kind + "'");
         if (!ok) {
             std::fprintf(stderr, "gen sound: %s: %s\n", params.c_str(), g.error.c_str());
             return 1;

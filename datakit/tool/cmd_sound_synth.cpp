@@ -102,8 +102,10 @@ void render_tone(SoundBuffer& buf, const std::string& wave, const SoundParams& p
         if (vib > 0) f *= 1.0 + vib_depth * std::sin(2 * PI * vib * t);
         phase += f / rate;
         double x;
-        if (wave == "crackle") x = (rng.next() * 0.5 + 0.5) < crackle ? rng.next() : 0.0;
-        else x = osc(wave, phase, rng, duty);
+        if (wave == "crackle")
+            x = (rng.next() * 0.5 + 0.5) < crackle ? rng.next() : 0.0;
+        else
+            x = osc(wave, phase, rng, duty);
         x = lp2.step(lp.step(x));
         if (hp_cut > 0) x -= hp.step(x);
         double e = envelope(t, len, a, d, r);
@@ -148,7 +150,8 @@ double param_num(const SoundParams& p, const std::string& key, double fallback) 
 
 bool synth_layer(SoundBuffer& buf, const std::string& wave, const SoundParams& p, std::string& error) {
     static const char* const waves[] = {"noise", "sine", "square", "saw", "tri", "crackle"};
-    if (std::find_if(std::begin(waves), std::end(waves), [&](const char* w) { return wave == w; }) == std::end(waves)) {
+    if (std::find_if(std::begin(waves), std::end(waves), [&](const char* w) { return wave == w; }) ==
+        std::end(waves)) {
         error = "unknown layer wave '" + wave + "'";
         return false;
     }
@@ -200,7 +203,8 @@ bool synth_part(SoundBuffer& buf, double bpm, const std::string& wave, const std
             size_t sounding = size_t(double(frames) * legato) + size_t(param_num(p, "ring", 0) * buf.rate);
             for (const std::string& one : split(pitch, '+')) {
                 double hz = 0;
-                if (one == "x") hz = param_num(p, "f0", 100);
+                if (one == "x")
+                    hz = param_num(p, "f0", 100);
                 else if (!note_freq(one, hz)) {
                     error = "bad note '" + one + "'";
                     return false;
@@ -320,7 +324,8 @@ std::vector<uint8_t> wav_bytes(const SoundBuffer& buf, int bits) {
 
 bool wav_parse(const std::vector<uint8_t>& f, SoundBuffer& out) {
     auto u32 = [&](size_t at) {
-        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24;
+        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
+               uint32_t(f[at + 3]) << 24;
     };
     auto u16 = [&](size_t at) { return uint16_t(f[at] | f[at + 1] << 8); };
     if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 || std::memcmp(f.data() + 8, "WAVE", 4) != 0)
@@ -344,7 +349,8 @@ bool wav_parse(const std::vector<uint8_t>& f, SoundBuffer& out) {
             out.data.clear();
             size_t step = size_t(bits / 8);
             for (size_t i = 0; i + step <= len; i += step) {
-                double v = bits == 8 ? (double(f[body + i]) - 128.0) / 128.0 : double(int16_t(u16(body + i))) / 32768.0;
+                double v = bits == 8 ? (double(f[body + i]) - 128.0) / 128.0
+                                     : double(int16_t(u16(body + i))) / 32768.0;
                 out.data.push_back(float(v));
             }
             out.data.resize(out.frames() * size_t(channels));

@@ -16,7 +16,8 @@ namespace {
 std::string g_dir;
 
 void write(const std::string& rel, const uint8_t* data, size_t size) {
-    std::ofstream(g_dir + "/" + rel, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(g_dir + "/" + rel, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
 void setup() {

@@ -1,3 +1,5 @@
+#include "battle/records.h"
+#include "battle/sound_link.h"
 #include "gamedata/unit_type.h"
 #include "platform/log.h"
 #include "platform/rng.h"
@@ -35,7 +37,9 @@ char m_names[4][3][13];
 char h_names[2][3][13];
 char o_names[2][2][13];
 
-int32_t cell(int32_t row, int32_t col) { return row * MAP_W + col; }
+int32_t cell(int32_t row, int32_t col) {
+    return row * MAP_W + col;
+}
 
 class Positional : public SoundFixture {
   protected:
@@ -92,14 +96,14 @@ TEST_F(Positional, PanAndVolumeFromTheListener) {
         int32_t pan, volume;
     };
     const Case cases[] = {
-        {0, 0, 1, 64, 127},   // on the listener's cell
-        {0, 5, 1, 87, 68},    // d = 5, e = 10
-        {0, -4, 1, 48, 85},   // to the left: 64 - 2/8 x 63; e = 8
-        {19, 0, 0, 0, 0},     // past the audible distance
-        {18, 0, 1, 64, 1},    // at it
-        {-11, 9, 1, 119, 1},  // far right, at the audible edge
-        {2, 1, 1, 64, 127},   // inside the centre zone and full volume
-        {0, 2, 1, 64, 118},   // d = 2 is the zone's edge: 64; e = 4
+        {0, 0, 1, 64, 127},  // on the listener's cell
+        {0, 5, 1, 87, 68},   // d = 5, e = 10
+        {0, -4, 1, 48, 85},  // to the left: 64 - 2/8 x 63; e = 8
+        {19, 0, 0, 0, 0},    // past the audible distance
+        {18, 0, 1, 64, 1},   // at it
+        {-11, 9, 1, 119, 1}, // far right, at the audible edge
+        {2, 1, 1, 64, 127},  // inside the centre zone and full volume
+        {0, 2, 1, 64, 118},  // d = 2 is the zone's edge: 64; e = 4
     };
     for (const Case& c : cases) {
         int32_t pan = -1, vol = -1;
@@ -218,10 +222,12 @@ TEST_F(Positional, EnvironmentAreaLimit) {
 TEST_F(Positional, WeaponRecordAndName) {
     // Four records, each name a sample whose bytes say record and place.
     for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) samples["W" + std::to_string(r) + std::to_string(k)] = filled(50, char(r * 16 + k + 1));
+        for (int k = 0; k < 4; ++k)
+            samples["W" + std::to_string(r) + std::to_string(k)] = filled(50, char(r * 16 + k + 1));
     start_map();
     for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) std::strcpy(a_names[r][k], ("W" + std::to_string(r) + std::to_string(k)).c_str());
+        for (int k = 0; k < 4; ++k)
+            std::strcpy(a_names[r][k], ("W" + std::to_string(r) + std::to_string(k)).c_str());
     g_types[1].weapon_sounds[0] = 1;
     g_types[1].weapon_sounds[1] = 2;
     g_types[1].weapon_sounds[2] = 3;
@@ -308,7 +314,8 @@ TEST_F(Positional, EngineStartMoveAndItsLimit) {
     sound_start_engine(60, 0, 0);
     EXPECT_EQ(engine_refused, 1);
     EXPECT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_DONE);
-    EXPECT_NE(error_log().find("Too big sample size (start+move)- engine sample number 1"), std::string::npos);
+    EXPECT_NE(error_log().find("Too big sample size (start+move)- engine sample number 1"),
+              std::string::npos);
     sound_play_engine_stop(60, 0, 0);
     EXPECT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_DONE);
 
@@ -392,4 +399,23 @@ TEST_F(Positional, LongSampleAndTableSounds) {
     sound_start_long_sample("HUGE", L, 0, 0);
     EXPECT_EQ(long_sample_playing, 0);
     EXPECT_NE(error_log().find("Too big sample size - sample: HUGE"), std::string::npos);
+}
+
+TEST_F(Positional, BattleRecordsThroughTheConnection) {
+    samples["BANG"] = filled(20, 33);
+    start_map();
+    battle_connect_sound();
+    EXPECT_EQ(sound_world.menu_loop_area_size, 1267400u);
+    std::strcpy(a_names[2][0], "BANG");
+    unit_types[7].weapon_sounds[0] = 2;
+    battle_units[3].type = 7;
+    battle_units[3].cell = uint16_t(L + 1);
+    sound_play_weapon(3, L, -1, 1, 0, 0);
+    EXPECT_EQ(last_played(), 33);
+    battle_units[3].type = 999; // a type outside the table: nothing
+    for (int h : effect_samples) host_sample_end(h);
+    sound_play_weapon(3, L, -1, 1, 0, 0);
+    EXPECT_EQ(last_played(), -1);
+    battle_units[3] = BattleUnit{};
+    unit_types[7] = UnitType{};
 }

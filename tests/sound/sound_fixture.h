@@ -2,6 +2,7 @@
 // layer started on the silent driver.
 #pragma once
 #include "host/audio.h"
+#include "platform/archive.h"
 #include "platform/sound.h"
 #include "platform/sound_pos.h"
 #include "platform/sound_world.h"
@@ -68,7 +69,9 @@ inline Bytes pcm16(const std::vector<int16_t>& v) {
     return b;
 }
 
-inline Bytes filled(size_t n, char c) { return Bytes(n, c); }
+inline Bytes filled(size_t n, char c) {
+    return Bytes(n, c);
+}
 
 class SoundFixture : public ::testing::Test {
   protected:
@@ -82,6 +85,7 @@ class SoundFixture : public ::testing::Test {
     void start() {
         write_samples();
         if (!dig_ini.empty()) dir.write("DRIVERS/DIG.INI", dig_ini);
+        archive_close_current(); // the archive of an earlier test's directory
         tvtest::start_headless(dir.path(), cd.path());
         tick_reset();
         sound_world = SoundWorld{};
@@ -93,6 +97,7 @@ class SoundFixture : public ::testing::Test {
         tick_lock_and_alloc();
     }
     void TearDown() override {
+        archive_close_current();
         tick_unlock_and_free();
         sound_shutdown();
         sound_world = SoundWorld{};

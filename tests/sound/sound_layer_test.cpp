@@ -10,17 +10,19 @@ class SoundLayer : public SoundFixture {};
 
 TEST_F(SoundLayer, StartupLinesByDriverFile) {
     struct Case {
-        const char* dig;  // DIG.INI, nullptr for none
-        const char* mdi;  // MDI.INI, nullptr for none
+        const char* dig; // DIG.INI, nullptr for none
+        const char* mdi; // MDI.INI, nullptr for none
         int ready;
         const char* digi_line;
         const char* midi_line;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 0, " ■ no digi card specified (run setup.bat)\n", " ■ no midi card specified (run setup.bat)\n"},
+        {nullptr, nullptr, 0, " ■ no digi card specified (run setup.bat)\n",
+         " ■ no midi card specified (run setup.bat)\n"},
         {"driver=sdl\n", "driver=none\n", 1, " ■ sound card for playing sound effects was found\n",
          " ■ no midi card specified (run setup.bat)\n"},
-        {"; chosen by the set-up\ndriver = silent\n", nullptr, 1, " ■ sound card for playing sound effects was found\n",
+        {"; chosen by the set-up\ndriver = silent\n", nullptr, 1,
+         " ■ sound card for playing sound effects was found\n",
          " ■ no midi card specified (run setup.bat)\n"},
         {"driver=gus\n", "driver=opl3\n", 0, " ■ error initializing specified sound card !!!!\n",
          " ■ error initializing specified midi card !!!!\n"},
@@ -68,7 +70,8 @@ TEST_F(SoundLayer, EffectHandlesRotateAndMissingSamplesDoNotAdvance) {
         sound_play(("fx" + std::to_string(i)).c_str());
         EXPECT_EQ(host_sample_status(h), HOST_SAMPLE_PLAYING) << i;
         EXPECT_EQ(host_sample_address(h), sound_effect_slots[want[i]]);
-        EXPECT_EQ(sound_effect_slots[want[i]][0], uint8_t(0x80 + i)) << "the slot holds the sample just played";
+        EXPECT_EQ(sound_effect_slots[want[i]][0], uint8_t(0x80 + i))
+            << "the slot holds the sample just played";
     }
     // The sixth took handle 0 over: the first sample's data is gone.
     EXPECT_EQ(next_effect_sample, 1);
@@ -85,7 +88,8 @@ TEST_F(SoundLayer, FormatFromName) {
         const char* name;
         int32_t format;
     };
-    const Case cases[] = {{"8SBOOM", 2}, {"16CLICK", 1}, {"8sHUM", 0}, {"S8", 1}, {"XS", 3}, {"8", 0}, {"", 1}};
+    const Case cases[] = {{"8SBOOM", 2}, {"16CLICK", 1}, {"8sHUM", 0}, {"S8", 1},
+                          {"XS", 3},     {"8", 0},       {"", 1}};
     for (const Case& c : cases) EXPECT_EQ(sound_type_from_name(c.name), c.format) << c.name;
 }
 

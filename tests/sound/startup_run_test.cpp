@@ -26,7 +26,9 @@ GameRun run_game(const std::string& env, const std::string& args) {
     return r;
 }
 
-bool have_game() { return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale"); }
+bool have_game() {
+    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale");
+}
 } // namespace
 
 TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
@@ -35,7 +37,7 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     dir.write("DRIVERS/MDI.INI", "driver=none\n");
     GameRun r = run_game("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy",
-                     "--game-dir " + dir.path() + " --window --clock virtual --audio-driver dummy");
+                         "--game-dir " + dir.path() + " --window --clock virtual --audio-driver dummy");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
@@ -64,8 +66,9 @@ TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",
-                     "--game-dir " + dir.path() + " --window --clock virtual --audio-driver nosuchdriver");
+    GameRun r =
+        run_game("SDL_AUDIODRIVER=nosuchdriver",
+                 "--game-dir " + dir.path() + " --window --clock virtual --audio-driver nosuchdriver");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ error initializing specified sound card !!!!\n"), std::string::npos) << r.out;
 }
