@@ -9,16 +9,8 @@
 
 #include "gamedata/tables.h" // experience and formation bonuses, upgrades, upgrade groups, ranks
 
-#pragma pack(push, 1)
-
-// STAND-IN (level scripts): only the level number, the one field the rank scaling
-// reads; the real record is 1911 bytes with the level at offset 0.
-struct CampaignLevel {
-    uint8_t level;
-};
-extern CampaignLevel campaign_level;
-
-#pragma pack(pop)
+// The level record (the rank scaling reads its level number).
+#include "gamedata/flow_standins.h"
 
 // STAND-IN (unit losses): an amount spread from 3a/4 up to below 3a/4 + 2(a - 3a/4).
 int battle_vary_amount(int a);

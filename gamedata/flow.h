@@ -1,8 +1,45 @@
 // The program flow: start-up, the top-level state loop and shutdown.
 #pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// The game's main: takes the game's own arguments ("-S3" and the like) and
-// returns the program's exit code.
+// RetData.state
+enum : uint8_t {
+    RET_MENU = 1,
+    RET_PLAY_MISSION = 2,
+    RET_EXIT = 3,
+    RET_GAME_OVER = 4,
+    RET_CAMPAIGN_DONE = 5,
+    RET_LOADED = 6,
+    RET_KEY_MISSION_WON = 7,
+    RET_NEXT_LEVEL = 8,
+};
+
+#pragma pack(push, 1)
+struct RetData { // saved whole as RET_DATA.CNT
+    uint8_t state;      // RET_*
+    uint16_t territory; // 0-31: the territory whose mission is played
+};
+#pragma pack(pop)
+static_assert(std::endian::native == std::endian::little); // saved as it lies in memory
+static_assert(sizeof(RetData) == 3 && offsetof(RetData, territory) == 1);
+
+enum : int32_t { GAME_WORK_BUFFER_SIZE = 1577472 };
+
+extern RetData ret_data;
+extern int32_t level_number;   // the campaign level played; 2 at start-up and after the menu
+extern int32_t new_level_flag; // 1 while the campaign loop goes on into a new level
+extern int32_t first_menu_pass;
+extern int32_t tutorial_mode;
+extern int32_t tutorial_number; // 1-based
+extern uint8_t cd_letter;
+extern int32_t work_buffer_size;
+extern uint16_t total_video_memory; // 64 KB units
+extern char tutorial_mission_name[13];
+
+// The game's main: args[0] is the program's DOS path, the rest its command line
+// ("-S3" and the like). Returns the program's exit code.
 int game_main(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 // The host's entry point: maps the drives, starts the backends and runs the
 // game's own main with the game's arguments.
 #include "gamedata/flow.h"
+#include "host/dos.h"
 #include "host/host.h"
 
 #include <cstdio>
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarnvale: %s\n", error.c_str());
         return 64;
     }
+    // The game finds its directory from its own path, as a DOS program does from
+    // its first argument; the host starts it in that directory.
+    std::string program = dos_getcwd();
+    if (program.empty() || program.back() != '\\') program += '\\';
+    game_args.insert(game_args.begin(), program + "TARNVALE.EXE");
     int code = game_main(game_args);
     host_stop();
     return code;

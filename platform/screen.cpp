@@ -4,7 +4,8 @@
 #include "host/host.h"
 #include "host/vesa.h"
 #include "platform/log.h"
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
+#include "platform/pointer_glue.h"
 
 #include <cstring>
 
@@ -135,7 +136,7 @@ int screen_set_mode(uint16_t mode) {
         screen_read_window = uint32_t(info.win_b_segment) * 16;
         screen_two_windows = 1;
     }
-    pointer_patch_read_window();
+    pointer_patch_read_window(int32_t(screen_read_window) - int32_t(SCREEN_WRITE_WINDOW));
     return 1;
 }
 

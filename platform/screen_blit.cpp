@@ -1,4 +1,5 @@
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
+#include "platform/pointer_glue.h"
 #include "platform/screen.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "host/dos.h"
 #include "host/vesa.h"
 #include "platform/log.h"
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
+#include "platform/pointer_glue.h"
 #include "platform/screen.h"
 
 #include <cstring>

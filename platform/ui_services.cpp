@@ -33,5 +33,5 @@ const char* ui_sample_name(int32_t n) {
 }
 void ui_play_sample(int32_t n) {
     const char* name = ui_sample_name(n);
-    if (*name) sound_play(name);
+    if (*name) ui_sound_play(name);
 }

@@ -1,41 +1,18 @@
-// Stand-ins for the screen, palette, keyboard, pointer and sound services
-// that the widgets call, until those modules provide them. Each declaration keeps
-// the name the widgets will call; replace this file when the real ones exist.
+// The services the widgets call, now from their own modules. What is left here is
+// the packed-colour form of the palette pulse and the count of samples played,
+// which the widget tests read.
 #pragma once
+#include "platform/keyboard.h"
+#include "platform/palette.h"
+#include "platform/pointer.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+
 #include <cstdint>
 
-// --- stand-in: screen geometry and blits ---
-extern int32_t screen_width;
-extern int32_t screen_height;
-extern uint8_t colour_remap_table[256];
-void screen_put_rect(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch);
-void screen_put_rect_masked(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch);
-void screen_get_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* dst);
-void screen_save_screenshot();
-// --- stand-in: palette ---
+// Colours packed as 0xRRGGBB with 8-bit components.
 int32_t palette_pulse_colour(int32_t colour, int32_t phase, uint32_t rgb_a, uint32_t rgb_b, int32_t n);
-// --- stand-in: keyboard ---
-int key_queue_count();
-int key_queue_pop();
-void key_queue_clear();
-int key_queue_push(uint8_t byte);
-void key_set_mode(int mode);
-int key_was_pressed(int key);
-void key_clear_pressed(int key);
-void key_set_pressed(int key);
-// --- stand-in: pointer ---
-struct ClickLatch {
-    volatile uint8_t latched;
-    volatile uint16_t x, y;
-};
-extern volatile uint16_t pointer_x;
-extern volatile uint16_t pointer_y;
-extern ClickLatch left_click;
-extern ClickLatch right_click;
-// --- stand-in: sound ---
-void sound_play(const char* name);
-void clip_service_speech();
-void music_poll_cd();
-// Test support of the stand-ins: the last sample played and the count of plays.
+// Test support: the last sample the widgets played and the count of their plays.
 extern char standin_last_sample[16];
 extern int standin_sample_plays;
+void ui_sound_play(const char* name); // counts, then plays

@@ -1,0 +1,19 @@
+// PLACEHOLDER main menu (see menu.h).
+#include "campaign/menu.h"
+
+#include "platform/placeholder_view.h"
+
+int32_t menu_run_main() {
+    int32_t choice = 0;
+    if (placeholder_next_answer("TARNVALE_MENU", &choice, nullptr)) {
+        placeholder_trace("menu %d", int(choice));
+        return choice;
+    }
+    static const PlaceholderChoice choices[] = {
+        {"1  Play the campaign", '1', 1}, {"2  Intro", '2', 2},       {"3  Credits", '3', 3},
+        {"4  Tutorial 1", '4', 100},      {"5  Tutorial 2", '5', 101}, {"Esc  Exit", 27, 0},
+    };
+    choice = placeholder_choose("Tarnvale", "Main menu (placeholder)", choices, 6, 0);
+    placeholder_trace("menu %d", int(choice));
+    return choice;
+}
