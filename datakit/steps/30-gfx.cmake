@@ -21,10 +21,7 @@ foreach(line IN LISTS _icon_lines)
         endif()
     endif()
 endforeach()
-set(_cursors)
-foreach(c SIPKA TARGT_U TARGT_D TARGT_UD DOJAZD OTAZNIK SELECT WAIT UNT_INF)
-    list(APPEND _cursors ${_common}/${c}.CUR)
-endforeach()
+# The nine cursors come from the 20_cursors step.
 set(_frames ${_common}/RAM1ROH.DTA ${_common}/RAM1HORZ.DTA ${_common}/RAM1VERT.DTA ${_common}/RAM1PAT.DTA)
 
 add_custom_command(OUTPUT ${_common}/FONT_001.FNT
@@ -33,11 +30,8 @@ add_custom_command(OUTPUT ${_common}/FONT_001.FNT
 add_custom_command(OUTPUT ${_frames}
     COMMAND tvkit gfx frames --look ${_gfx}/look.txt --out ${_common}
     DEPENDS tvkit ${_gfx}/look.txt VERBATIM)
-add_custom_command(OUTPUT ${_cursors}
-    COMMAND tvkit gfx cursors --src ${_gfx}/cursors.txt --look ${_gfx}/look.txt --out ${_common}
-    DEPENDS tvkit ${_gfx}/cursors.txt ${_gfx}/look.txt VERBATIM)
 add_custom_command(OUTPUT ${_icon_names}
     COMMAND tvkit gfx icons --src ${_gfx}/icons.txt --font ${_gfx}/font_001.txt --look ${_gfx}/look.txt
             --out ${_common}
     DEPENDS tvkit ${_gfx}/icons.txt ${_gfx}/font_001.txt ${_gfx}/look.txt VERBATIM)
-tv_datakit_output(${_common}/FONT_001.FNT ${_frames} ${_cursors} ${_icon_names})
+tv_datakit_output(${_common}/FONT_001.FNT ${_frames} ${_icon_names})

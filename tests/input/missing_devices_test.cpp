@@ -35,6 +35,7 @@ TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
     if (!std::filesystem::exists(std::string(TV_BINARY_DIR) + "/gamedata/tarnvale"))
         GTEST_SKIP() << "the game program is not built";
     TempDir dir;
+    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     std::string base = "--headless --seed 1 --game-dir " + dir.path() + " ";
     GameRun mouse = run_game(base + "--no-mouse");
     EXPECT_EQ(mouse.code, 2);

@@ -14,7 +14,8 @@ struct GameRun {
 };
 
 GameRun run_game(const std::string& env, const std::string& args) {
-    std::string cmd = env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
+    // TARNVALE_MENU=0: the menu ends the game at once, also in a window.
+    std::string cmd = "TARNVALE_MENU=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
     GameRun r{-1, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -34,6 +35,7 @@ bool have_game() {
 TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
+    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     dir.write("DRIVERS/MDI.INI", "driver=none\n");
     GameRun r = run_game("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy",
@@ -47,6 +49,7 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
 TEST(SoundStartup, NoDriverFileRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
+    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     GameRun r = run_game("SDL_AUDIODRIVER=dummy", "--game-dir " + dir.path() + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no digi card specified (run setup.bat)\n"), std::string::npos) << r.out;
@@ -56,6 +59,7 @@ TEST(SoundStartup, NoDriverFileRunsSilent) {
 TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
+    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", "--game-dir " + dir.path() + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -65,6 +69,7 @@ TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
 TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
+    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     GameRun r =
         run_game("SDL_AUDIODRIVER=nosuchdriver",

@@ -67,4 +67,19 @@ inline void start_headless(const std::string& dir, const std::string& cd_dir = "
     if (!host_start(o, error)) std::abort();
 }
 
+#ifdef TV_BINARY_DIR
+// The game's directory as the installer leaves it: the bundled main archive on
+// the hard disk and TARNVALE.CD naming the CD's letter. False when the bundled
+// data is not built.
+inline bool install_bundled_game(const TempDir& dir, char cd_letter = 'D') {
+    std::string common = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+    if (!std::filesystem::exists(common)) return false;
+    std::filesystem::create_directories(dir.file("DATA"));
+    std::filesystem::copy_file(common, dir.file("DATA/COMMON.FS"),
+                               std::filesystem::copy_options::overwrite_existing);
+    dir.write("TARNVALE.CD", std::string(1, cd_letter));
+    return true;
+}
+#endif
+
 } // namespace tvtest
