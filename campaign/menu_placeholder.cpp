@@ -2,11 +2,12 @@
 #include "campaign/menu.h"
 
 #include "platform/placeholder_view.h"
+#include "platform/screen.h"
 
 int32_t menu_run_main() {
     int32_t choice = 0;
     if (placeholder_next_answer("TARNVALE_MENU", &choice, nullptr)) {
-        placeholder_trace("menu %d", int(choice));
+        placeholder_trace("menu %d (page flipping %s)", int(choice), page_flipping_on ? "on" : "off");
         return choice;
     }
     static const PlaceholderChoice choices[] = {
@@ -14,6 +15,6 @@ int32_t menu_run_main() {
         {"4  Tutorial 1", '4', 100},      {"5  Tutorial 2", '5', 101}, {"Esc  Exit", 27, 0},
     };
     choice = placeholder_choose("Tarnvale", "Main menu (placeholder)", choices, 6, 0);
-    placeholder_trace("menu %d", int(choice));
+    placeholder_trace("menu %d (page flipping %s)", int(choice), page_flipping_on ? "on" : "off");
     return choice;
 }

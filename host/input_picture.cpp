@@ -1,10 +1,7 @@
 #include "host/input.h"
+#include "host/video.h"
 
-#include <cstdio>
-
-// Stand-in until the video backend saves the screen as PNG: the picture
-// command is reported and nothing is written.
+// The script's picture command: the displayed page as PNG.
 bool host_input_save_picture(const std::string& path) {
-    std::fprintf(stderr, "picture %s: the screen cannot be saved by this host yet\n", path.c_str());
-    return false;
+    return host_video_save_png(path.c_str());
 }

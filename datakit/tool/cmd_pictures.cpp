@@ -1,0 +1,240 @@
+// "gen pictures": the full-screen pictures of the program's start and end (the
+// three logos and the three credit pictures, 640 x 480, stored as .LZ entries)
+// with their palettes, and the menu palette. Shapes and gradients in one palette;
+// the words are drawn with the bundled font's glyphs, enlarged.
+#include "datakit/tool/command.h"
+#include "datakit/tool/kit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+// Interface colours (datakit/gfx/look.txt) and the ramps the pictures use.
+enum : uint8_t {
+    C_GREY = 16,   // 16-31 grey ramp, the interface faces
+    C_SKY = 32,    // 32-95 night blue to pale cyan
+    C_LABEL = 107, // gold
+    C_TEXT = 119,  // off-white
+    C_WARM = 128,  // 128-191 dark red to yellow
+    C_LAND = 192,  // 192-249 dark green to sand
+    C_SHADOW = 254,
+};
+
+std::string palette() {
+    std::string p(768, '\0');
+    auto set = [&](int i, int r, int g, int b) {
+        p[size_t(i) * 3] = char(r);
+        p[size_t(i) * 3 + 1] = char(g);
+        p[size_t(i) * 3 + 2] = char(b);
+    };
+    auto ramp = [&](int first, int count, int r0, int g0, int b0, int r1, int g1, int b1) {
+        for (int k = 0; k < count; ++k) {
+            double t = count > 1 ? double(k) / (count - 1) : 0.0;
+            set(first + k, int(std::lround(r0 + (r1 - r0) * t)), int(std::lround(g0 + (g1 - g0) * t)),
+                int(std::lround(b0 + (b1 - b0) * t)));
+        }
+    };
+    ramp(1, 15, 10, 10, 30, 40, 40, 90);
+    ramp(C_GREY, 16, 0, 0, 0, 255, 255, 255);
+    ramp(C_SKY, 64, 4, 8, 40, 150, 220, 235);
+    ramp(96, 32, 40, 20, 60, 200, 150, 220);
+    set(C_LABEL, 230, 200, 80);
+    set(C_TEXT, 240, 240, 225);
+    ramp(C_WARM, 64, 40, 0, 0, 255, 230, 90);
+    ramp(C_LAND, 58, 10, 40, 10, 220, 200, 140);
+    ramp(250, 6, 0, 0, 0, 255, 255, 255);
+    set(C_SHADOW, 8, 8, 8);
+    return p;
+}
+
+using Glyphs = std::map<int, std::vector<std::string>>;
+
+// The font source: "char <code> <shown>" and then rows of '#' and '.'.
+Glyphs read_glyphs(const std::string& path) {
+    Glyphs g;
+    std::istringstream in(kit::read_file(path));
+    std::string line;
+    int current = -1;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("char ", 0) == 0) {
+            current = std::atoi(line.c_str() + 5);
+            g[current];
+        } else if (current >= 0 && !line.empty() &&
+                   line.find_first_not_of("#.") == std::string::npos) {
+            g[current].push_back(line);
+        }
+    }
+    if (g.empty()) throw kit::Error(path + ": no glyphs");
+    return g;
+}
+
+struct Canvas {
+    std::vector<uint8_t> px = std::vector<uint8_t>(size_t(W * H), 0);
+    void put(int x, int y, uint8_t c) {
+        if (x >= 0 && y >= 0 && x < W && y < H) px[size_t(y * W + x)] = c;
+    }
+    std::string bytes() const { return std::string(px.begin(), px.end()); }
+};
+
+int text_width(const Glyphs& g, const std::string& s, int scale) {
+    int w = 0;
+    for (unsigned char ch : s) {
+        auto it = g.find(ch);
+        int gw = it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 4;
+        w += (gw + 1) * scale;
+    }
+    return w;
+}
+
+void draw_text(Canvas& c, const Glyphs& g, const std::string& s, int x, int y, int scale, uint8_t colour) {
+    for (unsigned char ch : s) {
+        auto it = g.find(ch);
+        int gw = 4;
+        if (it != g.end() && !it->second.empty()) {
+            const std::vector<std::string>& rows = it->second;
+            gw = int(rows[0].size());
+            for (size_t r = 0; r < rows.size(); ++r)
+                for (size_t k = 0; k < rows[r].size(); ++k)
+                    if (rows[r][k] == '#')
+                        for (int dy = 0; dy < scale; ++dy)
+                            for (int dx = 0; dx < scale; ++dx)
+                                c.put(x + int(k) * scale + dx, y + int(r) * scale + dy, colour);
+        }
+        x += (gw + 1) * scale;
+    }
+}
+
+// Centred, with a drop shadow.
+void title(Canvas& c, const Glyphs& g, const std::string& s, int y, int scale, uint8_t colour) {
+    int x = (W - text_width(g, s, scale)) / 2;
+    int off = scale > 2 ? scale / 2 : 1;
+    draw_text(c, g, s, x + off, y + off, scale, C_SHADOW);
+    draw_text(c, g, s, x, y, scale, colour);
+}
+
+// A vertical gradient over a ramp, ordered-dithered between neighbouring entries.
+void gradient(Canvas& c, uint8_t first, int count, bool reverse) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int y = 0; y < H; ++y) {
+        double t = double(y) / (H - 1);
+        if (reverse) t = 1.0 - t;
+        double v = t * (count - 1);
+        for (int x = 0; x < W; ++x) {
+            int base = int(v);
+            double frac = v - base;
+            int k = base + (frac * 16 > bayer[y & 3][x & 3] && base < count - 1 ? 1 : 0);
+            c.put(x, y, uint8_t(first + k));
+        }
+    }
+}
+
+void disc(Canvas& c, int cx, int cy, int radius, uint8_t first, int count) {
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            double d = std::hypot(x - cx, y - cy);
+            if (d > radius) continue;
+            c.put(x, y, uint8_t(first + int((1.0 - d / radius) * (count - 1))));
+        }
+}
+
+void diamond(Canvas& c, int cx, int cy, int radius, uint8_t first, int count) {
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            int d = std::abs(x - cx) + std::abs(y - cy);
+            if (d > radius) continue;
+            c.put(x, y, uint8_t(first + (radius - d) * (count - 1) / radius));
+        }
+}
+
+void ring(Canvas& c, int cx, int cy, int r0, int r1, uint8_t colour) {
+    for (int y = cy - r1; y <= cy + r1; ++y)
+        for (int x = cx - r1; x <= cx + r1; ++x) {
+            double d = std::hypot(x - cx, y - cy);
+            if (d >= r0 && d <= r1) c.put(x, y, colour);
+        }
+}
+
+// Hills along the bottom in the land ramp.
+void hills(Canvas& c, int base, int amplitude, double phase, uint8_t colour) {
+    for (int x = 0; x < W; ++x) {
+        int top = base - int(amplitude * (0.6 * std::sin(x / 70.0 + phase) + 0.4 * std::sin(x / 23.0 + 2 * phase)));
+        for (int y = top; y < H; ++y) c.put(x, y, colour);
+    }
+}
+
+std::map<std::string, Canvas> pictures(const Glyphs& g) {
+    std::map<std::string, Canvas> out;
+    {
+        Canvas& c = out["VOR_LOGO"];
+        gradient(c, C_SKY, 64, false);
+        diamond(c, W / 2, 200, 150, C_WARM, 64);
+        title(c, g, "VOR", 150, 8, C_TEXT);
+        title(c, g, "presents", 380, 3, C_LABEL);
+    }
+    {
+        Canvas& c = out["KEL_LOGO"];
+        gradient(c, C_WARM, 40, true);
+        disc(c, W / 2, 210, 170, C_SKY, 64);
+        ring(c, W / 2, 210, 170, 178, C_LABEL);
+        title(c, g, "KEL", 160, 8, C_TEXT);
+        title(c, g, "workshop", 400, 3, C_TEXT);
+    }
+    {
+        Canvas& c = out["FERROWYN"];
+        gradient(c, C_GREY, 8, false);
+        for (int r = 200; r > 20; r -= 30) ring(c, W / 2, H / 2, r - 12, r, uint8_t(C_LAND + (200 - r) / 4));
+        title(c, g, "FERROWYN", 200, 5, C_TEXT);
+        title(c, g, "interactive", 300, 2, C_LABEL);
+    }
+    const char* const credit_lines[3][4] = {
+        {"TARNVALE", "", "a turn-based strategy war game", ""},
+        {"Made by", "the Tarnvale maintainers", "", "programming, rules and data kit"},
+        {"Thank you for playing", "", "every picture, sound and text", "was made by the project's data kit"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "CRED_%02d", k + 1);
+        Canvas& c = out[name];
+        gradient(c, C_SKY, 40, false);
+        hills(c, 400, 30, k * 1.7, uint8_t(C_LAND + 10));
+        hills(c, 440, 20, k * 2.3 + 1.0, uint8_t(C_LAND + 25));
+        const char* const* lines = credit_lines[k];
+        title(c, g, lines[0], 90, k == 0 ? 7 : 4, k == 0 ? C_TEXT : C_LABEL);
+        for (int i = 1; i < 4; ++i)
+            if (*lines[i]) title(c, g, lines[i], 170 + i * 45, k == 1 && i == 1 ? 3 : 2, C_TEXT);
+    }
+    return out;
+}
+
+int gen_pictures(const TvkitArgs& args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: tvkit gen pictures OUTDIR FONT_SOURCE\n");
+        return 2;
+    }
+    try {
+        Glyphs g = read_glyphs(args[1]);
+        std::string pal = palette();
+        kit::fs::create_directories(args[0]);
+        for (const auto& [name, canvas] : pictures(g)) {
+            kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".LZ"), canvas.bytes());
+            kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".PAL"), pal);
+        }
+        kit::write_file_atomic(kit::fs::path(args[0]) / "MAINMENU.PAL", pal);
+    } catch (const kit::Error& e) {
+        std::fprintf(stderr, "tvkit gen pictures: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TVKIT_COMMAND("gen pictures", "OUTDIR FONT_SOURCE", gen_pictures);

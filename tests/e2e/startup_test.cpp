@@ -1,0 +1,123 @@
+// The game from its start to the menu and its end, and the start-up's failures.
+#include "game_run.h"
+
+#include <map>
+
+using e2e::Game;
+using e2e::GameResult;
+
+namespace {
+
+#define REQUIRE_GAME(g)                                                                                     \
+    if (!std::filesystem::exists(e2e::GAME) || !(g).installed) GTEST_SKIP() << "the game or its data is not built"
+
+const char* const LOGOS[] = {"VOR_LOGO", "KEL_LOGO", "FERROWYN"};
+constexpr int STEP_MS = 50;
+constexpr int LAST_MS = 14500;
+
+TEST(Startup, LogosInOrderForTheirTicksThenTheIntroTheMenuAndTheEnd) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.script.clear();
+    for (int t = 0; t <= LAST_MS; t += STEP_MS)
+        g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
+    g.env = "TARNVALE_MENU=0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    // The code-page-437 dots of the message, as the host shows them.
+    EXPECT_NE(r.out.find("\n \u00b7\u2219\u00b0 Initializing sound system \u00b0\u2219\u00b7\n\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    EXPECT_NE(g.config().find("TutorialsDone(0)"), std::string::npos) << g.config();
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"movie INTRO.SMK", "menu 0 (page flipping on)", "movie SLIDE.SMK"}));
+
+    // Which logo each picture shows whole; each logo is shown for one run of
+    // pictures, in order, as long as its 240 ticks (2800 ms).
+    std::vector<std::pair<int, int>> runs; // logo, pictures
+    int first_logo_at = -1;
+    for (int t = 0; t <= LAST_MS; t += STEP_MS) {
+        e2e::Picture pic;
+        ASSERT_TRUE(e2e::read_png(g.pictures.file("p" + std::to_string(t) + ".png"), pic)) << t;
+        int shown = -1;
+        for (int k = 0; k < 3; ++k)
+            if (e2e::match(pic, LOGOS[k]) == 1.0) shown = k;
+        if (shown < 0) continue;
+        if (first_logo_at < 0) first_logo_at = t;
+        if (runs.empty() || runs.back().first != shown) runs.push_back({shown, 0});
+        ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(runs[size_t(k)].first, k);
+        EXPECT_NEAR(runs[size_t(k)].second * STEP_MS, 2800, 2 * STEP_MS) << LOGOS[k];
+    }
+    EXPECT_GE(first_logo_at, 160 * 7 * 1000 / 600) << "the 160 ticks' wait comes first";
+}
+
+TEST(Startup, ACampaignSaveSkipsTheIntroAndTheMenuStillPlaysIt) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_work("BIG_MAP.SAV", e2e::Campaign().held(1).b);
+    g.env = "TARNVALE_MENU=2,3,0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 2 (page flipping on)", "movie INTRO.SMK",
+                                                   "menu 3 (page flipping on)", "menu 0 (page flipping on)",
+                                                   "movie SLIDE.SMK"}));
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR"));
+}
+
+TEST(Startup, TheSwitchS3TurnsOffPageFlipping) {
+    const std::map<std::string, std::string> cases = {
+        {"-s3", "off"}, {"/S3", "off"}, {"-S3", "off"}, {"S3", "on"}, {"-S3X", "on"}, {"/s", "on"}};
+    for (const auto& [arg, flipping] : cases) {
+        Game g;
+        REQUIRE_GAME(g);
+        g.env = "TARNVALE_MENU=0";
+        GameResult r = g.run("-- " + arg);
+        EXPECT_EQ(r.code, 0) << arg << r.out;
+        std::vector<std::string> t = g.trace();
+        ASSERT_EQ(t.size(), 3u) << arg;
+        EXPECT_EQ(t[1], "menu 0 (page flipping " + flipping + ")") << arg;
+    }
+}
+
+TEST(Startup, WithoutTheUnitTypesItEndsAtOnceWithCode1) {
+    Game g;
+    REQUIRE_GAME(g);
+    std::filesystem::remove(g.dir.file("DATA/COMMON.FS"));
+    g.script = "picture text_screen\n";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 1) << r.out;
+    std::string log = g.dir.read("TARNVALE.ERR");
+    EXPECT_EQ(log.rfind("\r\n\r\nError opening unit definition file DATA\\JEDNOTKY.DEF\r\n", 0), 0u) << log;
+    EXPECT_EQ(log.find_first_not_of("\r\n", 60), std::string::npos) << "one line only: " << log;
+    EXPECT_EQ(r.out.find("Initializing sound system"), std::string::npos) << "nothing started: " << r.out;
+    EXPECT_FALSE(std::filesystem::exists(g.pictures.file("text_screen.png"))) << "the screen mode never changed";
+    EXPECT_FALSE(g.dir.exists("TARNVALE.CFG"));
+}
+
+TEST(Startup, MissingHardwareEndsWithItsCodeAndMessage) {
+    struct Case {
+        const char* option;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--no-mouse", 2, "\n\nError initializing mouse driver !!!!\n"},
+        {"--no-keyboard", 7, "\n\nError initializing keyboard !!!!\n"},
+        {"--no-vesa", 1, "VESA BIOS EXTENSIONS not detected !!!!\n"},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        REQUIRE_GAME(g);
+        GameResult r = g.run(c.option);
+        EXPECT_EQ(r.code, c.code) << c.option << r.out;
+        size_t at = r.out.rfind(c.message);
+        ASSERT_NE(at, std::string::npos) << c.option << r.out;
+        EXPECT_EQ(at + std::strlen(c.message), r.out.size()) << "the message comes last: " << r.out;
+        EXPECT_TRUE(g.trace().empty()) << c.option;
+        EXPECT_FALSE(g.dir.exists("TARNVALE.CFG")) << c.option;
+    }
+}
+
+} // namespace
