@@ -50,6 +50,12 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     placeholder_trace("battle %.13s %d", mission->name, int(result));
     if (result == 3) key_unit_lost = 1;
     if (result == 2) save_left_battle(mission);
+    // A battle that ended leaves no files to resume from.
+    if (result == 0 || result == 1 || result == 3) {
+        save_delete_file("MISSION.CNT");
+        save_delete_file("MAP.CNT");
+        save_delete_file("BIG_MAP.CNT");
+    }
     palette_fade_out(8);
     return result;
 }

@@ -1,0 +1,253 @@
+// The campaign through the program flow: resuming a battle, tutorials, the
+// results of a mission, game over and the end of the campaign.
+#include "game_run.h"
+
+using e2e::Campaign;
+using e2e::Game;
+using e2e::GameResult;
+
+namespace {
+
+#define REQUIRE_GAME(g)                                                                                     \
+    if (!std::filesystem::exists(e2e::GAME) || !(g).installed) GTEST_SKIP() << "the game or its data is not built"
+
+const std::string MENU_EXIT = "menu 0 (page flipping on)";
+
+// Level 2 with territory 3 held (so that the campaign goes on) and the mission
+// M_A in territory 1.
+Campaign level2() {
+    Campaign c(2);
+    c.held(3).mission(1, "M_A").mission(3, "M_C").money(500);
+    return c;
+}
+
+std::vector<std::string> without_movies(std::vector<std::string> t) {
+    std::erase_if(t, [](const std::string& s) { return s.rfind("movie ", 0) == 0; });
+    return t;
+}
+
+TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_interrupted_battle(level2(), e2e::mission_record("M_A", "none", "none", 70, 5));
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"battle M_A 1", "screens level 2: 1:0", MENU_EXIT}));
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
+    EXPECT_EQ(c.money(), 570);
+    EXPECT_EQ(c.prestige(), 5);
+    for (const char* f : {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"}) EXPECT_FALSE(g.dir.exists(g.work(f))) << f;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+}
+
+TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign) {
+    const char* const files[] = {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"};
+    for (const char* missing : files) {
+        Game g;
+        REQUIRE_GAME(g);
+        g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+        std::filesystem::remove(g.dir.file(g.work(missing)));
+        g.write_work("BIG_MAP.SAV", level2().b);
+        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << missing << r.out;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0", MENU_EXIT,
+                                                       "movie SLIDE.SMK"}))
+            << "without " << missing;
+        for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
+        EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
+    }
+}
+
+TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
+    struct Case {
+        const char* battle;
+        const char* done;
+    };
+    for (const Case& k : {Case{"1", "TutorialsDone(1)"}, Case{"0", "TutorialsDone(0)"},
+                          Case{"4,1", "TutorialsDone(1)"}, Case{"-1", "TutorialsDone(0)"}}) {
+        Game g;
+        REQUIRE_GAME(g);
+        Campaign saved = level2();
+        g.write_work("BIG_MAP.SAV", saved.b);
+        std::string before = g.dir.read(g.work("BIG_MAP.SAV"));
+        g.env = std::string("TARNVALE_MENU=100,0 TARNVALE_BATTLE=") + k.battle;
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << k.battle << r.out;
+        std::vector<std::string> want = {"menu 100 (page flipping on)", "battle TUT01 " + std::string(k.battle, 1),
+                                         MENU_EXIT};
+        if (std::string(k.battle) == "-1") want[1] = "battle TUT01 -1";
+        if (std::string(k.battle) == "4,1") want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
+        EXPECT_EQ(without_movies(g.trace()), want) << k.battle;
+        EXPECT_NE(g.config().find(k.done), std::string::npos) << k.battle << g.config();
+        EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), before) << "a tutorial writes no campaign";
+        EXPECT_EQ(r.out.find("Error loading mission"), std::string::npos) << k.battle;
+    }
+}
+
+TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_interrupted_battle(level2(), e2e::mission_record("M_A", "M_B", "none", 25, 0));
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_FALSE(c.is_held(1));
+    EXPECT_EQ(c.mission_of(1), "M_B");
+    EXPECT_EQ(c.money(), 525);
+}
+
+TEST(Campaign, ALostMissionGivesUpTheTerritory) {
+    for (const char* follow_up : {"none", "M_D"}) {
+        Game g;
+        REQUIRE_GAME(g);
+        Campaign start = level2();
+        start.held(1);
+        g.write_interrupted_battle(start, e2e::mission_record("M_A", "none", follow_up));
+        g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << r.out;
+        Campaign c;
+        ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+        EXPECT_FALSE(c.is_held(1)) << follow_up;
+        EXPECT_TRUE(c.is_held(3));
+        EXPECT_EQ(c.mission_of(1), std::string(follow_up) == "none" ? "M_A" : follow_up);
+    }
+}
+
+TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
+    for (const char* battle : {"0", "3"}) {
+        Game g;
+        REQUIRE_GAME(g);
+        Campaign start(2);
+        start.mission(1, "M_A").held(1);
+        if (std::string(battle) == "3") start.held(3);
+        g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+        g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(without_movies(g.trace()),
+                  (std::vector<std::string>{"battle M_A " + std::string(battle), "clip S_OVER S_OVER.DP2", MENU_EXIT}))
+            << battle;
+        EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
+    }
+}
+
+TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
+    Game g;
+    REQUIRE_GAME(g);
+    Campaign start = level2();
+    start.end_territory(1);
+    g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+    g.write_work("BIG_MAP.SAV", start.b);
+    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=1";
+    g.script.clear();
+    for (int t = 4000; t <= 32000; t += 250)
+        g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M_A 1", "movie SLIDE.SMK"}));
+    EXPECT_EQ(g.work_file_count(), 0u);
+    std::vector<int> seen;
+    for (int t = 4000; t <= 32000; t += 250) {
+        e2e::Picture pic;
+        if (!e2e::read_png(g.pictures.file("p" + std::to_string(t) + ".png"), pic)) continue;
+        for (int k = 0; k < 3; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "CRED_%02d", k + 1);
+            if (e2e::match(pic, name) == 1.0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the three credit pictures in order";
+}
+
+TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
+    Game g;
+    REQUIRE_GAME(g);
+    Campaign start(3);
+    start.held(3).mission(1, "M_A").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
+    start.b[e2e::AT_LEVEL + 1] = 9; // turn
+    // Army slot 0 active and damaged, slot 1 granted for the level.
+    uint8_t* a0 = &start.b[e2e::AT_ARMY];
+    uint8_t* a1 = a0 + 66;
+    a0[30] = 1;       // type 1
+    a0[38] = 0x0001;  // active
+    a0[42] = 1;       // strength
+    a1[30] = 1;
+    a1[38] = 0x0002; // granted
+    g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"battle M_A 1", "screens level 3: 1:0", MENU_EXIT}));
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.money(), 140) << "the reserves of the held territories";
+    EXPECT_EQ(c.b[e2e::AT_LEVEL + 1], 0) << "turn";
+    const uint8_t* b0 = &c.b[e2e::AT_ARMY];
+    EXPECT_EQ(b0[38], 0x01);
+    EXPECT_GT(b0[42], 1) << "repaired to the type's strength";
+    EXPECT_EQ(b0[66 + 38], 0) << "the granted unit is gone";
+}
+
+TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M_A 4", "battle M_A 4", "battle M_A 1",
+                                                                   "screens level 2: 1:0", MENU_EXIT}));
+}
+
+TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
+    Game g;
+    REQUIRE_GAME(g);
+    Campaign start = level2();
+    start.mission(5, "M_X").held(5, false);
+    g.write_work("BIG_MAP.SAV", start.b);
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"menu 1 (page flipping on)",
+                                                                   "screens level 2: 2:5", "battle M_X 2", MENU_EXIT}));
+    std::vector<uint8_t> ret;
+    ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
+    EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
+    EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
+
+    std::filesystem::remove(g.dir.file("TRACE.TXT"));
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"battle M_X 1", "screens level 2: 1:0", MENU_EXIT}));
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
+}
+
+TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M_A -1"}));
+    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
+    const std::string message = "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n";
+    ASSERT_GE(r.out.size(), message.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
+    EXPECT_TRUE(g.dir.exists("TARNVALE.CFG"));
+}
+
+} // namespace
