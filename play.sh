@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
 # Builds the game and the bundled data, prepares a game directory on the first
-# run and starts the game in a window.
+# run (as the installer does) and starts the game in a window.
 set -euo pipefail
 cd "$(dirname "$0")"
-. scripts/deps.sh
-tv_install_packages "${TV_BUILD_PACKAGES[@]}"
-
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build/release -j "$(nproc)"
+# TARNVALE_SKIP_BUILD=1 starts what is built (the window test does so).
+if [ "${TARNVALE_SKIP_BUILD:-0}" != 1 ]; then
+    . scripts/deps.sh
+    tv_install_packages "${TV_BUILD_PACKAGES[@]}"
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+    cmake --build build/release -j "$(nproc)"
+fi
 
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 game_dir="$data_home/tarnvale"
 cd_dir="$PWD/build/release/cd"
-mkdir -p "$game_dir"
-[ -d "$cd_dir" ] || mkdir -p "$cd_dir"
-exec build/release/gamedata/tarnvale --game-dir "$game_dir" --cd-dir "$cd_dir" --window "$@"
+cd_letter=D
+
+# The hard-disk part of the CD tree: the data archives, the unit library and the
+# sound drivers' settings. The CD audio tracks stay on the CD. The settings file,
+# the saves and the logs in the game directory are never touched; the data files
+# are brought up to date when the build made newer ones.
+mkdir -p "$game_dir/DATA" "$game_dir/DRIVERS"
+cp -u "$cd_dir"/DATA/* "$game_dir/DATA/"
+for ini in "$cd_dir"/DRIVERS/*; do
+    [ -e "$game_dir/DRIVERS/$(basename "$ini")" ] || cp "$ini" "$game_dir/DRIVERS/"
+done
+[ -e "$game_dir/DRIVERS/DIG.INI" ] || printf 'driver=sdl\n' > "$game_dir/DRIVERS/DIG.INI"
+printf '%s' "$cd_letter" > "$game_dir/TARNVALE.CD"
+
+cd "$game_dir"
+exec "$OLDPWD/build/release/gamedata/tarnvale" --game-dir "$game_dir" --cd-dir "$cd_dir" \
+    --cd-letter "$cd_letter" --window "$@"
