@@ -121,3 +121,21 @@ TEST(Startup, MissingHardwareEndsWithItsCodeAndMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Startup, ASettingsFileThatCannotBeWrittenEndsWith255) {
+    Game g;
+    REQUIRE_GAME(g);
+    // A game directory without write permission: the new settings file cannot be
+    // created (the trace file is there already and can be appended to).
+    g.dir.write("TRACE.TXT", "");
+    ::chmod(g.dir.path().c_str(), 0555);
+    g.env = "TARNVALE_MENU=0";
+    GameResult r = g.run();
+    ::chmod(g.dir.path().c_str(), 0755);
+    EXPECT_EQ(r.code, 255) << r.out;
+    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK") << "the program ended in order";
+}
+
+} // namespace
