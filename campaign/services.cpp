@@ -151,12 +151,12 @@ void campaign_complete_job(ArmyUnit& u) {
             int32_t s = new_type.strength_max * pct / 100;
             u.strength = uint8_t(s < 1 ? 1 : s);
             u.strength_max = new_type.strength_max;
-            for (uint16_t& fitted : u.upgrades) fitted = 0;
+            for (int k = 0; k < 3; ++k) u.upgrades[k] = 0;
         } else {
             for (int k = 0; k < 3; ++k)
                 if (u.pending_upgrades[k]) u.upgrades[k] = u.pending_upgrades[k];
         }
-        for (uint16_t& p : u.pending_upgrades) p = 0;
+        for (int k = 0; k < 3; ++k) u.pending_upgrades[k] = 0;
         u.pending_type = 0;
         u.job_price = 0;
     }

@@ -46,16 +46,16 @@ TEST_F(Services, VisibilityOfHeldTerritoriesAndTheirNeighboursAndTheFirstSmalles
     t(5).attack_grace = 6, t(5).attack_step = 22; // as small, met later: not taken
     t(9).attack_grace = 1, t(9).attack_step = 33; // held: its grace does not count
     EXPECT_EQ(campaign_update_visibility(&campaign_level), 6);
-    EXPECT_EQ(campaign_level.attack_grace, 6);
-    EXPECT_EQ(campaign_level.attack_step, 11);
+    EXPECT_EQ(int(campaign_level.attack_grace), 6);
+    EXPECT_EQ(int(campaign_level.attack_step), 11);
     const uint8_t shown = TERRITORY_VISIBLE | TERRITORY_TIMER | TERRITORY_SEEN;
-    for (int i : {2, 4, 5, 9}) EXPECT_EQ(t(i).flags & shown, shown) << i;
-    for (int i : {0, 1, 3, 6, 31}) EXPECT_EQ(t(i).flags & TERRITORY_VISIBLE, 0) << i;
+    for (int i : {2, 4, 5, 9}) EXPECT_EQ(int(t(i).flags & shown), int(shown)) << i;
+    for (int i : {0, 1, 3, 6, 31}) EXPECT_EQ(int(t(i).flags & TERRITORY_VISIBLE), 0) << i;
 
     std::memset(&campaign_level, 0, sizeof campaign_level);
     t(7).flags = TERRITORY_HELD; // no neighbours
     EXPECT_EQ(campaign_update_visibility(&campaign_level), 10000);
-    EXPECT_EQ(campaign_level.attack_step, 0);
+    EXPECT_EQ(int(campaign_level.attack_step), 0);
 }
 
 TEST_F(Services, ResearchBecomesAvailableByLevelKindPrerequisitesAndUnitTypes) {
@@ -160,25 +160,25 @@ TEST_F(Services, JobsCompleteWorkshopThenRepair) {
     army_units[9].flags = ARMY_ACTIVE | ARMY_IN_REPAIR;
 
     campaign_apply_upgrades();
-    EXPECT_EQ(u.type, 2);
+    EXPECT_EQ(int(u.type), 2);
     EXPECT_STREQ(u.name, "Ranger");
-    EXPECT_EQ(u.rank, 1);
-    EXPECT_EQ(u.experience, 396);
-    EXPECT_EQ(u.strength, 4);
-    EXPECT_EQ(u.strength_max, 8);
-    EXPECT_EQ(u.upgrades[0], 0);
-    EXPECT_EQ(u.pending_type, 0);
-    EXPECT_EQ(u.job_price, 0);
-    EXPECT_EQ(u.after_battle, 0);
-    EXPECT_EQ(u.flags, ARMY_ACTIVE | ARMY_IN_WORKSHOP) << "the flags are left for the caller";
+    EXPECT_EQ(int(u.rank), 1);
+    EXPECT_EQ(int(u.experience), 396);
+    EXPECT_EQ(int(u.strength), 4);
+    EXPECT_EQ(int(u.strength_max), 8);
+    EXPECT_EQ(int(u.upgrades[0]), 0);
+    EXPECT_EQ(int(u.pending_type), 0);
+    EXPECT_EQ(int(u.job_price), 0);
+    EXPECT_EQ(int(u.after_battle), 0);
+    EXPECT_EQ(int(u.flags), ARMY_ACTIVE | ARMY_IN_WORKSHOP) << "the flags are left for the caller";
 
-    EXPECT_EQ(std::vector<uint16_t>(e.upgrades, e.upgrades + 3), (std::vector<uint16_t>{1, 5, 6}));
-    EXPECT_EQ(e.pending_upgrades[1], 0);
-    EXPECT_EQ(n.upgrades[0], 0) << "a delivery changes nothing";
-    EXPECT_EQ(n.pending_upgrades[0], 0);
+    EXPECT_EQ((std::vector<int>{e.upgrades[0], e.upgrades[1], e.upgrades[2]}), (std::vector<int>{1, 5, 6}));
+    EXPECT_EQ(int(e.pending_upgrades[1]), 0);
+    EXPECT_EQ(int(n.upgrades[0]), 0) << "a delivery changes nothing";
+    EXPECT_EQ(int(n.pending_upgrades[0]), 0);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(army_units[3 + k].experience, kinds_experience[k]) << "repair kind " << k;
-        EXPECT_EQ(army_units[3 + k].strength, 10);
+        EXPECT_EQ(int(army_units[3 + k].experience), kinds_experience[k]) << "repair kind " << k;
+        EXPECT_EQ(int(army_units[3 + k].strength), 10);
     }
 }
 

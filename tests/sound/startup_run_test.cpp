@@ -14,8 +14,10 @@ struct GameRun {
 };
 
 GameRun run_game(const std::string& env, const std::string& args) {
-    // TARNVALE_MENU=0: the menu ends the game at once, also in a window.
-    std::string cmd = "TARNVALE_MENU=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
+    // TARNVALE_MENU=0: the menu ends the game at once, also in a window. The
+    // system's window libraries keep buffers to the end, which the leak checker
+    // would report; the game's own memory is checked by the headless runs.
+    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
     GameRun r{-1, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
