@@ -36,7 +36,11 @@ const char* help_scan_uint(uint32_t* value, const char* text) {
     *value = 0;
     while (!is_line_end(*text) && !(*text >= '0' && *text <= '9')) ++text;
     uint32_t v = 0;
-    while (*text >= '0' && *text <= '9') v = v * 10 + uint32_t(*text++ - '0');
+    // Numbers are kept at HELP_MAX_NUMBER, so that coordinates plus offsets cannot overflow.
+    while (*text >= '0' && *text <= '9') {
+        v = v * 10 + uint32_t(*text++ - '0');
+        if (v > HELP_MAX_NUMBER) v = HELP_MAX_NUMBER;
+    }
     *value = v;
     return text;
 }

@@ -60,6 +60,8 @@ TEST_F(Help, OversizedFilesAreCut) {
     const char* rest = help_scan_uint(&v, "abc\n12");
     EXPECT_EQ(v, 0u) << "the scan stops at the line's end";
     EXPECT_EQ(*rest, '\n');
+    help_scan_uint(&v, "99999999999999");
+    EXPECT_EQ(v, uint32_t(HELP_MAX_NUMBER));
     rest = help_scan_uint(&v, "x=42,7");
     EXPECT_EQ(v, 42u);
     EXPECT_STREQ(rest, ",7");
