@@ -88,6 +88,7 @@ TEST(Tables, NewGameKeepsNamesGroupsKindsAndTimes) {
     research_items[0].reserved_0 = 77;
 
     g.dir.write("DATA/COMMON.FS", tvtest::build_fs({{"RESEARCH.DEF", lines({"Item(0) {", "}"})}}));
+    archive_close_current(); // a new game reads the file afresh
     def_load_research();
     const ResearchItem& r = research_items[0];
     EXPECT_STREQ(r.name, "Smoke Shells");
