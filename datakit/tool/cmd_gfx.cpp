@@ -288,15 +288,17 @@ int gfx_icons(const TvkitArgs& a) {
         std::string kind, name, extra;
         int w = 0, h = 0;
         s >> kind >> name >> w >> h;
-        if (kind != "icon" && kind != "style") continue;
+        if (kind != "icon" && kind != "style" && kind != "glyph") continue;
         if (w <= 0 || h <= 0 || w > 640 || h > 255) {
             std::fprintf(stderr, "gfx icons: %s: bad size\n", name.c_str());
             return 1;
         }
-        if (kind == "icon") {
+        if (kind == "icon" || kind == "glyph") {
             s >> extra;
-            Canvas c(w, h, face);
-            c.bevel(0, 0, w, h, light, dark);
+            for (char& ch : extra)
+                if (ch == '_') ch = ' ';
+            Canvas c(w, h, kind == "icon" ? face : 0);
+            if (kind == "icon") c.bevel(0, 0, w, h, light, dark);
             draw_label(c, extra, label);
             if (!write_file(out + "/" + name + ".ICO", gfx_encode_runs(c.px.data(), w, h))) return 1;
             continue;
@@ -335,6 +337,27 @@ int gfx_icons(const TvkitArgs& a) {
         for (auto& p : pics)
             if (!write_file(out + "/" + name + p.first + ".BTN", p.second)) return 1;
     }
+    // The button icons named in the caption file.
+    std::string buttons_path = arg(a, "--buttons"), buttons;
+    if (!buttons_path.empty()) {
+        if (!read_text(buttons_path, buttons)) {
+            std::fprintf(stderr, "gfx icons: cannot read %s\n", buttons_path.c_str());
+            return 1;
+        }
+        for (std::string l : lines_of(buttons)) {
+            size_t start = l.find_first_not_of(" \t");
+            if (start == std::string::npos || l[start] == ';') continue;
+            l = l.substr(start);
+            if (l.size() < 30) continue;
+            std::string icon = l.substr(29, 8);
+            while (!icon.empty() && icon.back() == ' ') icon.pop_back();
+            if (icon.empty()) continue;
+            Canvas c(24, 24, face);
+            c.bevel(0, 0, 24, 24, light, dark);
+            draw_label(c, l.substr(0, 1), label);
+            if (!write_file(out + "/" + icon + ".ICO", gfx_encode_runs(c.px.data(), 24, 24))) return 1;
+        }
+    }
     return 0;
 }
 
@@ -343,4 +366,5 @@ int gfx_icons(const TvkitArgs& a) {
 TVKIT_COMMAND("gfx font", "--src GLYPHS.txt --out FONT_001.FNT", gfx_font);
 TVKIT_COMMAND("gfx frames", "--look LOOK.txt --out DIR", gfx_frames);
 TVKIT_COMMAND("gfx cursors", "--src CURSORS.txt --look LOOK.txt --out DIR", gfx_cursors);
-TVKIT_COMMAND("gfx icons", "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt --out DIR", gfx_icons);
+TVKIT_COMMAND("gfx icons", "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt [--buttons BUTTONS.ENG] --out DIR",
+              gfx_icons);
