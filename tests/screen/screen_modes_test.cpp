@@ -14,18 +14,18 @@ TEST_F(ScreenTest, SecondPageFollowsMemoryAndSwitch) {
         uint16_t base, column, line, flipping;
     };
     const Case cases[] = {
-        {0x101, 9, false, 640, 480, 0, 0, 0, 0},      {0x101, 10, false, 640, 480, 5, 0, 512, 1},
-        {0x103, 15, false, 800, 600, 0, 0, 0, 0},     {0x103, 16, false, 800, 600, 8, 288, 655, 1},
-        {0x105, 23, false, 1024, 768, 0, 0, 0, 0},    {0x105, 24, false, 1024, 768, 12, 0, 768, 1},
-        {0x101, 64, true, 640, 480, 0, 0, 0, 0},      {0x105, 64, true, 1024, 768, 0, 0, 0, 0},
+        {0x101, 9, false, 640, 480, 0, 0, 0, 0},   {0x101, 10, false, 640, 480, 5, 0, 512, 1},
+        {0x103, 15, false, 800, 600, 0, 0, 0, 0},  {0x103, 16, false, 800, 600, 8, 288, 655, 1},
+        {0x105, 23, false, 1024, 768, 0, 0, 0, 0}, {0x105, 24, false, 1024, 768, 12, 0, 768, 1},
+        {0x101, 64, true, 640, 480, 0, 0, 0, 0},   {0x105, 64, true, 1024, 768, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         bank_window_allowed = c.s3 ? 0 : 1;
         // A previous mode's page must not survive.
         screen_set_resolution(0x105, 64);
         screen_set_resolution(c.mode, c.units);
-        SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode << std::dec << " units " << c.units
-                                        << " S3 " << c.s3);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << std::hex << c.mode << std::dec << " units " << c.units << " S3 " << c.s3);
         EXPECT_EQ(screen_width, c.width);
         EXPECT_EQ(screen_height, c.height);
         EXPECT_EQ(second_page[0], c.base);
