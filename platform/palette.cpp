@@ -84,6 +84,7 @@ void palette_load_gamma(const uint8_t* data, int32_t size) {
 
 void palette_write_dac(const uint8_t* palette6) {
     const uint8_t* row = gamma_row();
+    // A component above 63 would index past the 64-entry gamma row.
     for (int i = 0; i < PALETTE_BYTES; ++i) palette_work.output[i] = row[palette6[i] & 0x3F];
     wait_retrace_start();
     host_vga_out(0x3C8, 0);

@@ -174,6 +174,10 @@ uint32_t screen_set_bank_other_page(uint32_t offset) {
     return offset & 0xFFFF;
 }
 
+void screen_set_window_position(uint16_t position) {
+    set_bank_position(position);
+}
+
 void screen_next_bank() {
     set_bank_position(uint16_t(screen_bank + (1u << screen_bank_shift)));
 }

@@ -74,6 +74,9 @@ void screen_set_resolution(uint16_t mode, uint16_t memory_units);
 uint32_t screen_set_bank_for_offset(uint32_t offset); // returns the place inside the window
 uint32_t screen_set_bank_other_page(uint32_t offset);
 void screen_next_bank();
+// Puts the window (both windows in two-window mode) back at a position taken
+// from screen_bank, as the pointer does after drawing.
+void screen_set_window_position(uint16_t position);
 void screen_next_bank_window_a(); // the present routines move window A alone
 void screen_apply_page(uint16_t page);
 void screen_set_page(uint16_t page);

@@ -138,6 +138,10 @@ TEST(ScreenCard, WriteOnlyWindowAReadsThroughB) {
     EXPECT_EQ(host_vesa_window_position(1), 3);
     screen_next_bank();
     EXPECT_EQ(host_vesa_window_position(1), 4);
+    screen_set_window_position(7);
+    EXPECT_EQ(host_vesa_window_position(0), 7);
+    EXPECT_EQ(host_vesa_window_position(1), 7);
+    EXPECT_EQ(screen_bank, 7);
     std::vector<uint8_t> src = pattern(200 * 300, 9), back(200 * 300);
     screen_put_rect(100, 90, 200, 300, src.data(), 200);
     screen_get_rect(100, 90, 200, 300, back.data());
