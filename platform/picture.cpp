@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
 #include "platform/ui_standin.h"
 
 #include <cstring>

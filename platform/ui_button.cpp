@@ -7,6 +7,8 @@
 #include "platform/ui_services.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
 #include "platform/ui_standin.h"
 
 #include <cstdio>

@@ -70,7 +70,11 @@ void ui_format_unit_type(char* out, int32_t size, const uint8_t* type_record, in
 void ui_format_upgrade(char* out, int32_t size, const uint8_t* upgrade_record, bool plain);
 void ui_format_commander(char* out, int32_t size, const PopupCommander& officer);
 
-void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
-void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
-void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b, char* out);
-void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
+void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);
+void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);
+void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a, const uint8_t* b,
+                      char* out);
+void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);

@@ -1,19 +1,9 @@
-// Stand-ins for the screen, palette, keyboard, pointer and sound services
+// Stand-ins for the keyboard, pointer and sound services
 // that the widgets call, until those modules provide them. Each declaration keeps
 // the name the widgets will call; replace this file when the real ones exist.
 #pragma once
 #include <cstdint>
 
-// --- stand-in: screen geometry and blits ---
-extern int32_t screen_width;
-extern int32_t screen_height;
-extern uint8_t colour_remap_table[256];
-void screen_put_rect(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch);
-void screen_put_rect_masked(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch);
-void screen_get_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* dst);
-void screen_save_screenshot();
-// --- stand-in: palette ---
-int32_t palette_pulse_colour(int32_t colour, int32_t phase, uint32_t rgb_a, uint32_t rgb_b, int32_t n);
 // --- stand-in: keyboard ---
 int key_queue_count();
 int key_queue_pop();

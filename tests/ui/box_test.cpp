@@ -96,7 +96,7 @@ TEST_F(Box, Placement) {
 std::pair<int32_t, uint32_t> run_box(const char* text, int32_t mode) {
     std::string copy = text;
     uint32_t t0 = ui_game_ticks();
-    int32_t r = ui_message_box(copy.data(), nullptr, -1, -1, mode, -1, 0, 0);
+    int32_t r = ui_message_box(copy.data(), nullptr, -1, -1, mode, -1, nullptr, nullptr);
     return {r, ui_game_ticks() - t0};
 }
 

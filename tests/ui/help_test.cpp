@@ -49,7 +49,8 @@ TEST_F(Help, ZoneFilesAndHitTests) {
 }
 
 TEST_F(Help, LoadsFromTheArchive) {
-    dir.write("DATA/COMMON.FS", tvtest::fs_image({{"A.QH", "1 2 3 4\nbar\n"}, {"B.QH", "5 6 7 8\nscreen\n"}}));
+    dir.write("DATA/COMMON.FS",
+              tvtest::fs_image({{"A.QH", "1 2 3 4\nbar\n"}, {"B.QH", "5 6 7 8\nscreen\n"}}));
     help_load_zones("A.QH", 0, 0, 0);
     help_load_zones("B.QH", 10, 20, 1);
     ASSERT_EQ(help_zone_count, 2);
