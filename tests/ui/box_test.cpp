@@ -1,4 +1,5 @@
 // Message boxes, the edit line and the input waits.
+#include "platform/palette.h"
 #include "platform/rng.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
@@ -187,6 +188,24 @@ TEST_F(Box, NoticeWaitsItsMinimumTime) {
     key_at(3, {'q'});
     r = run_box("Done", BOX_ANY_INPUT);
     EXPECT_LT(r.second, 10u);
+}
+
+TEST_F(Box, PulseColourStepsEveryFourTicks) {
+    const uint8_t a[3] = {180, 0, 0}, b[3] = {80, 0, 0};
+    palette_reset_counters();
+    key_at(21, {'x'});
+    std::string text = "Pulse";
+    ui_message_box(text.data(), nullptr, -1, -1, BOX_ANY_INPUT, 123, a, b);
+    uint32_t writes = palette_dac_writes();
+    EXPECT_GE(writes, 5u);
+    EXPECT_LE(writes, 7u);
+    palette_reset_counters();
+    events().clear();
+    calls() = 0;
+    key_at(21, {'x'});
+    text = "No pulse";
+    ui_message_box(text.data(), nullptr, -1, -1, BOX_ANY_INPUT, -1, a, b);
+    EXPECT_EQ(palette_dac_writes(), 0u);
 }
 
 TEST_F(Box, ModeZeroKeepsRightClickLatched) {
