@@ -23,7 +23,11 @@ uint8_t g_shape[MAP_W * 100];
 
 bool unit_info(int u, SoundUnitInfo* out) {
     if (u < 0 || u >= 100 || g_units[u].type < 0) return false;
-    *out = {g_units[u].cell, g_units[u].class_bits, &g_types[g_units[u].type]};
+    const UnitType& t = g_types[g_units[u].type];
+    *out = {g_units[u].cell, g_units[u].class_bits,
+            t.engine_sound,  {t.weapon_sounds[0], t.weapon_sounds[1], t.weapon_sounds[2]},
+            t.sound_z,       t.sound_s,
+            t.sound_h};
     return true;
 }
 bool cell_info(int32_t c, SoundCellInfo* out) {
