@@ -1,4 +1,5 @@
 #include "platform/rng.h"
+#include "platform/sound_entries.h"
 #include "tests/sound/sound_fixture.h"
 
 using namespace soundtest;
@@ -331,4 +332,30 @@ TEST_F(SoundLayer, SpeechStreamPlaysAnArchiveEntryToItsEnd) {
     for (size_t i = speech.size() * 2; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
     clip_close_speech();
     EXPECT_EQ(speech_stream, 0);
+}
+
+TEST_F(SoundLayer, SpeechReadsOnlyItsEntryWhateverItsHeaderSays) {
+    std::vector<int16_t> speech = ramp(500, 1, 10);
+    Bytes wav = make_wav(1, 16, 11025, pcm16(speech));
+    // A data length far past the entry: the next entry's bytes must not be heard.
+    wav[40] = char(0xA0);
+    wav[41] = char(0x86);
+    wav[42] = char(0x01);
+    wav[4] = wav[5] = wav[6] = char(0x7F);
+    std::map<std::string, Bytes> speaker = {{"S_BAD.DP2", wav}, {"T", filled(20000, 0x7F)}};
+    dir.write("DATA/SPEAKER.FS", make_fs(speaker));
+    samples["A"] = filled(10, 0);
+    start();
+    ASSERT_EQ(clip_open_speech("SPEAKER", "S_BAD.DP2"), 1);
+    sound_entry_size("SAMPLES", "A"); // another archive made current: the stream reads on
+    std::vector<int16_t> got;
+    for (int k = 0; k < 40 && clip_speech_playing(); ++k) {
+        clip_service_speech();
+        std::vector<int16_t> part = render(100);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(clip_speech_playing(), 0);
+    ASSERT_GE(got.size(), speech.size() * 2);
+    for (size_t i = 0; i < speech.size(); ++i) ASSERT_EQ(got[2 * i], speech[i]) << i;
+    for (size_t i = speech.size() * 2; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
 }
