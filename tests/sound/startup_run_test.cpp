@@ -26,8 +26,15 @@ GameRun run_game(const std::string& env, const std::string& args) {
     return r;
 }
 
+// The game reads its data from the bundled CD tree. The unit types are read
+// before the CD marker file, on the archive layer's first CD letter X.
 bool have_game() {
-    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale");
+    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale") &&
+           std::filesystem::exists(TV_BINARY_DIR "/cd/DATA/COMMON.FS");
+}
+std::string game_dirs(const tvtest::TempDir& dir) {
+    dir.write("TARNVALE.CD", "X");
+    return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " TV_BINARY_DIR "/cd";
 }
 } // namespace
 
@@ -37,7 +44,7 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     dir.write("DRIVERS/MDI.INI", "driver=none\n");
     GameRun r = run_game("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy",
-                         "--game-dir " + dir.path() + " --window --clock virtual --audio-driver dummy");
+                         game_dirs(dir) + " --window --clock virtual --audio-driver dummy");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
@@ -47,7 +54,7 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
 TEST(SoundStartup, NoDriverFileRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
-    GameRun r = run_game("SDL_AUDIODRIVER=dummy", "--game-dir " + dir.path() + " --headless");
+    GameRun r = run_game("SDL_AUDIODRIVER=dummy", game_dirs(dir) + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no digi card specified (run setup.bat)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
@@ -57,7 +64,7 @@ TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", "--game-dir " + dir.path() + " --headless");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", game_dirs(dir) + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
 }
@@ -66,9 +73,8 @@ TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r =
-        run_game("SDL_AUDIODRIVER=nosuchdriver",
-                 "--game-dir " + dir.path() + " --window --clock virtual --audio-driver nosuchdriver");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",
+                         game_dirs(dir) + " --window --clock virtual --audio-driver nosuchdriver");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ error initializing specified sound card !!!!\n"), std::string::npos) << r.out;
 }
