@@ -1,11 +1,14 @@
 // The data kit's sound generator on the repository's parameters.
+#include "gamedata/defparse.h"
 #include "host/audio.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -41,7 +44,39 @@ TEST(SoundGenerator, BundledSoundsKeepTheirLimits) {
     EXPECT_GT(menu, 0u);
     EXPECT_LE(menu, 1267400u);
     auto sz = [&](const char* n) { return fs::file_size(out.path() + "/fs/SAMPLES/" + n); };
-    EXPECT_LE(sz("8ETRKST") + sz("8ETRKMV"), 34000u);
+    EXPECT_LE(sz("8TRK_ST") + sz("8TRK_MV"), 34000u);
+
+    // Every sample the definition lists name, and a track for every song.
+    const std::string common = TV_SOURCE_DIR "/datakit/content/fs/COMMON/";
+    for (const char* list : {"SAMPLES.DEF", "M_SOUNDS.DEF", "A_SOUNDS.DEF", "Z_SOUNDS.DEF", "S_SOUNDS.DEF",
+                             "O_SOUNDS.DEF", "H_SOUNDS.DEF"}) {
+        std::ifstream f(common + list, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << list;
+        char line[512];
+        int names = 0;
+        for (const char* p = text.c_str(); (p = def_next_line(line, sizeof line, p));) {
+            if (std::string(line) == "#") continue;
+            ++names;
+            EXPECT_TRUE(fs::exists(out.path() + "/fs/SAMPLES/" + line)) << list << ": " << line;
+        }
+        EXPECT_GT(names, 0) << list;
+    }
+    std::ifstream m(common + "MUSIC.DEF");
+    std::string music((std::istreambuf_iterator<char>(m)), std::istreambuf_iterator<char>());
+    int songs = 0;
+    for (size_t at = 0; (at = music.find("AddMusic(", at)) != std::string::npos; ++at) {
+        size_t line = music.rfind('\n', at);
+        line = line == std::string::npos ? 0 : line + 1;
+        if (music.find_first_not_of(" \t", line) != at) continue; // a comment's example
+        size_t comma = music.find(',', at);
+        int track = std::atoi(music.c_str() + comma + 1);
+        char file[32];
+        std::snprintf(file, sizeof file, "/cd/CDAUDIO/TRACK%02d.WAV", track);
+        EXPECT_TRUE(fs::exists(out.path() + file)) << "track " << track;
+        ++songs;
+    }
+    EXPECT_GT(songs, 0);
 
     // The speech and the CD tracks open as the game opens them.
     tvtest::TempDir game;
@@ -54,7 +89,7 @@ TEST(SoundGenerator, BundledSoundsKeepTheirLimits) {
     EXPECT_EQ(s, 1);
     host_stream_close(s);
     int cd = host_cd_open(0);
-    for (int track : {2, 3, 4}) {
+    for (int track : {2, 3, 4, 5, 6, 7}) {
         uint32_t start = 0, end = 0;
         EXPECT_TRUE(host_cd_track_range(cd, track, &start, &end)) << track;
         EXPECT_GT(end - start, 10000u) << "track " << track << " lasts over ten seconds";
