@@ -1,3 +1,7 @@
+#include "gamedata/config.h"
+#include "gamedata/loaders.h"
+#include "gamedata/sound_link.h"
+#include "gamedata/tables.h"
 #include "platform/rng.h"
 #include "platform/sound_entries.h"
 #include "tests/sound/sound_fixture.h"
@@ -358,4 +362,27 @@ TEST_F(SoundLayer, SpeechReadsOnlyItsEntryWhateverItsHeaderSays) {
     ASSERT_GE(got.size(), speech.size() * 2);
     for (size_t i = 0; i < speech.size(); ++i) ASSERT_EQ(got[2 * i], speech[i]) << i;
     for (size_t i = speech.size() * 2; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+}
+
+TEST_F(SoundLayer, DefinitionTablesThroughTheConnection) {
+    cd.write("CDAUDIO/TRACK05.WAV", make_wav(2, 16, 11025, pcm16(ramp(11025, 2, 0))));
+    start();
+    gamedata_connect_sound();
+    std::strcpy(music_entries[0].name, "March");
+    music_entries[0].cd_track = 5;
+    music_count = 1;
+    music_on = 1;
+    music_play("MARCH", 0);
+    EXPECT_EQ(cd_playing, 1);
+    EXPECT_EQ(cd_range_start, 5000000u);
+    music_stop();
+    music_on = 0; // the switch off: the MIDI branch, which has no driver here
+    music_play("MARCH", 0);
+    EXPECT_EQ(cd_playing, 0);
+    music_on = 1;
+    EXPECT_EQ(sound_world.a_sound_names, a_sound_names);
+    EXPECT_EQ(sound_world.s_sound_names[1], s_sound_names[1][0]);
+    EXPECT_EQ(sound_world.big_map_music_volume, &big_map_music_volume);
+    music_count = 0;
+    music_entries[0] = MusicEntry{};
 }
