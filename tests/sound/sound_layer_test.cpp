@@ -386,3 +386,27 @@ TEST_F(SoundLayer, DefinitionTablesThroughTheConnection) {
     music_count = 0;
     music_entries[0] = MusicEntry{};
 }
+
+TEST_F(SoundLayer, BrokenTrackFilesAreSilence) {
+    Bytes good = make_wav(2, 16, 11025, pcm16(ramp(100, 2, 0)));
+    Bytes wraps = good;
+    wraps[16] = wraps[17] = wraps[18] = wraps[19] = char(0xFF); // fmt chunk size FFFFFFFFh
+    Bytes bits24 = good;
+    bits24[34] = 24;
+    Bytes no_fmt = "RIFF";
+    put32(no_fmt, 12);
+    no_fmt += "WAVEdata";
+    put32(no_fmt, 0);
+    const Bytes files[] = {wraps, bits24, no_fmt, "RIFX", good.substr(0, 30)};
+    for (int i = 0; i < 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "CDAUDIO/TRACK%02d.WAV", 10 + i);
+        cd.write(name, files[i]);
+    }
+    start();
+    for (int i = 0; i < 5; ++i) {
+        music_start_cd(10 + i);
+        EXPECT_EQ(cd_playing, 0) << i;
+        render(50);
+    }
+}
