@@ -3,12 +3,6 @@
 
 #include "platform/rng.h"
 
-StatBonus level_bonuses[LEVEL_BONUS_COUNT];
-StatBonus formation_bonuses[FORMATION_BONUS_COUNT];
-UpgradeRecord upgrades[UPGRADE_COUNT];
-int16_t upgrade_group_types[UPGRADE_GROUP_COUNT][UPGRADE_GROUP_TYPES];
-int16_t upgrade_group_counts[UPGRADE_GROUP_COUNT];
-RankRecord rank_records[RANK_RECORD_COUNT];
 CampaignLevel campaign_level;
 
 int battle_vary_amount(int a) {

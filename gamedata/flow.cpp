@@ -1,6 +1,11 @@
 #include "gamedata/flow.h"
 
+#include "gamedata/config.h"
+#include "gamedata/loaders.h"
+
+#include "host/dos.h"
 #include "host/host.h"
+#include "platform/archive.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
 #include "platform/pointer.h"
@@ -11,7 +16,23 @@
 
 int game_main(const std::vector<std::string>& args) {
     (void)args;
+    tutorials_done = 0;
+    if (!load_unit_types()) {
+        log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
+        return 1;
+    }
+    save_create_directories();
+    // The CD drive's letter, as the installer noted it.
+    int cd = dos_open("TARNVALE.CD", DOS_OPEN_READ);
+    if (cd >= 0) {
+        char letter = 0;
+        if (dos_read(cd, &letter, 1) == 1) archive_set_cd_letter(letter);
+        dos_close(cd);
+    }
+    load_select_pictures();
     rng_seed_from_clock();
+    config_init();
+    startup_run_loaders();
     sys_install_critical_handler();
     sound_init();
     tick_lock_and_alloc();
@@ -28,5 +49,5 @@ int game_main(const std::vector<std::string>& args) {
     host_text_write("Tarnvale: the platform layer is up; the game's screens are not built yet.\n");
     tick_wait(86);
     sys_shutdown();
-    return 0;
+    return config_write() == 0 ? 0 : 255;
 }

@@ -15,16 +15,16 @@ struct WeaponPictures {
 };
 
 struct UnitType {
-    char name[37];              // replaced at start-up by line n of UNITS.<lang>
-    char graphics[6];           // base name in the unit picture library
+    char name[37];    // replaced at start-up by line n of UNITS.<lang>
+    char graphics[6]; // base name in the unit picture library
     char turret_graphics[6];
     char portrait[9];
-    uint8_t class_bits;         // bit 0 turret, bit 2 flying, bit 4 target class 0, bit 5 target class 1
+    uint8_t class_bits; // bit 0 turret, bit 2 flying, bit 4 target class 0, bit 5 target class 1
     uint8_t ap_max;
     uint8_t anim_frames;
     uint8_t ap_step;
     uint8_t strength_max;
-    uint8_t attack[4];          // against target classes 0, 1, 2 (flying), 3 (map objects)
+    uint8_t attack[4]; // against target classes 0, 1, 2 (flying), 3 (map objects)
     uint8_t defence;
     uint8_t type_byte_68;
     uint8_t initiative;
@@ -32,7 +32,7 @@ struct UnitType {
     uint8_t combat_flags;
     uint8_t combat_flags_2;
     uint8_t ap_attack;
-    WeaponPictures weapons[3];  // per target class 0, 1, 2
+    WeaponPictures weapons[3]; // per target class 0, 1, 2
     uint8_t projectile_flags;
     char projectile[13];
     uint16_t ability;
@@ -49,10 +49,10 @@ struct UnitType {
     uint8_t death_frames;
     uint8_t blast_attack;
     uint8_t blast_attack_1;
-    uint16_t destruction;        // 0 removed, 1 becomes another type, 2 explodes
-    uint16_t destruction_param;  // the new type, or the blast radius
-    uint8_t engine_sound;        // record of m_sound_names
-    uint8_t weapon_sounds[3];    // records of a_sound_names by shot kind
+    uint16_t destruction;       // 0 removed, 1 becomes another type, 2 explodes
+    uint16_t destruction_param; // the new type, or the blast radius
+    uint8_t engine_sound;       // record of m_sound_names
+    uint8_t weapon_sounds[3];   // records of a_sound_names by shot kind
     uint8_t sound_z;
     uint8_t sound_s;
     uint8_t sound_h;
