@@ -5,9 +5,7 @@
 #include "platform/picture.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "platform/palette.h"
 #include "platform/screen.h"
-#include "platform/ui_standin.h"
 
 #include <cstring>
 

@@ -12,7 +12,9 @@
 #include "platform/buffers.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
-#include "platform/ui_standin.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
 
 #include <cstdarg>
 #include <cstdio>

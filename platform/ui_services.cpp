@@ -1,7 +1,7 @@
 // The widgets' accessors of the game's tables.
 #include "platform/ui_services.h"
 
-#include "platform/ui_standin.h"
+#include "platform/sound.h"
 
 static const UiTextSource* g_source = nullptr;
 

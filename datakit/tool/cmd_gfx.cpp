@@ -1,4 +1,4 @@
-// "gfx font", "gfx frames", "gfx cursors", "gfx icons": the interface pictures of the
+// "gfx font", "gfx frames", "gfx icons": the interface pictures of the
 // bundled data, drawn from the readable sources in datakit/gfx/.
 #include "datakit/tool/command.h"
 #include "datakit/tool/gfx_encode.h"
@@ -204,53 +204,6 @@ int gfx_frames(const TvkitArgs& a) {
     return ok ? 0 : 1;
 }
 
-// ---- cursors ----
-
-int gfx_cursors(const TvkitArgs& a) {
-    std::string src = arg(a, "--src"), out = arg(a, "--out");
-    if (src.empty() || out.empty()) return 2;
-    auto look = read_look(arg(a, "--look"));
-    uint8_t fill = col(look, "text", 119), outline = col(look, "shadow", 254);
-    std::string text;
-    if (!read_text(src, text)) return 1;
-    std::string name;
-    std::vector<std::string> rows;
-    auto flush = [&]() -> bool {
-        if (name.empty()) return true;
-        size_t w = rows.empty() ? 0 : rows[0].size();
-        if (w == 0 || w % 4 || w > 32 || rows.size() > 255) {
-            std::fprintf(stderr, "gfx cursors: %s: width must be a multiple of 4 up to 32\n", name.c_str());
-            return false;
-        }
-        std::vector<uint8_t> bytes = {uint8_t(w), uint8_t(rows.size())};
-        for (const auto& r : rows) {
-            if (r.size() != w) {
-                std::fprintf(stderr, "gfx cursors: %s: uneven rows\n", name.c_str());
-                return false;
-            }
-            for (char c : r) bytes.push_back(c == '#' ? outline : c == 'o' ? fill : 0);
-        }
-        bool ok = write_file(out + "/" + name + ".CUR", bytes);
-        name.clear();
-        rows.clear();
-        return ok;
-    };
-    for (const std::string& l : lines_of(text)) {
-        if (l.rfind("#", 0) == 0 && name.empty()) continue;
-        if (l.rfind("cursor ", 0) == 0) {
-            if (!flush()) return 1;
-            name = l.substr(7);
-            continue;
-        }
-        if (l.empty()) {
-            if (!flush()) return 1;
-            continue;
-        }
-        if (!name.empty()) rows.push_back(l);
-    }
-    return flush() ? 0 : 1;
-}
-
 // ---- icons and button styles ----
 
 void draw_label(Canvas& c, const std::string& label, uint8_t colour, int dy = 0) {
@@ -365,6 +318,5 @@ int gfx_icons(const TvkitArgs& a) {
 
 TVKIT_COMMAND("gfx font", "--src GLYPHS.txt --out FONT_001.FNT", gfx_font);
 TVKIT_COMMAND("gfx frames", "--look LOOK.txt --out DIR", gfx_frames);
-TVKIT_COMMAND("gfx cursors", "--src CURSORS.txt --look LOOK.txt --out DIR", gfx_cursors);
 TVKIT_COMMAND("gfx icons", "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt [--buttons BUTTONS.ENG] --out DIR",
               gfx_icons);

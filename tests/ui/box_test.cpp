@@ -19,7 +19,9 @@ const char* g_no = "No";
 const char* other_text(int32_t n) {
     return n == 1 ? g_yes : n == 2 ? g_no : "";
 }
+int g_sample_plays = 0; // every sample play asks for the sample's name
 const char* sample_name(int32_t n) {
+    ++g_sample_plays;
     static char names[200][16];
     std::snprintf(names[n], sizeof names[n], "S%d.RAW", int(n));
     return names[n];
@@ -348,9 +350,9 @@ TEST_F(Box, TypingSoundShuffle) {
 }
 
 TEST_F(Box, EditLinePlaysTheTypingSamples) {
-    standin_sample_plays = 0;
+    g_sample_plays = 0;
     edit("", {'a', 8, 'b', 13});
-    EXPECT_EQ(standin_sample_plays, 2) << "Backspace and Enter play nothing";
+    EXPECT_EQ(g_sample_plays, 2) << "Backspace and Enter play nothing";
 }
 
 TEST_F(Box, WaitForInput) {

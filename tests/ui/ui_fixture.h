@@ -7,7 +7,9 @@
 #include "platform/archive.h"
 #include "platform/font.h"
 #include "platform/tick.h"
-#include "platform/ui_standin.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
 #include "tests/screen/screen_fixture.h"
 #include "tests/support/test_host.h"
 
