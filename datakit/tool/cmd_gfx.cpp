@@ -318,5 +318,6 @@ int gfx_icons(const TvkitArgs& a) {
 
 TVKIT_COMMAND("gfx font", "--src GLYPHS.txt --out FONT_001.FNT", gfx_font);
 TVKIT_COMMAND("gfx frames", "--look LOOK.txt --out DIR", gfx_frames);
-TVKIT_COMMAND("gfx icons", "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt [--buttons BUTTONS.ENG] --out DIR",
+TVKIT_COMMAND("gfx icons",
+              "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt [--buttons BUTTONS.ENG] --out DIR",
               gfx_icons);
