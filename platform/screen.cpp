@@ -4,7 +4,7 @@
 #include "host/host.h"
 #include "host/vesa.h"
 #include "platform/log.h"
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
 
 #include <cstring>
 

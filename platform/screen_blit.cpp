@@ -1,4 +1,4 @@
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 
 #include <algorithm>

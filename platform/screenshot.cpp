@@ -1,7 +1,7 @@
 #include "host/dos.h"
 #include "host/vesa.h"
 #include "platform/log.h"
-#include "platform/pointer_standin.h"
+#include "platform/pointer.h"
 #include "platform/screen.h"
 
 #include <cstring>
