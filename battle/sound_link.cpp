@@ -10,7 +10,11 @@ bool unit_info(int unit, SoundUnitInfo* out) {
     const BattleUnit& u = battle_units[unit];
     // A type number outside the table has no sounds.
     if (u.type >= UNIT_TYPE_COUNT) return false;
-    *out = {int32_t(u.cell), u.class_bits, &unit_types[u.type]};
+    const UnitType& t = unit_types[u.type];
+    *out = {int32_t(u.cell), u.class_bits,
+            t.engine_sound,  {t.weapon_sounds[0], t.weapon_sounds[1], t.weapon_sounds[2]},
+            t.sound_z,       t.sound_s,
+            t.sound_h};
     return true;
 }
 

@@ -204,8 +204,10 @@ template <typename ReadFn> bool wav_read_header(ReadFn read, WavFormat& f, uint3
             f.data_bytes -= f.data_bytes % uint32_t(f.channels * f.bits / 8);
             return true;
         }
-        uint32_t padded = size + (size & 1);
-        if (padded > riff_left || padded > (1u << 20)) return false;
+        // In 64 bits: a size of FFFFFFFFh padded in 32 bits would wrap to 0 and pass.
+        uint64_t padded64 = uint64_t(size) + (size & 1);
+        if (padded64 > riff_left || padded64 > (1u << 20)) return false;
+        uint32_t padded = uint32_t(padded64);
         std::vector<uint8_t> body(padded);
         if (padded && !read(padded, body.data())) return false;
         header_bytes += padded;

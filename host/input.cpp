@@ -27,6 +27,7 @@ struct InputState {
     bool aim_pending = false; // a move not yet turned into mickeys
     bool aim_check = false;   // a move went to the game since the last delivery
     int aim_x = 0, aim_y = 0;
+    bool aim_inside = true;           // the host pointer is over the picture, not over the bars or outside
     int queued_dx = 0, queued_dy = 0; // mickeys queued but not yet delivered
     bool cursor_hidden = false;
     std::vector<ScriptEvent> script;
@@ -66,7 +67,7 @@ void run_script(uint64_t now) {
         case SCRIPT_BUTTON_UP: host_input_button(e.button, false); break;
         case SCRIPT_PICTURE: {
             std::string dir = st.picture_dir.empty() ? std::string(".") : st.picture_dir;
-            if (!host_input_save_picture(dir + "/" + e.name))
+            if (!host_video_save_png((dir + "/" + e.name).c_str()))
                 std::fprintf(stderr, "script: picture %s could not be saved\n", e.name.c_str());
             break;
         }
@@ -75,46 +76,10 @@ void run_script(uint64_t now) {
     }
 }
 
-// Window coordinates to screen pixels and back. With a logical size on the
-// renderer SDL already gives events in screen pixels; otherwise the screen is
-// taken as scaled to fit the window and centred.
-struct Fit {
-    bool logical;
-    double scale;
-    double ox, oy;
-};
-
-Fit window_fit(SDL_Window* window) {
-    Fit f{false, 1.0, 0, 0};
-    if (!window) return f;
-    SDL_Renderer* r = SDL_GetRenderer(window);
-    int lw = 0, lh = 0;
-    if (r) SDL_RenderGetLogicalSize(r, &lw, &lh);
-    if (lw > 0 && lh > 0) {
-        f.logical = true;
-        return f;
-    }
-    int ww = 0, wh = 0, gw = 0, gh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    host_mouse_game_range(&gw, &gh);
-    if (ww <= 0 || wh <= 0 || gw <= 0 || gh <= 0) return f;
-    f.scale = std::min(double(ww) / gw, double(wh) / gh);
-    f.ox = (ww - gw * f.scale) / 2;
-    f.oy = (wh - gh * f.scale) / 2;
-    return f;
-}
-
 void warp_host_pointer(int gx, int gy) {
     SDL_Window* window = SDL_GetMouseFocus();
-    if (!window) return; // the pointer is elsewhere: leave it alone
-    Fit f = window_fit(window);
     int wx, wy;
-    if (f.logical) {
-        SDL_RenderLogicalToWindow(SDL_GetRenderer(window), gx + 0.5f, gy + 0.5f, &wx, &wy);
-    } else {
-        wx = int(f.ox + (gx + 0.5) * f.scale);
-        wy = int(f.oy + (gy + 0.5) * f.scale);
-    }
+    if (!window || !host_video_screen_to_window(gx, gy, &wx, &wy)) return; // the pointer is elsewhere
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 
@@ -133,14 +98,10 @@ void flush_aim() {
 }
 
 void on_motion(const SDL_MouseMotionEvent& m) {
-    SDL_Window* window = SDL_GetWindowFromID(m.windowID);
-    Fit f = window_fit(window);
-    int gx = m.x, gy = m.y;
-    if (!f.logical) {
-        gx = int((m.x - f.ox) / f.scale);
-        gy = int((m.y - f.oy) / f.scale);
-    }
+    int gx, gy, vx, vy, vw, vh;
+    if (!host_video_window_to_screen(m.x, m.y, &gx, &gy) || !host_video_viewport(&vx, &vy, &vw, &vh)) return;
     host_input_pointer_to(gx, gy);
+    st.aim_inside = m.x >= vx && m.y >= vy && m.x < vx + vw && m.y < vy + vh;
 }
 
 void on_key(const SDL_KeyboardEvent& k) {
@@ -219,11 +180,8 @@ void host_input_on_yield(uint64_t now_ns) {
         int gx, gy;
         host_mouse_game_position(&gx, &gy);
         // The game clamped, froze or moved its pointer: the host's follows it.
-        // A pointer on its way out of the screen area is let go, so that it can leave the window.
-        int rw, rh;
-        host_mouse_game_range(&rw, &rh);
-        bool inside = st.aim_x >= 0 && st.aim_y >= 0 && st.aim_x < rw && st.aim_y < rh;
-        if (st.windowed && inside && (gx != st.aim_x || gy != st.aim_y)) warp_host_pointer(gx, gy);
+        // A pointer on its way out of the picture is let go, so that it can leave the window.
+        if (st.windowed && st.aim_inside && (gx != st.aim_x || gy != st.aim_y)) warp_host_pointer(gx, gy);
     }
 }
 
@@ -277,6 +235,7 @@ void host_input_key(int key, bool down) {
 
 void host_input_pointer_to(int x, int y) {
     st.aim_pending = true;
+    st.aim_inside = true;
     st.aim_x = x;
     st.aim_y = y;
 }

@@ -27,7 +27,3 @@ void host_input_release_all();
 const std::string& host_input_script_error();
 // Test support: false once every scripted event has run.
 bool host_input_script_running();
-
-// Stand-in until the video backend can save the screen: writes the picture of
-// a scripted "picture" command; returns false when it cannot.
-bool host_input_save_picture(const std::string& path);

@@ -39,8 +39,10 @@ bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int he
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t ihdr[13];
-    ihdr[0] = uint8_t(width >> 24), ihdr[1] = uint8_t(width >> 16), ihdr[2] = uint8_t(width >> 8), ihdr[3] = uint8_t(width);
-    ihdr[4] = uint8_t(height >> 24), ihdr[5] = uint8_t(height >> 16), ihdr[6] = uint8_t(height >> 8), ihdr[7] = uint8_t(height);
+    ihdr[0] = uint8_t(width >> 24), ihdr[1] = uint8_t(width >> 16), ihdr[2] = uint8_t(width >> 8),
+    ihdr[3] = uint8_t(width);
+    ihdr[4] = uint8_t(height >> 24), ihdr[5] = uint8_t(height >> 16), ihdr[6] = uint8_t(height >> 8),
+    ihdr[7] = uint8_t(height);
     ihdr[8] = 8;  // bits per component
     ihdr[9] = 2;  // truecolour
     ihdr[10] = 0; // deflate

@@ -66,7 +66,9 @@ const ModeGeometry* find_mode(uint16_t mode) {
     return nullptr;
 }
 
-uint16_t total_memory_units() { return uint16_t(g_card.memory_size / 65536); }
+uint16_t total_memory_units() {
+    return uint16_t(g_card.memory_size / 65536);
+}
 
 void controller_info(HostVideoRegs& r) {
     uint8_t* p = dos_bytes(r.es, r.di, 256);
@@ -74,8 +76,8 @@ void controller_info(HostVideoRegs& r) {
     std::memset(p, 0, 256);
     std::memcpy(p, "VESA", 4);
     put16(p + 0x04, 0x0102);
-    put32(p + 0x06, 0);      // no OEM string
-    put32(p + 0x0A, 0);      // capabilities: fixed 6-bit DAC
+    put32(p + 0x06, 0);                                            // no OEM string
+    put32(p + 0x0A, 0);                                            // capabilities: fixed 6-bit DAC
     put32(p + 0x0E, uint32_t(r.es) << 16 | uint16_t(r.di + 0x22)); // mode list inside the block
     put16(p + 0x12, total_memory_units());
     uint8_t* list = p + 0x22;
@@ -183,7 +185,9 @@ void display_start(HostVideoRegs& r) {
     host_video_on_display_start();
 }
 
-uint64_t retrace_period_index(uint64_t now) { return now * RETRACE_HZ / NS_PER_SECOND; }
+uint64_t retrace_period_index(uint64_t now) {
+    return now * RETRACE_HZ / NS_PER_SECOND;
+}
 
 uint8_t input_status() {
     uint64_t now = host_time_ns();
@@ -255,8 +259,10 @@ uint8_t* host_vga_window(uint32_t linear) {
     if (g_card.memory.empty()) return nullptr;
     const HostVesaCard& w = g_card.windows;
     int window = -1;
-    if (w.window_b_present && linear == uint32_t(w.window_b_segment) * 16) window = 1;
-    else if (linear == WINDOW_A_LINEAR) window = 0;
+    if (w.window_b_present && linear == uint32_t(w.window_b_segment) * 16)
+        window = 1;
+    else if (linear == WINDOW_A_LINEAR)
+        window = 0;
     if (window < 0) return nullptr;
     uint32_t start = uint32_t(g_card.position[window]) * w.granularity_kb * 1024;
     return g_card.memory.data() + start;
@@ -284,17 +290,39 @@ void host_vesa_release() {
     g_card.width = g_card.height = 0;
 }
 
-uint16_t host_vesa_mode() { return g_card.mode; }
-int host_vesa_width() { return g_card.width; }
-int host_vesa_height() { return g_card.height; }
-const uint8_t* host_vesa_memory() { return g_card.memory.data(); }
-uint32_t host_vesa_memory_size() { return g_card.memory_size; }
-uint32_t host_vesa_display_offset() { return g_card.display_offset; }
-uint16_t host_vesa_window_position(int window) { return g_card.position[window ? 1 : 0]; }
-const uint8_t* host_vesa_dac() { return g_card.dac; }
-int host_vesa_bank_switches() { return g_card.bank_log_count; }
+uint16_t host_vesa_mode() {
+    return g_card.mode;
+}
+int host_vesa_width() {
+    return g_card.width;
+}
+int host_vesa_height() {
+    return g_card.height;
+}
+const uint8_t* host_vesa_memory() {
+    return g_card.memory.data();
+}
+uint32_t host_vesa_memory_size() {
+    return g_card.memory_size;
+}
+uint32_t host_vesa_display_offset() {
+    return g_card.display_offset;
+}
+uint16_t host_vesa_window_position(int window) {
+    return g_card.position[window ? 1 : 0];
+}
+const uint8_t* host_vesa_dac() {
+    return g_card.dac;
+}
+int host_vesa_bank_switches() {
+    return g_card.bank_log_count;
+}
 uint16_t host_vesa_bank_switch(int i) {
     return i >= 0 && i < g_card.bank_log_count && i < BANK_LOG_SIZE ? g_card.bank_log[i] : 0xFFFF;
 }
-void host_vesa_clear_bank_log() { g_card.bank_log_count = 0; }
-uint32_t host_vesa_retrace_count() { return uint32_t(retrace_period_index(host_time_ns())); }
+void host_vesa_clear_bank_log() {
+    g_card.bank_log_count = 0;
+}
+uint32_t host_vesa_retrace_count() {
+    return uint32_t(retrace_period_index(host_time_ns()));
+}

@@ -36,14 +36,14 @@ void host_vesa_reset(const HostOptions& options);
 void host_vesa_release();
 
 // What the card holds, for the window, pictures and tests.
-uint16_t host_vesa_mode();             // 3 in text mode
-int host_vesa_width();                 // 0 in text mode
+uint16_t host_vesa_mode(); // 3 in text mode
+int host_vesa_width();     // 0 in text mode
 int host_vesa_height();
 const uint8_t* host_vesa_memory();
-uint32_t host_vesa_memory_size();      // bytes
-uint32_t host_vesa_display_offset();   // byte offset of the display start
+uint32_t host_vesa_memory_size();               // bytes
+uint32_t host_vesa_display_offset();            // byte offset of the display start
 uint16_t host_vesa_window_position(int window); // 0 = A, 1 = B, in granularity units
-const uint8_t* host_vesa_dac();        // 768 6-bit components
+const uint8_t* host_vesa_dac();                 // 768 6-bit components
 // Every window A position set since the last clear (bank-switch accounting).
 int host_vesa_bank_switches();
 uint16_t host_vesa_bank_switch(int i);

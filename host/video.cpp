@@ -21,8 +21,8 @@ struct Window {
     bool fullscreen = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frame = nullptr;  // the mode's pixels, nearest sampling
-    SDL_Texture* sharp = nullptr;  // an integer multiple of the frame, sampled linearly
+    SDL_Texture* frame = nullptr; // the mode's pixels, nearest sampling
+    SDL_Texture* sharp = nullptr; // an integer multiple of the frame, sampled linearly
     int frame_w = 0, frame_h = 0;
     int sharp_k = 0;
     bool targets = false;
@@ -83,10 +83,12 @@ bool open_window(int w, int h) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (g_win.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_win.window = SDL_CreateWindow("Tarnvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * k, h * k, flags);
+    g_win.window =
+        SDL_CreateWindow("Tarnvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * k, h * k, flags);
     if (!g_win.window) return false;
     SDL_SetWindowMinimumSize(g_win.window, 320, 240);
-    g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    g_win.renderer =
+        SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!g_win.renderer) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_SOFTWARE);
     if (!g_win.renderer) {
         close_window();
@@ -97,7 +99,8 @@ bool open_window(int w, int h) {
     g_win.max_texture = 4096;
     if (SDL_GetRendererInfo(g_win.renderer, &info) == 0) {
         g_win.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        if (info.max_texture_width > 0) g_win.max_texture = SDL_min(info.max_texture_width, info.max_texture_height);
+        if (info.max_texture_width > 0)
+            g_win.max_texture = SDL_min(info.max_texture_width, info.max_texture_height);
     }
     return true;
 }
@@ -105,7 +108,8 @@ bool open_window(int w, int h) {
 bool ensure_frame_texture(int w, int h) {
     if (g_win.frame && g_win.frame_w == w && g_win.frame_h == h) return true;
     destroy_textures();
-    g_win.frame = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    g_win.frame =
+        SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!g_win.frame) return false;
     SDL_SetTextureScaleMode(g_win.frame, SDL_ScaleModeNearest);
     g_win.frame_w = w;
@@ -251,7 +255,8 @@ bool host_video_save_window_png(const char* host_path) {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &out_w, &out_h);
     std::vector<uint8_t> rgb(size_t(out_w) * out_h * 3);
-    bool ok = SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), out_w * 3) == 0;
+    bool ok =
+        SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), out_w * 3) == 0;
     SDL_RenderPresent(g_win.renderer);
     return ok && host_png_write(host_path, rgb.data(), out_w, out_h);
 }
@@ -318,7 +323,9 @@ void host_video_on_display_start() {
     if (g_win.window) present();
 }
 
-bool host_video_has_window() { return g_win.window != nullptr; }
+bool host_video_has_window() {
+    return g_win.window != nullptr;
+}
 
 void host_video_resize_window(int w, int h) {
     if (!g_win.window) return;

@@ -5,7 +5,7 @@
 #include "platform/picture.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/screen.h"
 
 #include <cstring>
 

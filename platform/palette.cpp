@@ -53,8 +53,7 @@ bool clamp_range(int32_t& first, int32_t& count) {
 
 // Levels from start to end by step, the last exactly at end; one write of the
 // end level when the step is 0 or less.
-template <class Write>
-void fade_levels(int32_t step, int32_t start, int32_t end, Write write) {
+template <class Write> void fade_levels(int32_t step, int32_t start, int32_t end, Write write) {
     start = std::clamp(start, 0, int32_t(PALETTE_FULL_LEVEL));
     end = std::clamp(end, 0, int32_t(PALETTE_FULL_LEVEL));
     if (step <= 0) {
@@ -85,6 +84,7 @@ void palette_load_gamma(const uint8_t* data, int32_t size) {
 
 void palette_write_dac(const uint8_t* palette6) {
     const uint8_t* row = gamma_row();
+    // A component above 63 would index past the 64-entry gamma row.
     for (int i = 0; i < PALETTE_BYTES; ++i) palette_work.output[i] = row[palette6[i] & 0x3F];
     wait_retrace_start();
     host_vga_out(0x3C8, 0);
@@ -138,15 +138,19 @@ void palette_write_scaled(const uint8_t* palette6, int32_t first, int32_t count,
 
 void palette_fade_out(int32_t step) {
     palette_read_dac(palette_work.work);
-    fade_levels(step, PALETTE_FULL_LEVEL, 0, [](int32_t level) { palette_write_scaled(palette_work.work, 0, 256, level); });
+    fade_levels(step, PALETTE_FULL_LEVEL, 0,
+                [](int32_t level) { palette_write_scaled(palette_work.work, 0, 256, level); });
 }
 
 void palette_fade_in(int32_t step, const uint8_t* palette8) {
     convert8(palette8, palette_work.work, 0, 256);
-    fade_levels(step, 0, PALETTE_FULL_LEVEL, [](int32_t level) { palette_write_scaled(palette_work.work, 0, 256, level); });
+    fade_levels(step, 0, PALETTE_FULL_LEVEL,
+                [](int32_t level) { palette_write_scaled(palette_work.work, 0, 256, level); });
 }
 
-void palette_fade_out_first(int32_t step, int32_t count) { palette_fade_out_range(step, 0, count); }
+void palette_fade_out_first(int32_t step, int32_t count) {
+    palette_fade_out_range(step, 0, count);
+}
 
 void palette_fade_out_range(int32_t step, int32_t first, int32_t count) {
     palette_read_dac(palette_work.work);
@@ -163,8 +167,8 @@ void palette_fade_first_between(int32_t step, int32_t count, int32_t start_level
     palette_fade_range_between(step, 0, count, start_level, end_level, palette8);
 }
 
-void palette_fade_range_between(int32_t step, int32_t first, int32_t count, int32_t start_level, int32_t end_level,
-                                const uint8_t* palette8) {
+void palette_fade_range_between(int32_t step, int32_t first, int32_t count, int32_t start_level,
+                                int32_t end_level, const uint8_t* palette8) {
     palette_read_dac(palette_work.work);
     int32_t f = first, n = count;
     if (clamp_range(f, n)) convert8(palette8, palette_work.work, f, n);
@@ -182,7 +186,7 @@ void palette_set_level(int32_t level, int32_t count, const uint8_t* palette8) {
 }
 
 int32_t palette_pulse_colour(int32_t colour, int32_t phase, const uint8_t* a, const uint8_t* b, int32_t n) {
-    n = std::max(n, 1);                  // a half period of 0 would divide by zero
+    n = std::max(n, 1);                      // a half period of 0 would divide by zero
     phase = std::clamp(phase, 0, 2 * n - 1); // outside the period the triangle would leave A..B
     int32_t t = phase <= n ? phase : 2 * n - phase;
     uint8_t c6[3];
@@ -253,5 +257,9 @@ void palette_apply_effect(const uint8_t* palette8, int32_t count, int32_t mode) 
     palette_write_dac(palette_work.work);
 }
 
-uint32_t palette_dac_writes() { return g_dac_writes; }
-void palette_reset_counters() { g_dac_writes = 0; }
+uint32_t palette_dac_writes() {
+    return g_dac_writes;
+}
+void palette_reset_counters() {
+    g_dac_writes = 0;
+}

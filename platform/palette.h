@@ -3,7 +3,13 @@
 #pragma once
 #include <cstdint>
 
-enum { PALETTE_BYTES = 768, GAMMA_ROWS = 11, GAMMA_ROW_SIZE = 64, PALETTE_FULL_LEVEL = 63, CYCLE_RING_SIZE = 9 };
+enum {
+    PALETTE_BYTES = 768,
+    GAMMA_ROWS = 11,
+    GAMMA_ROW_SIZE = 64,
+    PALETTE_FULL_LEVEL = 63,
+    CYCLE_RING_SIZE = 9
+};
 
 struct PaletteWork {
     uint8_t work[PALETTE_BYTES];   // 6-bit components
@@ -13,7 +19,7 @@ struct PaletteWork {
 struct CycleRings {
     uint8_t ring1[CYCLE_RING_SIZE][3]; // 8-bit colours
     uint8_t ring2[CYCLE_RING_SIZE][3];
-    uint8_t phase;                     // 0..8
+    uint8_t phase; // 0..8
 };
 
 extern PaletteWork palette_work;
@@ -37,8 +43,8 @@ void palette_fade_out_first(int32_t step, int32_t count);
 void palette_fade_in_first(int32_t step, int32_t count, int32_t max_level, const uint8_t* palette8);
 void palette_fade_first_between(int32_t step, int32_t count, int32_t start_level, int32_t end_level,
                                 const uint8_t* palette8);
-void palette_fade_range_between(int32_t step, int32_t first, int32_t count, int32_t start_level, int32_t end_level,
-                                const uint8_t* palette8);
+void palette_fade_range_between(int32_t step, int32_t first, int32_t count, int32_t start_level,
+                                int32_t end_level, const uint8_t* palette8);
 void palette_fade_out_range(int32_t step, int32_t first, int32_t count);
 void palette_set_level(int32_t level, int32_t count, const uint8_t* palette8);
 

@@ -2,9 +2,8 @@
 #include "platform/picture.h"
 
 #include "platform/log.h"
-#include "platform/archive.h"
 #include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/screen.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "host/mouse_driver.h"
 #include "platform/log.h"
-#include "platform/pointer_screen.h"
+#include "platform/screen.h"
 #include "platform/sys.h"
 #include "platform/tick.h"
 
@@ -37,7 +37,7 @@ volatile uint8_t busy;
 volatile uint32_t reentry;
 volatile uint8_t event_part;
 bool installed;
-int32_t read_distance;
+bool read_through_read_window; // the card's window A cannot be read
 CursorReader reader = pointer_read_cursor_file;
 
 uint32_t address_of(const volatile void* p) {
@@ -76,18 +76,17 @@ void tell_driver_position() {
 // Visits the screen bytes of rows x width starting at a displayed-page offset,
 // walking the bank forward where a row or the step to the next one crosses 64 KB.
 template <typename Visit> void walk_rows(uint32_t offset, int rows, int width, int stride, Visit visit) {
-    uint32_t window = pointer_screen_bank_for_offset(offset);
+    screen_set_bank_for_offset(offset);
     uint32_t bank = offset >> 16;
     for (int r = 0; r < rows; ++r) {
         uint32_t row_start = offset + uint32_t(r) * uint32_t(stride);
         for (int i = 0; i < width; ++i) {
             uint32_t lin = row_start + uint32_t(i);
             while ((lin >> 16) != bank) {
-                pointer_screen_next_bank();
+                screen_next_bank();
                 ++bank;
             }
-            window = lin & 0xFFFF;
-            visit(window, r * width + i);
+            visit(lin & 0xFFFF, r * width + i);
         }
     }
 }
@@ -171,7 +170,7 @@ void pointer_show() {
     busy = 1;
     pointer_show_count = uint8_t(pointer_show_count + 1);
     if (pointer_show_count == 1) {
-        uint16_t bank = pointer_screen_bank();
+        uint16_t bank = screen_bank;
         uint16_t x = pointer_frozen ? frozen_x : pointer_x;
         uint16_t y = pointer_frozen ? frozen_y : pointer_y;
         pointer_drawn_x = x;
@@ -186,15 +185,15 @@ void pointer_show() {
         cursor_save.stride = uint16_t(stride);
         if (rows > 0 && width > 0) {
             walk_rows(offset, rows, width, stride, [&](uint32_t at, int k) {
-                uint8_t* win = pointer_screen_write_window();
-                const uint8_t* rd = pointer_screen_read_window(read_distance);
+                uint8_t* win = screen_write_ptr();
+                const uint8_t* rd = read_through_read_window ? screen_read_ptr() : win;
                 if (!win || !rd) return;
                 uint8_t under = rd[at];
                 cursor_save.bytes[k] = under;
                 win[at] = uint8_t((under & cursor_mask[k]) | cursor_image[k]);
             });
         }
-        pointer_screen_restore_bank(bank);
+        screen_set_window_position(bank);
     }
     busy = 0;
 }
@@ -204,15 +203,15 @@ void pointer_hide() {
     busy = 1;
     pointer_show_count = uint8_t(pointer_show_count - 1);
     if (pointer_show_count == 0) {
-        uint16_t bank = pointer_screen_bank();
+        uint16_t bank = screen_bank;
         if (cursor_save.rows > 0 && cursor_save.width > 0) {
             walk_rows(cursor_save.offset, cursor_save.rows, cursor_save.width, cursor_save.stride,
                       [&](uint32_t at, int k) {
-                          uint8_t* win = pointer_screen_write_window();
+                          uint8_t* win = screen_write_ptr();
                           if (win) win[at] = cursor_save.bytes[k];
                       });
         }
-        pointer_screen_restore_bank(bank);
+        screen_set_window_position(bank);
     }
     busy = 0;
 }
@@ -269,10 +268,17 @@ void pointer_select_cursor(int slot) {
     tell_driver_position();
 }
 
-void pointer_patch_read_window(int32_t distance) {
+void pointer_patch_read_window() {
     busy = 1;
-    read_distance = distance;
+    read_through_read_window = screen_read_window != SCREEN_WRITE_WINDOW;
     busy = 0;
+}
+
+void pointer_get_drawn_rect(uint16_t* x, uint16_t* y, uint16_t* width, uint16_t* height) {
+    *x = pointer_drawn_x;
+    *y = pointer_drawn_y;
+    *width = cursor_size.width;
+    *height = cursor_size.height;
 }
 
 void pointer_event_handler(uint16_t condition) {
@@ -344,7 +350,7 @@ void pointer_reset_for_tests() {
     busy = 0;
     reentry = 0;
     event_part = 0;
-    read_distance = 0;
+    read_through_read_window = false;
     reader = pointer_read_cursor_file;
     std::memset(&cursor_save, 0, sizeof cursor_save);
 }

@@ -76,7 +76,10 @@ void pointer_freeze();
 void pointer_unfreeze();
 void pointer_set_limits(int width, int height);
 void pointer_select_cursor(int slot);
-void pointer_patch_read_window(int32_t distance);
+// Called by every mode set: the cursor's save reads go through the read window.
+void pointer_patch_read_window();
+// Where the cursor is drawn now and its size (the blitters' overlap test).
+void pointer_get_drawn_rect(uint16_t* x, uint16_t* y, uint16_t* width, uint16_t* height);
 void pointer_event_handler(uint16_t condition);
 
 void pointer_reset_for_tests(); // removes the handler and empties every slot

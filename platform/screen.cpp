@@ -5,7 +5,6 @@
 #include "host/vesa.h"
 #include "platform/log.h"
 #include "platform/pointer.h"
-#include "platform/pointer_glue.h"
 
 #include <cstring>
 
@@ -54,7 +53,9 @@ bool alloc_buffer(DosBuffer& b) {
     return true;
 }
 
-uint8_t* buffer_bytes(const DosBuffer& b) { return host_dos_memory() + uint32_t(b.segment) * 16; }
+uint8_t* buffer_bytes(const DosBuffer& b) {
+    return host_dos_memory() + uint32_t(b.segment) * 16;
+}
 
 // The DPMI real-mode call (function 0300h) of the video BIOS.
 HostVideoRegs video_bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0,
@@ -70,7 +71,9 @@ HostVideoRegs video_bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t
     return r;
 }
 
-void set_window(uint16_t window, uint16_t position) { video_bios(0x4F05, window, 0, position); }
+void set_window(uint16_t window, uint16_t position) {
+    video_bios(0x4F05, window, 0, position);
+}
 
 void set_bank_position(uint16_t position) {
     set_window(0, position);
@@ -78,7 +81,9 @@ void set_bank_position(uint16_t position) {
     screen_bank = position;
 }
 
-uint8_t input_status() { return host_vga_in(0x3DA); }
+uint8_t input_status() {
+    return host_vga_in(0x3DA);
+}
 
 } // namespace
 
@@ -136,7 +141,7 @@ int screen_set_mode(uint16_t mode) {
         screen_read_window = uint32_t(info.win_b_segment) * 16;
         screen_two_windows = 1;
     }
-    pointer_patch_read_window(int32_t(screen_read_window) - int32_t(SCREEN_WRITE_WINDOW));
+    pointer_patch_read_window();
     return 1;
 }
 
@@ -169,7 +174,13 @@ uint32_t screen_set_bank_other_page(uint32_t offset) {
     return offset & 0xFFFF;
 }
 
-void screen_next_bank() { set_bank_position(uint16_t(screen_bank + (1u << screen_bank_shift))); }
+void screen_set_window_position(uint16_t position) {
+    set_bank_position(position);
+}
+
+void screen_next_bank() {
+    set_bank_position(uint16_t(screen_bank + (1u << screen_bank_shift)));
+}
 
 void screen_apply_page(uint16_t page) {
     display_page = page;
@@ -195,7 +206,9 @@ void screen_apply_page(uint16_t page) {
     }
 }
 
-void screen_set_page(uint16_t page) { screen_apply_page(page); }
+void screen_set_page(uint16_t page) {
+    screen_apply_page(page);
+}
 
 void screen_flip_page() {
     uint16_t page = display_page ^ 1;
@@ -204,7 +217,9 @@ void screen_flip_page() {
     pointer_show();
 }
 
-void screen_set_text_mode() { video_bios(0x0003); }
+void screen_set_text_mode() {
+    video_bios(0x0003);
+}
 
 void screen_set_bank_realmode(uint16_t position) {
     if (position == screen_bank) return;
@@ -225,8 +240,12 @@ int screen_get_pm_interface() {
     return (r.ax >> 8) == 0 && (r.ax & 0xFF) == 0x4F;
 }
 
-uint8_t* screen_write_ptr() { return host_vga_window(SCREEN_WRITE_WINDOW); }
-uint8_t* screen_read_ptr() { return host_vga_window(screen_read_window); }
+uint8_t* screen_write_ptr() {
+    return host_vga_window(SCREEN_WRITE_WINDOW);
+}
+uint8_t* screen_read_ptr() {
+    return host_vga_window(screen_read_window);
+}
 
 void screen_next_bank_window_a() {
     uint16_t position = uint16_t(screen_bank + (1u << screen_bank_shift));

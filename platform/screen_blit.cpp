@@ -1,5 +1,4 @@
 #include "platform/pointer.h"
-#include "platform/pointer_glue.h"
 #include "platform/screen.h"
 
 #include <algorithm>
@@ -23,7 +22,8 @@ bool clip_rect(int32_t x, int32_t y, int32_t w, int32_t h, Clipped& c) {
     int64_t x1 = std::min<int64_t>(int64_t(x) + w, screen_width);
     int64_t y1 = std::min<int64_t>(int64_t(y) + h, screen_height);
     if (x0 >= x1 || y0 >= y1) return false;
-    c = Clipped{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0), int32_t(x0 - x), int32_t(y0 - y)};
+    c = Clipped{int32_t(x0),      int32_t(y0),     int32_t(x1 - x0),
+                int32_t(y1 - y0), int32_t(x0 - x), int32_t(y0 - y)};
     return true;
 }
 
@@ -33,7 +33,8 @@ bool clip_rect(int32_t x, int32_t y, int32_t w, int32_t h, Clipped& c) {
 template <class Op>
 void walk_rect(Page page, bool read, int32_t x, int32_t y, int32_t w, int32_t h, int32_t row_step, Op op) {
     uint32_t offset = uint32_t(y) * uint32_t(screen_width) + uint32_t(x);
-    uint32_t off = page == Page::displayed ? screen_set_bank_for_offset(offset) : screen_set_bank_other_page(offset);
+    uint32_t off =
+        page == Page::displayed ? screen_set_bank_for_offset(offset) : screen_set_bank_other_page(offset);
     uint8_t* win = read ? screen_read_ptr() : screen_write_ptr();
     if (!win) return;
     uint32_t stride = uint32_t(screen_width) * uint32_t(row_step);
@@ -69,8 +70,7 @@ bool cursor_touches(const Clipped& c) {
 
 // The put family's frame: the drawing lock around everything, the cursor off
 // only when the rectangle touches it.
-template <class Body>
-void locked_blit(int32_t x, int32_t y, int32_t w, int32_t h, Body body) {
+template <class Body> void locked_blit(int32_t x, int32_t y, int32_t w, int32_t h, Body body) {
     pointer_lock_redraw();
     Clipped c;
     if (clip_rect(x, y, w, h, c)) {
@@ -85,22 +85,25 @@ void locked_blit(int32_t x, int32_t y, int32_t w, int32_t h, Body body) {
     pointer_unlock_redraw();
 }
 
-void put(Page page, bool masked, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch) {
+void put(Page page, bool masked, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src,
+         int32_t pitch) {
     locked_blit(x, y, w, h, [&](const Clipped& c) {
         const uint8_t* base = src + int64_t(c.sy) * pitch + c.sx;
-        walk_rect(page, false, c.x, c.y, c.w, c.h, 1, [&](uint8_t* dst, uint32_t n, int32_t col, int32_t row) {
-            const uint8_t* s = base + int64_t(row) * pitch + col;
-            if (!masked) {
-                std::memcpy(dst, s, n);
-                return;
-            }
-            for (uint32_t i = 0; i < n; ++i)
-                if (s[i]) dst[i] = s[i];
-        });
+        walk_rect(page, false, c.x, c.y, c.w, c.h, 1,
+                  [&](uint8_t* dst, uint32_t n, int32_t col, int32_t row) {
+                      const uint8_t* s = base + int64_t(row) * pitch + col;
+                      if (!masked) {
+                          std::memcpy(dst, s, n);
+                          return;
+                      }
+                      for (uint32_t i = 0; i < n; ++i)
+                          if (s[i]) dst[i] = s[i];
+                  });
     });
 }
 
-void present(int32_t row_width, int32_t max_rows, const uint8_t* src, int32_t width, int32_t rows, int32_t pitch) {
+void present(int32_t row_width, int32_t max_rows, const uint8_t* src, int32_t width, int32_t rows,
+             int32_t pitch) {
     pointer_lock_redraw();
     uint32_t w = uint32_t(std::clamp(width, 0, row_width)) & ~3u;
     rows = std::clamp(rows, 0, max_rows);
@@ -158,23 +161,26 @@ void screen_put_rect_hidden(int32_t x, int32_t y, int32_t w, int32_t h, const ui
     put(Page::hidden, false, x, y, w, h, src, pitch);
 }
 
-void screen_put_rect_hidden_masked(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src, int32_t pitch) {
+void screen_put_rect_hidden_masked(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* src,
+                                   int32_t pitch) {
     put(Page::hidden, true, x, y, w, h, src, pitch);
 }
 
 void screen_get_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* dst) {
     locked_blit(x, y, w, h, [&](const Clipped& c) {
-        walk_rect(Page::displayed, true, c.x, c.y, c.w, c.h, 1, [&](uint8_t* win, uint32_t n, int32_t col, int32_t row) {
-            std::memcpy(dst + int64_t(row + c.sy) * w + c.sx + col, win, n);
-        });
+        walk_rect(Page::displayed, true, c.x, c.y, c.w, c.h, 1,
+                  [&](uint8_t* win, uint32_t n, int32_t col, int32_t row) {
+                      std::memcpy(dst + int64_t(row + c.sy) * w + c.sx + col, win, n);
+                  });
     });
 }
 
 void screen_remap_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
     locked_blit(x, y, w, h, [&](const Clipped& c) {
-        walk_rect(Page::displayed, false, c.x, c.y, c.w, c.h, 1, [&](uint8_t* win, uint32_t n, int32_t, int32_t) {
-            for (uint32_t i = 0; i < n; ++i) win[i] = colour_remap_table[win[i]];
-        });
+        walk_rect(Page::displayed, false, c.x, c.y, c.w, c.h, 1,
+                  [&](uint8_t* win, uint32_t n, int32_t, int32_t) {
+                      for (uint32_t i = 0; i < n; ++i) win[i] = colour_remap_table[win[i]];
+                  });
     });
 }
 

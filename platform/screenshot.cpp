@@ -2,7 +2,6 @@
 #include "host/vesa.h"
 #include "platform/log.h"
 #include "platform/pointer.h"
-#include "platform/pointer_glue.h"
 #include "platform/screen.h"
 
 #include <cstring>
@@ -40,7 +39,9 @@ uint8_t g_buffer[PCX_BUFFER + 2];
 int g_count = 0;
 int g_file = -1;
 
-bool name_is_last() { return std::memcmp(g_name + 4, "9999", 4) == 0; }
+bool name_is_last() {
+    return std::memcmp(g_name + 4, "9999", 4) == 0;
+}
 
 void next_name() {
     for (int i = 7; i >= 4; --i) {
@@ -69,7 +70,9 @@ void screen_pcx_flush() {
     g_count = 0;
 }
 
-void screen_reset_screenshot_name() { screen_set_screenshot_number(0); }
+void screen_reset_screenshot_name() {
+    screen_set_screenshot_number(0);
+}
 
 void screen_set_screenshot_number(int n) {
     n = n < 0 ? 0 : n % 10000;

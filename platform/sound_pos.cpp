@@ -1,6 +1,5 @@
 #include "platform/sound_pos.h"
 
-#include "gamedata/unit_type.h"
 #include "host/audio.h"
 #include "platform/log.h"
 #include "platform/rng.h"
@@ -55,7 +54,7 @@ struct Name {
 };
 
 bool unit(int u, SoundUnitInfo& info) {
-    return sound_world.unit_info && sound_world.unit_info(u, &info) && info.type;
+    return sound_world.unit_info && sound_world.unit_info(u, &info);
 }
 
 // A source heard at the listener's cell: pan and volume, or nothing out of range.
@@ -108,7 +107,7 @@ void engine_pan_volume(int u, const SoundUnitInfo& info, int32_t view_col, int32
 }
 
 const char (*engine_record(const SoundUnitInfo& info, int32_t* number))[SOUND_NAME_SIZE] {
-    int32_t r = info.type->engine_sound;
+    int32_t r = info.engine_sound;
     if (number) *number = r;
     // An index from the unit-type table outside the list plays nothing.
     if (!sound_world.m_sound_names || r < 0 || r >= sound_world.m_sound_count) return nullptr;
@@ -345,9 +344,9 @@ void sound_play_weapon(int shooter, int32_t target_cell, int target_unit, int ki
     SoundUnitInfo s{}, t{};
     if (!unit(shooter, s)) return;
     bool has_target = target_unit >= 0 && sound_world.unit_info && sound_world.unit_info(target_unit, &t);
-    int32_t record = s.type->weapon_sounds[0];
-    if (has_target && (t.class_bits & 0x04)) record = s.type->weapon_sounds[1];
-    if (has_target && (t.class_bits & 0x10)) record = s.type->weapon_sounds[2];
+    int32_t record = s.weapon_sounds[0];
+    if (has_target && (t.class_bits & 0x04)) record = s.weapon_sounds[1];
+    if (has_target && (t.class_bits & 0x10)) record = s.weapon_sounds[2];
     // An index from the unit-type table outside the list plays nothing.
     if (!sound_world.a_sound_names || record >= sound_world.a_sound_count) return;
     const char(*names)[SOUND_NAME_SIZE] = sound_world.a_sound_names[record];
@@ -365,7 +364,7 @@ static void play_unit_z(int u, int which, int32_t view_col, int32_t view_row) {
     if (!digital_ready) return;
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
-    int32_t r = info.type->sound_z;
+    int32_t r = info.sound_z;
     if (!sound_world.z_sound_names || r >= sound_world.z_sound_count) return;
     play_at(sound_world.z_sound_names[r][which], info.cell, view_col, view_row);
 }
@@ -380,7 +379,7 @@ void sound_play_unit_c(int u, int32_t view_col, int32_t view_row) {
     if (!digital_ready) return;
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
-    int32_t r = info.type->sound_s;
+    int32_t r = info.sound_s;
     if (!sound_world.s_sound_names || r >= sound_world.s_sound_count) return;
     play_at(sound_world.s_sound_names[r], info.cell, view_col, view_row);
 }
@@ -390,7 +389,7 @@ void sound_play_unit_random(int u, int32_t view_col, int32_t view_row) {
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
     uint32_t which = rng_below(2);
-    int32_t r = info.type->sound_h;
+    int32_t r = info.sound_h;
     if (!sound_world.h_sound_names || r >= sound_world.h_sound_count) return;
     Name n(sound_world.h_sound_names[r][which]);
     if (!name_set(n.s)) return;

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct UnitType;
-
 enum { SOUND_NAME_SIZE = 13 }; // 12 characters and the terminating zero
 
 // The music table's record, laid out as the definitions loader keeps it.
@@ -23,11 +21,16 @@ struct SoundMusicEntry {
 static_assert(sizeof(SoundMusicEntry) == 40);
 static_assert(offsetof(SoundMusicEntry, cd_track) == 36);
 
-// One battle unit as far as sound needs it.
+// One battle unit as far as sound needs it: its place and class, and its unit
+// type's sound records.
 struct SoundUnitInfo {
-    int32_t cell;         // BattleUnit.cell
-    uint8_t class_bits;   // BattleUnit.class_bits
-    const UnitType* type; // its record in unit_types
+    int32_t cell;             // BattleUnit.cell
+    uint8_t class_bits;       // BattleUnit.class_bits
+    uint8_t engine_sound;     // UnitType.engine_sound: record of m_sound_names
+    uint8_t weapon_sounds[3]; // UnitType.weapon_sounds: records of a_sound_names
+    uint8_t sound_z;          // UnitType.sound_z
+    uint8_t sound_s;          // UnitType.sound_s
+    uint8_t sound_h;          // UnitType.sound_h
 };
 struct SoundCellInfo {
     uint8_t seen_player; // MapCell.seen_player

@@ -10,7 +10,11 @@
 #include "platform/ui_services.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
 
 #include <cstring>
 
@@ -210,7 +214,7 @@ bool inside(int32_t px, int32_t py, int32_t bx, int32_t by) {
 }
 
 int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, int32_t no_x, int32_t no_y,
-                 int32_t pulse_colour, uint32_t pulse_a, uint32_t pulse_b) {
+                 int32_t pulse_colour, const uint8_t* pulse_a, const uint8_t* pulse_b) {
     wait_countdown = BOX_MIN_TIME;
     left_click.latched = 0;
     right_click.latched = 0;
@@ -229,7 +233,7 @@ int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, i
             last_speech = now;
             clip_service_speech();
         }
-        if (screen_form && pulse_colour > 0 && box_pulse_countdown == 0) {
+        if (screen_form && pulse_colour > 0 && pulse_a && pulse_b && box_pulse_countdown == 0) {
             box_pulse_countdown = 4;
             phase = palette_pulse_colour(pulse_colour, phase, pulse_a, pulse_b, 8);
         }
@@ -288,7 +292,7 @@ int32_t box_wait(int32_t mode, bool screen_form, int32_t yes_x, int32_t yes_y, i
 } // namespace
 
 int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y, int32_t mode,
-                       int32_t pulse_colour, int32_t pulse_a, int32_t pulse_b) {
+                       int32_t pulse_colour, const uint8_t* pulse_a, const uint8_t* pulse_b) {
     BoxLines lines;
     ui_split_lines(text, &lines);
     bool question = mode == BOX_QUESTION;
@@ -306,7 +310,7 @@ int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y,
     picture_unregister_buffer(box);
     screen_put_rect(x0, y0, g.w, g.h, box, g.w);
     int32_t answer = box_wait(mode, true, x0 + g.yes_x, y0 + g.button_y, x0 + g.no_x, y0 + g.button_y,
-                              pulse_colour, uint32_t(pulse_a), uint32_t(pulse_b));
+                              pulse_colour, pulse_a, pulse_b);
     screen_put_rect(x0, y0, g.w, g.h, saved, g.w);
     return answer;
 }
@@ -332,8 +336,8 @@ int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, 
     picture_unregister_buffer(buffer);
     screen_put_rect(screen_x + x0, screen_y + y0, g.w, g.h, at, pitch);
     int32_t sx = screen_x + x0, sy = screen_y + y0;
-    int32_t answer =
-        box_wait(mode, false, sx + g.yes_x, sy + g.button_y, sx + g.no_x, sy + g.button_y, 0, 0, 0);
+    int32_t answer = box_wait(mode, false, sx + g.yes_x, sy + g.button_y, sx + g.no_x, sy + g.button_y, 0,
+                              nullptr, nullptr);
     picture_copy_rect(at, scratch_buffer, g.w, g.h, pitch);
     screen_put_rect(sx, sy, g.w, g.h, at, pitch);
     return answer;

@@ -55,8 +55,9 @@ BoxGeometry ui_box_geometry(const BoxLines& lines, bool question);
 // Where the screen form puts a box of that geometry.
 void ui_box_place(const BoxGeometry& g, int32_t x, int32_t y, int32_t mode, int32_t* x0, int32_t* y0);
 
+// pulse_a and pulse_b: the two 8-bit RGB colours the pulse colour glows between.
 int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y, int32_t mode,
-                       int32_t pulse_colour, int32_t pulse_a, int32_t pulse_b);
+                       int32_t pulse_colour, const uint8_t* pulse_a, const uint8_t* pulse_b);
 int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, int32_t screen_y,
                                  int32_t area_w, int32_t area_h, int32_t pitch, int32_t mode, int32_t y_pos);
 void ui_measure_text_box(char* text, int32_t* w, int32_t* h);

@@ -6,8 +6,9 @@
 #include "platform/picture.h"
 #include "platform/ui_services.h"
 #include "platform/archive.h"
-#include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/screen.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,7 +10,11 @@
 #include "platform/ui_services.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,7 +40,11 @@ const char* help_scan_uint(uint32_t* value, const char* text) {
     *value = 0;
     while (!is_line_end(*text) && !(*text >= '0' && *text <= '9')) ++text;
     uint32_t v = 0;
-    while (*text >= '0' && *text <= '9') v = v * 10 + uint32_t(*text++ - '0');
+    // Numbers are kept at HELP_MAX_NUMBER, so that coordinates plus offsets cannot overflow.
+    while (*text >= '0' && *text <= '9') {
+        v = v * 10 + uint32_t(*text++ - '0');
+        if (v > HELP_MAX_NUMBER) v = HELP_MAX_NUMBER;
+    }
     *value = v;
     return text;
 }
@@ -348,11 +356,12 @@ void ui_format_commander(char* out, int32_t size, const PopupCommander& c) {
     label_number(o, ui_other_text(59), c.experience);
 }
 
-static void show_popup(int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b) {
+static void show_popup(int32_t x, int32_t y, int32_t pulse, const uint8_t* a, const uint8_t* b) {
     ui_message_box(message_text, frame_texture, x, y, BOX_NOTICE_LEFT, pulse, a, b);
 }
 
-void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b) {
+void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b) {
     PopupArmyUnit u{};
     if (!g_records || !g_records->army_unit || !g_records->army_unit(index, &u)) return;
     ui_play_sample(POPUP_SAMPLE);
@@ -364,7 +373,8 @@ void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, int3
     show_popup(x, y, pulse, a, b);
 }
 
-void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b) {
+void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b) {
     const uint8_t* t = g_records && g_records->unit_type ? g_records->unit_type(type) : nullptr;
     if (!t) return;
     ui_play_sample(POPUP_SAMPLE);
@@ -373,7 +383,8 @@ void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, int32
     show_popup(x, y, pulse, a, b);
 }
 
-void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b, char* out) {
+void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a, const uint8_t* b,
+                      char* out) {
     const uint8_t* u = g_records && g_records->upgrade ? g_records->upgrade(index) : nullptr;
     if (!u) return;
     if (out) {
@@ -385,7 +396,8 @@ void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_
     show_popup(x, y, pulse, a, b);
 }
 
-void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b) {
+void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b) {
     PopupCommander c{};
     if (!g_records || !g_records->commander || !g_records->commander(index, &c)) return;
     ui_play_sample(POPUP_SAMPLE);

@@ -7,6 +7,7 @@ enum {
     HELP_MAX_ZONES = 60,
     HELP_TEXT_SIZE = 400,
     MESSAGE_TEXT_SIZE = 2000,
+    HELP_MAX_NUMBER = 32767, // larger numbers in a zone line are read as this
     HELP_IDLE_SHOW = 144,
     HELP_IDLE_DONE = 1152,
     POPUP_SAMPLE = 26,
@@ -29,7 +30,7 @@ void help_load_zones(const char* name, int32_t dx, int32_t dy, int32_t append);
 void help_parse_zones(const char* text, int32_t dx, int32_t dy, int32_t append);
 void help_clear_zones();
 // Skips non-digits up to the line's end, reads the decimal number there (0 when the
-// line ends first) and returns the position behind it.
+// line ends first, at most HELP_MAX_NUMBER) and returns the position behind it.
 const char* help_scan_uint(uint32_t* value, const char* text);
 // The first zone that holds the point, or -1.
 int32_t help_zone_at(int32_t px, int32_t py);
@@ -69,7 +70,11 @@ void ui_format_unit_type(char* out, int32_t size, const uint8_t* type_record, in
 void ui_format_upgrade(char* out, int32_t size, const uint8_t* upgrade_record, bool plain);
 void ui_format_commander(char* out, int32_t size, const PopupCommander& officer);
 
-void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
-void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
-void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b, char* out);
-void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, int32_t a, int32_t b);
+void ui_popup_army_unit(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);
+void ui_popup_unit_type(int32_t type, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);
+void ui_popup_upgrade(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a, const uint8_t* b,
+                      char* out);
+void ui_popup_commander(int32_t index, int32_t x, int32_t y, int32_t pulse, const uint8_t* a,
+                        const uint8_t* b);

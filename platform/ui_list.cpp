@@ -3,9 +3,7 @@
 
 #include "platform/font.h"
 #include "platform/picture.h"
-#include "platform/archive.h"
-#include "platform/buffers.h"
-#include "platform/ui_standin.h"
+#include "platform/screen.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The widgets' accessors of the game's tables.
 #include "platform/ui_services.h"
 
-#include "platform/ui_standin.h"
+#include "platform/sound.h"
 
 static const UiTextSource* g_source = nullptr;
 
@@ -33,5 +33,5 @@ const char* ui_sample_name(int32_t n) {
 }
 void ui_play_sample(int32_t n) {
     const char* name = ui_sample_name(n);
-    if (*name) ui_sound_play(name);
+    if (*name) sound_play(name);
 }

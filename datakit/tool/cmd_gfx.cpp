@@ -1,4 +1,4 @@
-// "gfx font", "gfx frames", "gfx cursors", "gfx icons": the interface pictures of the
+// "gfx font", "gfx frames", "gfx icons": the interface pictures of the
 // bundled data, drawn from the readable sources in datakit/gfx/.
 #include "datakit/tool/command.h"
 #include "datakit/tool/gfx_encode.h"
@@ -204,53 +204,6 @@ int gfx_frames(const TvkitArgs& a) {
     return ok ? 0 : 1;
 }
 
-// ---- cursors ----
-
-int gfx_cursors(const TvkitArgs& a) {
-    std::string src = arg(a, "--src"), out = arg(a, "--out");
-    if (src.empty() || out.empty()) return 2;
-    auto look = read_look(arg(a, "--look"));
-    uint8_t fill = col(look, "text", 119), outline = col(look, "shadow", 254);
-    std::string text;
-    if (!read_text(src, text)) return 1;
-    std::string name;
-    std::vector<std::string> rows;
-    auto flush = [&]() -> bool {
-        if (name.empty()) return true;
-        size_t w = rows.empty() ? 0 : rows[0].size();
-        if (w == 0 || w % 4 || w > 32 || rows.size() > 255) {
-            std::fprintf(stderr, "gfx cursors: %s: width must be a multiple of 4 up to 32\n", name.c_str());
-            return false;
-        }
-        std::vector<uint8_t> bytes = {uint8_t(w), uint8_t(rows.size())};
-        for (const auto& r : rows) {
-            if (r.size() != w) {
-                std::fprintf(stderr, "gfx cursors: %s: uneven rows\n", name.c_str());
-                return false;
-            }
-            for (char c : r) bytes.push_back(c == '#' ? outline : c == 'o' ? fill : 0);
-        }
-        bool ok = write_file(out + "/" + name + ".CUR", bytes);
-        name.clear();
-        rows.clear();
-        return ok;
-    };
-    for (const std::string& l : lines_of(text)) {
-        if (l.rfind("#", 0) == 0 && name.empty()) continue;
-        if (l.rfind("cursor ", 0) == 0) {
-            if (!flush()) return 1;
-            name = l.substr(7);
-            continue;
-        }
-        if (l.empty()) {
-            if (!flush()) return 1;
-            continue;
-        }
-        if (!name.empty()) rows.push_back(l);
-    }
-    return flush() ? 0 : 1;
-}
-
 // ---- icons and button styles ----
 
 void draw_label(Canvas& c, const std::string& label, uint8_t colour, int dy = 0) {
@@ -288,15 +241,17 @@ int gfx_icons(const TvkitArgs& a) {
         std::string kind, name, extra;
         int w = 0, h = 0;
         s >> kind >> name >> w >> h;
-        if (kind != "icon" && kind != "style") continue;
+        if (kind != "icon" && kind != "style" && kind != "glyph") continue;
         if (w <= 0 || h <= 0 || w > 640 || h > 255) {
             std::fprintf(stderr, "gfx icons: %s: bad size\n", name.c_str());
             return 1;
         }
-        if (kind == "icon") {
+        if (kind == "icon" || kind == "glyph") {
             s >> extra;
-            Canvas c(w, h, face);
-            c.bevel(0, 0, w, h, light, dark);
+            for (char& ch : extra)
+                if (ch == '_') ch = ' ';
+            Canvas c(w, h, kind == "icon" ? face : 0);
+            if (kind == "icon") c.bevel(0, 0, w, h, light, dark);
             draw_label(c, extra, label);
             if (!write_file(out + "/" + name + ".ICO", gfx_encode_runs(c.px.data(), w, h))) return 1;
             continue;
@@ -335,6 +290,27 @@ int gfx_icons(const TvkitArgs& a) {
         for (auto& p : pics)
             if (!write_file(out + "/" + name + p.first + ".BTN", p.second)) return 1;
     }
+    // The button icons named in the caption file.
+    std::string buttons_path = arg(a, "--buttons"), buttons;
+    if (!buttons_path.empty()) {
+        if (!read_text(buttons_path, buttons)) {
+            std::fprintf(stderr, "gfx icons: cannot read %s\n", buttons_path.c_str());
+            return 1;
+        }
+        for (std::string l : lines_of(buttons)) {
+            size_t start = l.find_first_not_of(" \t");
+            if (start == std::string::npos || l[start] == ';') continue;
+            l = l.substr(start);
+            if (l.size() < 30) continue;
+            std::string icon = l.substr(29, 8);
+            while (!icon.empty() && icon.back() == ' ') icon.pop_back();
+            if (icon.empty()) continue;
+            Canvas c(24, 24, face);
+            c.bevel(0, 0, 24, 24, light, dark);
+            draw_label(c, l.substr(0, 1), label);
+            if (!write_file(out + "/" + icon + ".ICO", gfx_encode_runs(c.px.data(), 24, 24))) return 1;
+        }
+    }
     return 0;
 }
 
@@ -342,5 +318,6 @@ int gfx_icons(const TvkitArgs& a) {
 
 TVKIT_COMMAND("gfx font", "--src GLYPHS.txt --out FONT_001.FNT", gfx_font);
 TVKIT_COMMAND("gfx frames", "--look LOOK.txt --out DIR", gfx_frames);
-TVKIT_COMMAND("gfx cursors", "--src CURSORS.txt --look LOOK.txt --out DIR", gfx_cursors);
-TVKIT_COMMAND("gfx icons", "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt --out DIR", gfx_icons);
+TVKIT_COMMAND("gfx icons",
+              "--src ICONS.txt --font GLYPHS.txt --look LOOK.txt [--buttons BUTTONS.ENG] --out DIR",
+              gfx_icons);

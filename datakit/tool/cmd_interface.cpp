@@ -121,8 +121,11 @@ int gen_interface(const TvkitArgs& args) {
         Bytes data;
     };
     std::vector<Item> items;
-    for (char c = 'A'; c <= 'M'; ++c)
-        items.push_back({std::string("SELECT_") + c + ".LZ0", packed(masked_diamond(80, 40, 15))});
+    // One overlay a cell shape class, 80 pixels wide and as high as the shape.
+    const unsigned shape_heights[13] = {48, 66, 64, 66, 48, 48, 30, 30, 30, 30, 48, 48, 66};
+    for (int n = 0; n < 13; ++n)
+        items.push_back({std::string("SELECT_") + static_cast<char>('A' + n) + ".LZ0",
+                         packed(masked_diamond(80, shape_heights[n], 15))});
     for (const char* n : {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO"})
         items.push_back({n, run_picture(12, 12, 40, 119)});
     for (int d = 0; d < 10; ++d)

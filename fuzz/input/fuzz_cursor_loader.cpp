@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/mouse_driver.h"
 #include "platform/pointer.h"
+#include "platform/screen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,10 @@ void start_once() {
     if (dir) o.drives.push_back({'C', dir});
     std::string error;
     if (!host_start(o, error)) std::abort();
+    // The cursor is drawn into a real mode, as after the start-up.
+    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_640)) std::abort();
+    screen_set_resolution(SCREEN_MODE_640, screen_vbe_total_memory());
+    screen_set_page(0);
 }
 
 } // namespace

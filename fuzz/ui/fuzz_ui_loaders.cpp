@@ -1,7 +1,8 @@
-// The picture and font loaders on arbitrary bytes: the first byte picks the loader,
+// The picture, font and quick-help loaders on arbitrary bytes: the first byte picks the loader,
 // the rest is the file. Whatever they accept is drawn into a bounded buffer.
 #include "platform/font.h"
 #include "platform/picture.h"
+#include "platform/ui_help.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    uint8_t mode = data[0] % 3;
+    uint8_t mode = data[0] % 4;
     std::vector<uint8_t> file(data + 1, data + size);
     static uint8_t canvas[64 * 48];
     picture_register_buffer(canvas, 64, 48);
@@ -23,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (picture_validate_animation(file.data(), uint32_t(file.size())))
             for (int32_t i = 0; i < file[0]; ++i)
                 sprite_draw(mid, picture_animation_frame(file.data(), i), 64);
+    } else if (mode == 3) {
+        file.push_back(0);
+        help_parse_zones(reinterpret_cast<const char*>(file.data()), 3, 4, data[0] & 4);
+        for (int32_t i = 0; i < help_zone_count; ++i)
+            if (help_zone_at(help_zones[i].x, help_zones[i].y) < 0) __builtin_trap();
     } else {
         if (font_init(file.data(), uint32_t(file.size()))) {
             static const char* texts[] = {"Hello, world!",

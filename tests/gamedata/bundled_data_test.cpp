@@ -113,4 +113,32 @@ TEST(BundledData, WithoutUnitTypesTheGameEndsAtOnce) {
     EXPECT_FALSE(dir.exists("SAVE"));
 }
 
+TEST(BundledData, UnitTableBuilderRefusesBadRows) {
+    const std::string csv = std::string(TV_SOURCE_DIR) + "/datakit/content-src/unit_types.csv";
+    std::ifstream in(csv);
+    std::string good((std::istreambuf_iterator<char>(in)), {});
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,16,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,16,300,"},
+        {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
+    };
+    for (const Case& c : cases) {
+        tvtest::TempDir dir;
+        std::string bad = good;
+        size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        bad.replace(at, c.from.size(), c.to);
+        dir.write("units.csv", bad);
+        std::string cmd = TVKIT + " units build --csv " + dir.file("units.csv") + " --out " +
+                          dir.file("J.DEF") + " 2>/dev/null";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.what;
+        EXPECT_FALSE(dir.exists("J.DEF")) << c.what;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/mouse_driver.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
+#include "tests/screen/screen_fixture.h"
 #include "tests/support/test_host.h"
 
 #include <SDL2/SDL.h>
@@ -214,6 +215,23 @@ TEST_F(HostInput, ScriptedRunMovesClicksTypesAndEnds) {
         runs.push_back(delivered());
     }
     EXPECT_EQ(runs[0], runs[1]) << "the same script gives the same run";
+}
+
+TEST(InputScript, PictureCommandSavesTheScreenAsPng) {
+    TempDir dir;
+    dir.write("pic.txt", "wait 10\npicture shot\n");
+    HostOptions o = tvtest::headless_options(dir.path());
+    o.script = dir.file("pic.txt");
+    o.picture_dir = dir.path();
+    host_stop();
+    std::string error;
+    ASSERT_TRUE(host_start(o, error)) << error;
+    ASSERT_TRUE(tvtest::enter_mode(SCREEN_MODE_640));
+    while (host_input_script_running()) host_yield();
+    std::string png = dir.read("shot.png");
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    host_stop();
 }
 
 TEST(InputScript, ParsesCommandsAndReportsTheFirstBadLine) {

@@ -35,8 +35,10 @@ TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
     if (!std::filesystem::exists(std::string(TV_BINARY_DIR) + "/gamedata/tarnvale"))
         GTEST_SKIP() << "the game program is not built";
     TempDir dir;
-    ASSERT_TRUE(tvtest::install_bundled_game(dir));
-    std::string base = "--headless --seed 1 --game-dir " + dir.path() + " ";
+    // The start-up reads its tables from the bundled data first, from the CD's default letter.
+    std::string cd = std::string(TV_BINARY_DIR) + "/cd";
+    if (!std::filesystem::exists(cd + "/DATA/COMMON.FS")) GTEST_SKIP() << "the bundled data is not built";
+    std::string base = "--headless --seed 1 --game-dir " + dir.path() + " --cd-letter X --cd-dir " + cd + " ";
     GameRun mouse = run_game(base + "--no-mouse");
     EXPECT_EQ(mouse.code, 2);
     EXPECT_NE(mouse.out.find("Error initializing mouse driver !!!!"), std::string::npos) << mouse.out;

@@ -1,6 +1,7 @@
 #include "host/mouse_driver.h"
 #include "platform/pointer.h"
-#include "platform/pointer_screen.h"
+#include "platform/screen.h"
+#include "tests/screen/screen_fixture.h"
 #include "platform/tick.h"
 #include "tests/support/test_host.h"
 
@@ -34,20 +35,32 @@ std::string cursor_file(int w, int h, uint8_t c) {
     return f;
 }
 
-uint8_t* video() {
-    return pointer_standin_video_memory();
-}
 uint8_t pixel(int x, int y) {
-    return video()[y * 640 + x];
+    return tvtest::vram()[y * 640 + x];
 }
 uint8_t background(int x, int y) {
     return uint8_t(0x40 + (x + 3 * y) % 50);
 }
 
+// Paints the background into video memory through the banked window, two rows
+// below the screen included.
+void paint_background() {
+    const uint32_t end = 482 * 640;
+    for (uint32_t bank = 0; bank << 16 < end; ++bank) {
+        screen_set_bank_for_offset(bank << 16);
+        uint8_t* w = screen_write_ptr();
+        for (uint32_t i = 0; i < 0x10000 && (bank << 16) + i < end; ++i) {
+            uint32_t at = (bank << 16) + i;
+            w[i] = background(int(at % 640), int(at / 640));
+        }
+    }
+}
+
 class Pointer : public ::testing::Test {
   protected:
     void SetUp() override {
-        tvtest::start_headless(dir.path());
+        tvtest::start_screen_host(dir.path());
+        ASSERT_TRUE(tvtest::enter_mode(SCREEN_MODE_640));
         pointer_reset_for_tests();
         g_files.clear();
         for (int i = 0; i < CURSOR_FILES; ++i)
@@ -55,9 +68,7 @@ class Pointer : public ::testing::Test {
                 cursor_file(i == 2 ? 32 : 16, 20, uint8_t(200 + i));
         pointer_set_cursor_reader(fixture_reader);
         pointer_load_cursors();
-        std::memset(video(), 0, POINTER_STANDIN_VIDEO_SIZE);
-        for (int y = 0; y < 482; ++y)
-            for (int x = 0; x < 640; ++x) video()[y * 640 + x] = background(x, y);
+        paint_background();
         ASSERT_EQ(pointer_init(), 1);
     }
     void TearDown() override { pointer_reset_for_tests(); }
@@ -165,6 +176,27 @@ TEST_F(Pointer, DrawsAcrossA64KBankBoundary) {
     EXPECT_TRUE(screen_clean());
 }
 
+TEST_F(Pointer, ShowAndHidePutTheWindowBackWhereTheyFoundIt) {
+    screen_set_bank_for_offset(5u << 16);
+    uint16_t before = screen_bank;
+    move(250 - 198, 102 - 198); // redrawn across the first bank boundary
+    pointer_show();
+    EXPECT_EQ(screen_bank, before);
+    pointer_hide();
+    EXPECT_EQ(screen_bank, before);
+    EXPECT_EQ(host_vesa_window_position(0), before);
+}
+
+TEST_F(Pointer, BlitsOverTheCursorLeaveItOnTop) {
+    pointer_show();
+    std::vector<uint8_t> block(40 * 40, 9);
+    screen_put_rect(190, 190, 40, 40, block.data(), 40);
+    EXPECT_TRUE(drawn_at(198, 198)) << "hidden for the blit and shown again";
+    EXPECT_EQ(pixel(203, 203), 9) << "the blit shows through the transparent inside";
+    pointer_hide();
+    EXPECT_EQ(pixel(198, 198), 9) << "what lies under the cursor is the blit's";
+}
+
 TEST_F(Pointer, MotionUnderTheDrawingLockWaitsForTheNextShowOrMove) {
     pointer_show();
     pointer_lock_redraw();
@@ -266,6 +298,44 @@ TEST_F(Pointer, ShutdownRemovesTheHandler) {
     std::string error;
     ASSERT_TRUE(host_start(o, error));
     EXPECT_EQ(pointer_init(), 0) << "no mouse";
+}
+
+TEST(PointerCards, SavesThroughTheReadWindowAndSmallGranularity) {
+    struct Case {
+        const char* what;
+        HostVesaCard card;
+    };
+    HostVesaCard two_windows;
+    two_windows.window_a_readable = false;
+    two_windows.window_b_present = true;
+    two_windows.window_b_readable = true;
+    HostVesaCard small;
+    small.granularity_kb = 4;
+    const Case cases[] = {{"window B reads", two_windows}, {"4 KB granularity", small}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        tvtest::start_screen_host(dir.path(), 2048, false, false, c.card);
+        ASSERT_TRUE(tvtest::enter_mode(SCREEN_MODE_640)) << c.what;
+        pointer_reset_for_tests();
+        g_files.clear();
+        g_files["SIPKA.CUR"] = cursor_file(16, 20, 200);
+        pointer_set_cursor_reader(fixture_reader);
+        pointer_load_cursors();
+        paint_background();
+        ASSERT_EQ(pointer_init(), 1);
+        host_mouse_add_motion(250 - 198, 102 - 198);
+        host_mouse_deliver();
+        pointer_show();
+        EXPECT_EQ(pixel(250, 102), 200) << c.what;
+        EXPECT_EQ(pixel(265, 121), 200) << c.what;
+        EXPECT_EQ(pixel(255, 110), background(255, 110)) << c.what;
+        pointer_hide();
+        for (int y = 100; y < 125; ++y)
+            for (int x = 248; x < 268; ++x)
+                ASSERT_EQ(pixel(x, y), background(x, y)) << c.what << " " << x << "," << y;
+        pointer_reset_for_tests();
+        host_stop();
+    }
 }
 
 TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {

@@ -23,10 +23,11 @@ std::string python_with_pil() {
 // Writes "w h" and then, for each point, "r g b" of a PNG, one line each.
 std::string png_samples(const std::string& python, const std::string& png, const std::string& points,
                         const std::string& out) {
-    std::string cmd = python + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
-                               "pts = [tuple(map(int, p.split(','))) for p in sys.argv[2].split()]; "
-                               "f = open(sys.argv[3], 'w'); f.write('%d %d\\n' % im.size); "
-                               "[f.write('%d %d %d\\n' % im.getpixel(p)) for p in pts]\" " +
+    std::string cmd = python +
+                      " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+                      "pts = [tuple(map(int, p.split(','))) for p in sys.argv[2].split()]; "
+                      "f = open(sys.argv[3], 'w'); f.write('%d %d\\n' % im.size); "
+                      "[f.write('%d %d %d\\n' % im.getpixel(p)) for p in pts]\" " +
                       png + " '" + points + "' " + out;
     if (std::system(cmd.c_str()) != 0) return "";
     std::FILE* f = std::fopen(out.c_str(), "r");
@@ -67,9 +68,10 @@ TEST(HostPicture, PngOfTheDisplayedPage) {
     screen_flip_page(); // the page shown is now page 2: draw there as well
     draw_quadrants();
     ASSERT_TRUE(host_video_save_png(dir.file("page.png").c_str()));
-    std::string s = png_samples(python, dir.file("page.png"), "10,10 790,10 10,590 790,590", dir.file("s.txt"));
-    EXPECT_EQ(s, std::string("800 600\n") + QUADRANT_RGB[0] + "\n" + QUADRANT_RGB[1] + "\n" + QUADRANT_RGB[2] +
-                     "\n" + QUADRANT_RGB[3] + "\n");
+    std::string s =
+        png_samples(python, dir.file("page.png"), "10,10 790,10 10,590 790,590", dir.file("s.txt"));
+    EXPECT_EQ(s, std::string("800 600\n") + QUADRANT_RGB[0] + "\n" + QUADRANT_RGB[1] + "\n" +
+                     QUADRANT_RGB[2] + "\n" + QUADRANT_RGB[3] + "\n");
     host_stop();
 }
 
@@ -106,14 +108,14 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
         int vx, vy, vw, vh; // where the picture must lie
     };
     const Case cases[] = {
-        {0x101, 1000, 600, 100, 0, 800, 600},   // wider window: bars left and right, sharp scaling
-        {0x101, 1280, 960, 0, 0, 1280, 960},    // exactly twice: integer scaling, no bars
-        {0x103, 800, 900, 0, 150, 800, 600},    // taller window: bars above and below
-        {0x105, 1100, 768, 38, 0, 1024, 768},   // the mode's own size, centred
+        {0x101, 1000, 600, 100, 0, 800, 600}, // wider window: bars left and right, sharp scaling
+        {0x101, 1280, 960, 0, 0, 1280, 960},  // exactly twice: integer scaling, no bars
+        {0x103, 800, 900, 0, 150, 800, 600},  // taller window: bars above and below
+        {0x105, 1100, 768, 38, 0, 1024, 768}, // the mode's own size, centred
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode << std::dec << " window " << c.win_w << "x"
-                                        << c.win_h);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << std::hex << c.mode << std::dec << " window " << c.win_w << "x" << c.win_h);
         ASSERT_TRUE(enter_mode(c.mode));
         ASSERT_TRUE(host_video_has_window());
         draw_quadrants();
@@ -130,8 +132,9 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
         // Quadrant centres, points just inside each corner of the picture, and the bars.
         auto pt = [](int px, int py) { return std::to_string(px) + "," + std::to_string(py) + " "; };
         std::string points = pt(c.vx + c.vw / 4, c.vy + c.vh / 4) + pt(c.vx + 3 * c.vw / 4, c.vy + c.vh / 4) +
-                             pt(c.vx + c.vw / 4, c.vy + 3 * c.vh / 4) + pt(c.vx + 3 * c.vw / 4, c.vy + 3 * c.vh / 4) +
-                             pt(c.vx + 1, c.vy + 1) + pt(c.vx + c.vw - 2, c.vy + c.vh - 2);
+                             pt(c.vx + c.vw / 4, c.vy + 3 * c.vh / 4) +
+                             pt(c.vx + 3 * c.vw / 4, c.vy + 3 * c.vh / 4) + pt(c.vx + 1, c.vy + 1) +
+                             pt(c.vx + c.vw - 2, c.vy + c.vh - 2);
         std::string want = std::to_string(c.win_w) + " " + std::to_string(c.win_h) + "\n";
         for (int q = 0; q < 4; ++q) want += std::string(QUADRANT_RGB[q]) + "\n";
         want += std::string(QUADRANT_RGB[0]) + "\n" + QUADRANT_RGB[3] + "\n";

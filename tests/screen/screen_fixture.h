@@ -36,7 +36,9 @@ inline bool enter_mode(uint16_t mode) {
 }
 
 // Video memory as the card holds it.
-inline const uint8_t* vram() { return host_vesa_memory(); }
+inline const uint8_t* vram() {
+    return host_vesa_memory();
+}
 
 inline std::vector<uint8_t> pattern(size_t n, uint32_t seed) {
     std::vector<uint8_t> v(n);

@@ -14,18 +14,18 @@ TEST_F(ScreenTest, SecondPageFollowsMemoryAndSwitch) {
         uint16_t base, column, line, flipping;
     };
     const Case cases[] = {
-        {0x101, 9, false, 640, 480, 0, 0, 0, 0},      {0x101, 10, false, 640, 480, 5, 0, 512, 1},
-        {0x103, 15, false, 800, 600, 0, 0, 0, 0},     {0x103, 16, false, 800, 600, 8, 288, 655, 1},
-        {0x105, 23, false, 1024, 768, 0, 0, 0, 0},    {0x105, 24, false, 1024, 768, 12, 0, 768, 1},
-        {0x101, 64, true, 640, 480, 0, 0, 0, 0},      {0x105, 64, true, 1024, 768, 0, 0, 0, 0},
+        {0x101, 9, false, 640, 480, 0, 0, 0, 0},   {0x101, 10, false, 640, 480, 5, 0, 512, 1},
+        {0x103, 15, false, 800, 600, 0, 0, 0, 0},  {0x103, 16, false, 800, 600, 8, 288, 655, 1},
+        {0x105, 23, false, 1024, 768, 0, 0, 0, 0}, {0x105, 24, false, 1024, 768, 12, 0, 768, 1},
+        {0x101, 64, true, 640, 480, 0, 0, 0, 0},   {0x105, 64, true, 1024, 768, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         bank_window_allowed = c.s3 ? 0 : 1;
         // A previous mode's page must not survive.
         screen_set_resolution(0x105, 64);
         screen_set_resolution(c.mode, c.units);
-        SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode << std::dec << " units " << c.units
-                                        << " S3 " << c.s3);
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << std::hex << c.mode << std::dec << " units " << c.units << " S3 " << c.s3);
         EXPECT_EQ(screen_width, c.width);
         EXPECT_EQ(screen_height, c.height);
         EXPECT_EQ(second_page[0], c.base);
@@ -138,6 +138,10 @@ TEST(ScreenCard, WriteOnlyWindowAReadsThroughB) {
     EXPECT_EQ(host_vesa_window_position(1), 3);
     screen_next_bank();
     EXPECT_EQ(host_vesa_window_position(1), 4);
+    screen_set_window_position(7);
+    EXPECT_EQ(host_vesa_window_position(0), 7);
+    EXPECT_EQ(host_vesa_window_position(1), 7);
+    EXPECT_EQ(screen_bank, 7);
     std::vector<uint8_t> src = pattern(200 * 300, 9), back(200 * 300);
     screen_put_rect(100, 90, 200, 300, src.data(), 200);
     screen_get_rect(100, 90, 200, 300, back.data());

@@ -124,11 +124,13 @@ TEST_F(ShotTest, AnIndependentReaderSeesTheScreen) {
         screen_save_screenshot();
         ASSERT_TRUE(dir.exists(name));
         std::string out = dir.file("decoded.bin");
-        std::string cmd = python + " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                          "assert im.mode == 'P', im.mode; "
-                          "open(sys.argv[2], 'wb').write(bytes([im.size[0] >> 8, im.size[0] & 255, im.size[1] >> 8, "
-                          "im.size[1] & 255]) + bytes(im.getpalette()[:768]) + im.tobytes())\" " +
-                          dir.file(name) + " " + out;
+        std::string cmd =
+            python +
+            " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+            "assert im.mode == 'P', im.mode; "
+            "open(sys.argv[2], 'wb').write(bytes([im.size[0] >> 8, im.size[0] & 255, im.size[1] >> 8, "
+            "im.size[1] & 255]) + bytes(im.getpalette()[:768]) + im.tobytes())\" " +
+            dir.file(name) + " " + out;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::string d = dir.read("decoded.bin");
         ASSERT_EQ(d.size(), 4 + 768 + picture.size());

@@ -2,6 +2,7 @@
 #include "host/audio.h"
 #include "tests/support/test_host.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,4 +176,36 @@ TEST_F(Mixer, EveryVoiceCanBeTakenAndGiven) {
     EXPECT_EQ(got, 14);
     host_audio_remove_digital();
     EXPECT_EQ(host_sample_allocate(), -1);
+}
+
+TEST(MixerDevice, SdlDummyDeviceMixesFromItsOwnThread) {
+    tvtest::TempDir dir;
+    dir.write("DRIVERS/DIG.INI", "driver=sdl\nrate=22050\n");
+    HostOptions o = tvtest::headless_options(dir.path());
+    o.headless = false;
+    o.audio_driver = "dummy";
+    host_stop();
+    std::string error;
+    ASSERT_TRUE(host_start(o, error)) << error;
+    host_audio_set_driver_dir("C:\\DRIVERS");
+    ASSERT_EQ(host_audio_install_digital(), HOST_DRIVER_OK);
+    ASSERT_EQ(host_audio_digital_kind(), HOST_DIGITAL_SDL);
+    EXPECT_GT(host_audio_device_rate(), 0);
+    std::vector<int16_t> data(11025, 100);
+    int h = host_sample_allocate();
+    host_sample_init(h);
+    host_sample_set_address(h, data.data(), uint32_t(data.size() * 2));
+    host_sample_set_type(h, HOST_FORMAT_16_MONO);
+    host_sample_set_rate(h, 11025);
+    host_sample_set_loop_count(h, 0);
+    host_sample_start(h);
+    // Changes from this thread while the device mixes (the sanitizer build checks them).
+    for (int i = 0; i < 200 && host_sample_position(h) == 0; ++i) {
+        host_sample_set_volume(h, i % 128);
+        host_sample_set_pan(h, (i * 7) % 128);
+        SDL_Delay(5);
+    }
+    EXPECT_GT(host_sample_position(h), 0u);
+    host_sample_end(h);
+    host_stop();
 }

@@ -23,7 +23,11 @@ uint8_t g_shape[MAP_W * 100];
 
 bool unit_info(int u, SoundUnitInfo* out) {
     if (u < 0 || u >= 100 || g_units[u].type < 0) return false;
-    *out = {g_units[u].cell, g_units[u].class_bits, &g_types[g_units[u].type]};
+    const UnitType& t = g_types[g_units[u].type];
+    *out = {g_units[u].cell, g_units[u].class_bits,
+            t.engine_sound,  {t.weapon_sounds[0], t.weapon_sounds[1], t.weapon_sounds[2]},
+            t.sound_z,       t.sound_s,
+            t.sound_h};
     return true;
 }
 bool cell_info(int32_t c, SoundCellInfo* out) {
@@ -418,4 +422,47 @@ TEST_F(Positional, BattleRecordsThroughTheConnection) {
     EXPECT_EQ(last_played(), -1);
     battle_units[3] = BattleUnit{};
     unit_types[7] = UnitType{};
+}
+
+TEST_F(Positional, UnitSoundsAndTheRandomOne) {
+    samples["HA"] = filled(10, 1);
+    samples["HB"] = filled(10, 2);
+    samples["ZA"] = filled(10, 3);
+    samples["ZB"] = filled(10, 4);
+    samples["SC"] = filled(10, 5);
+    start_map();
+    char z[1][2][13] = {{"ZA", "ZB"}};
+    char s1[1][13] = {"SC"};
+    std::strcpy(h_names[1][0], "HA");
+    std::strcpy(h_names[1][1], "HB");
+    sound_world.z_sound_names = z;
+    sound_world.z_sound_count = 1;
+    sound_world.s_sound_names = s1;
+    sound_world.s_sound_count = 1;
+    g_types[0].sound_h = 1;
+    g_units[2] = {L + 5, 0, 0};
+    sound_play_unit_a(2, 0, 0);
+    EXPECT_EQ(last_played(), 3);
+    sound_play_unit_b(2, 0, 0);
+    EXPECT_EQ(last_played(), 4);
+    sound_play_unit_c(2, 0, 0);
+    EXPECT_EQ(last_played(), 5);
+    // The random one: rng_below(2) picks the name; out of range it still plays,
+    // at volume 127 and pan 64.
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        rng_set_state(seed);
+        uint32_t pick = rng_below(2);
+        uint32_t after = rng_get_state();
+        rng_set_state(seed);
+        g_units[2].cell = L + 40 * MAP_W;
+        sound_play_unit_random(2, 0, 0);
+        EXPECT_EQ(rng_get_state(), after);
+        EXPECT_EQ(last_played(), int(pick) + 1) << seed;
+        int h = effect_samples[(next_effect_sample + 4) % 5];
+        EXPECT_EQ(host_sample_volume(h), 127);
+        EXPECT_EQ(host_sample_pan(h), 64);
+    }
+    g_units[2].cell = L + 5;
+    sound_play_unit_random(2, 0, 0);
+    EXPECT_EQ(host_sample_pan(effect_samples[(next_effect_sample + 4) % 5]), 87);
 }

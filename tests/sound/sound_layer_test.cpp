@@ -1,4 +1,9 @@
+#include "gamedata/config.h"
+#include "gamedata/loaders.h"
+#include "gamedata/sound_link.h"
+#include "gamedata/tables.h"
 #include "platform/rng.h"
+#include "platform/sound_entries.h"
 #include "tests/sound/sound_fixture.h"
 
 using namespace soundtest;
@@ -331,4 +336,77 @@ TEST_F(SoundLayer, SpeechStreamPlaysAnArchiveEntryToItsEnd) {
     for (size_t i = speech.size() * 2; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
     clip_close_speech();
     EXPECT_EQ(speech_stream, 0);
+}
+
+TEST_F(SoundLayer, SpeechReadsOnlyItsEntryWhateverItsHeaderSays) {
+    std::vector<int16_t> speech = ramp(500, 1, 10);
+    Bytes wav = make_wav(1, 16, 11025, pcm16(speech));
+    // A data length far past the entry: the next entry's bytes must not be heard.
+    wav[40] = char(0xA0);
+    wav[41] = char(0x86);
+    wav[42] = char(0x01);
+    wav[4] = wav[5] = wav[6] = char(0x7F);
+    std::map<std::string, Bytes> speaker = {{"S_BAD.DP2", wav}, {"T", filled(20000, 0x7F)}};
+    dir.write("DATA/SPEAKER.FS", make_fs(speaker));
+    samples["A"] = filled(10, 0);
+    start();
+    ASSERT_EQ(clip_open_speech("SPEAKER", "S_BAD.DP2"), 1);
+    sound_entry_size("SAMPLES", "A"); // another archive made current: the stream reads on
+    std::vector<int16_t> got;
+    for (int k = 0; k < 40 && clip_speech_playing(); ++k) {
+        clip_service_speech();
+        std::vector<int16_t> part = render(100);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(clip_speech_playing(), 0);
+    ASSERT_GE(got.size(), speech.size() * 2);
+    for (size_t i = 0; i < speech.size(); ++i) ASSERT_EQ(got[2 * i], speech[i]) << i;
+    for (size_t i = speech.size() * 2; i < got.size(); ++i) ASSERT_EQ(got[i], 0) << i;
+}
+
+TEST_F(SoundLayer, DefinitionTablesThroughTheConnection) {
+    cd.write("CDAUDIO/TRACK05.WAV", make_wav(2, 16, 11025, pcm16(ramp(11025, 2, 0))));
+    start();
+    gamedata_connect_sound();
+    std::strcpy(music_entries[0].name, "March");
+    music_entries[0].cd_track = 5;
+    music_count = 1;
+    music_on = 1;
+    music_play("MARCH", 0);
+    EXPECT_EQ(cd_playing, 1);
+    EXPECT_EQ(cd_range_start, 5000000u);
+    music_stop();
+    music_on = 0; // the switch off: the MIDI branch, which has no driver here
+    music_play("MARCH", 0);
+    EXPECT_EQ(cd_playing, 0);
+    music_on = 1;
+    EXPECT_EQ(sound_world.a_sound_names, a_sound_names);
+    EXPECT_EQ(sound_world.s_sound_names[1], s_sound_names[1][0]);
+    EXPECT_EQ(sound_world.big_map_music_volume, &big_map_music_volume);
+    music_count = 0;
+    music_entries[0] = MusicEntry{};
+}
+
+TEST_F(SoundLayer, BrokenTrackFilesAreSilence) {
+    Bytes good = make_wav(2, 16, 11025, pcm16(ramp(100, 2, 0)));
+    Bytes wraps = good;
+    wraps[16] = wraps[17] = wraps[18] = wraps[19] = char(0xFF); // fmt chunk size FFFFFFFFh
+    Bytes bits24 = good;
+    bits24[34] = 24;
+    Bytes no_fmt = "RIFF";
+    put32(no_fmt, 12);
+    no_fmt += "WAVEdata";
+    put32(no_fmt, 0);
+    const Bytes files[] = {wraps, bits24, no_fmt, "RIFX", good.substr(0, 30)};
+    for (int i = 0; i < 5; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "CDAUDIO/TRACK%02d.WAV", 10 + i);
+        cd.write(name, files[i]);
+    }
+    start();
+    for (int i = 0; i < 5; ++i) {
+        music_start_cd(10 + i);
+        EXPECT_EQ(cd_playing, 0) << i;
+        render(50);
+    }
 }

@@ -17,7 +17,8 @@ GameRun run_game(const std::string& env, const std::string& args) {
     // TARNVALE_MENU=0: the menu ends the game at once, also in a window. The
     // system's window libraries keep buffers to the end, which the leak checker
     // would report; the game's own memory is checked by the headless runs.
-    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
+    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " +
+                      args + " 2>&1";
     GameRun r{-1, ""};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -29,19 +30,25 @@ GameRun run_game(const std::string& env, const std::string& args) {
     return r;
 }
 
+// The game reads its data from the bundled CD tree. The unit types are read
+// before the CD marker file, on the archive layer's first CD letter X.
 bool have_game() {
-    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale");
+    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale") &&
+           std::filesystem::exists(TV_BINARY_DIR "/cd/DATA/COMMON.FS");
+}
+std::string game_dirs(const tvtest::TempDir& dir) {
+    dir.write("TARNVALE.CD", "X");
+    return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " TV_BINARY_DIR "/cd";
 }
 } // namespace
 
 TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
-    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     dir.write("DRIVERS/MDI.INI", "driver=none\n");
     GameRun r = run_game("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy",
-                         "--game-dir " + dir.path() + " --window --clock virtual --audio-driver dummy");
+                         game_dirs(dir) + " --window --clock virtual --audio-driver dummy");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
@@ -51,8 +58,7 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
 TEST(SoundStartup, NoDriverFileRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
-    ASSERT_TRUE(tvtest::install_bundled_game(dir));
-    GameRun r = run_game("SDL_AUDIODRIVER=dummy", "--game-dir " + dir.path() + " --headless");
+    GameRun r = run_game("SDL_AUDIODRIVER=dummy", game_dirs(dir) + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ no digi card specified (run setup.bat)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
@@ -61,9 +67,8 @@ TEST(SoundStartup, NoDriverFileRunsSilent) {
 TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
-    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", "--game-dir " + dir.path() + " --headless");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", game_dirs(dir) + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
 }
@@ -71,11 +76,9 @@ TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
 TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
     if (!have_game()) GTEST_SKIP() << "the game is not built";
     tvtest::TempDir dir;
-    ASSERT_TRUE(tvtest::install_bundled_game(dir));
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r =
-        run_game("SDL_AUDIODRIVER=nosuchdriver",
-                 "--game-dir " + dir.path() + " --window --clock virtual --audio-driver nosuchdriver");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",
+                         game_dirs(dir) + " --window --clock virtual --audio-driver nosuchdriver");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ error initializing specified sound card !!!!\n"), std::string::npos) << r.out;
 }

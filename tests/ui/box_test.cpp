@@ -1,4 +1,5 @@
 // Message boxes, the edit line and the input waits.
+#include "platform/palette.h"
 #include "platform/rng.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
@@ -18,7 +19,9 @@ const char* g_no = "No";
 const char* other_text(int32_t n) {
     return n == 1 ? g_yes : n == 2 ? g_no : "";
 }
+int g_sample_plays = 0; // every sample play asks for the sample's name
 const char* sample_name(int32_t n) {
+    ++g_sample_plays;
     static char names[200][16];
     std::snprintf(names[n], sizeof names[n], "S%d.RAW", int(n));
     return names[n];
@@ -96,7 +99,7 @@ TEST_F(Box, Placement) {
 std::pair<int32_t, uint32_t> run_box(const char* text, int32_t mode) {
     std::string copy = text;
     uint32_t t0 = ui_game_ticks();
-    int32_t r = ui_message_box(copy.data(), nullptr, -1, -1, mode, -1, 0, 0);
+    int32_t r = ui_message_box(copy.data(), nullptr, -1, -1, mode, -1, nullptr, nullptr);
     return {r, ui_game_ticks() - t0};
 }
 
@@ -187,6 +190,24 @@ TEST_F(Box, NoticeWaitsItsMinimumTime) {
     key_at(3, {'q'});
     r = run_box("Done", BOX_ANY_INPUT);
     EXPECT_LT(r.second, 10u);
+}
+
+TEST_F(Box, PulseColourStepsEveryFourTicks) {
+    const uint8_t a[3] = {180, 0, 0}, b[3] = {80, 0, 0};
+    palette_reset_counters();
+    key_at(21, {'x'});
+    std::string text = "Pulse";
+    ui_message_box(text.data(), nullptr, -1, -1, BOX_ANY_INPUT, 123, a, b);
+    uint32_t writes = palette_dac_writes();
+    EXPECT_GE(writes, 5u);
+    EXPECT_LE(writes, 7u);
+    palette_reset_counters();
+    events().clear();
+    calls() = 0;
+    key_at(21, {'x'});
+    text = "No pulse";
+    ui_message_box(text.data(), nullptr, -1, -1, BOX_ANY_INPUT, -1, a, b);
+    EXPECT_EQ(palette_dac_writes(), 0u);
 }
 
 TEST_F(Box, ModeZeroKeepsRightClickLatched) {
@@ -329,9 +350,9 @@ TEST_F(Box, TypingSoundShuffle) {
 }
 
 TEST_F(Box, EditLinePlaysTheTypingSamples) {
-    standin_sample_plays = 0;
+    g_sample_plays = 0;
     edit("", {'a', 8, 'b', 13});
-    EXPECT_EQ(standin_sample_plays, 2) << "Backspace and Enter play nothing";
+    EXPECT_EQ(g_sample_plays, 2) << "Backspace and Enter play nothing";
 }
 
 TEST_F(Box, WaitForInput) {

@@ -69,7 +69,8 @@ TEST_F(Bundled, OversizedFontIsRefused) {
     int32_t w = font_char_width('A');
     std::string big(5000, '\0');
     big[0] = 1, big[1] = 8, big[2] = 8;
-    dir.write("DATA/COMMON.FS", tvtest::fs_image({{"BIG.FNT", big}, {"SHORT.FNT", std::string("\x02\x04\x02\xF0", 4)}}));
+    dir.write("DATA/COMMON.FS",
+              tvtest::fs_image({{"BIG.FNT", big}, {"SHORT.FNT", std::string("\x02\x04\x02\xF0", 4)}}));
     archive_close_current();
     EXPECT_EQ(font_load("big.fnt"), -1);
     EXPECT_EQ(font_load("SHORT.FNT"), -1) << "truncated glyphs";
@@ -115,7 +116,7 @@ TEST_F(Bundled, MessageBoxMatchesTheReference) {
     at_tick(2, [&] { screen_get_rect(x0, y0, g.w, g.h, shot.data()); });
     key_at(3, {'n'});
     std::string arg = text;
-    EXPECT_EQ(ui_message_box(arg.data(), nullptr, -1, -1, BOX_QUESTION, -1, 0, 0), 0);
+    EXPECT_EQ(ui_message_box(arg.data(), nullptr, -1, -1, BOX_QUESTION, -1, nullptr, nullptr), 0);
     ui_set_text_source(nullptr);
 
     const char* update = std::getenv("TV_UPDATE_REFERENCE");

@@ -1,6 +1,7 @@
 // Quick help and the pop-up texts.
 #include "platform/ui_help.h"
 #include "platform/ui_services.h"
+#include "tests/archive/archive_fixture.h"
 #include "ui_fixture.h"
 
 #include <cstring>
@@ -47,6 +48,21 @@ TEST_F(Help, ZoneFilesAndHitTests) {
     EXPECT_EQ(help_zone_count, 1);
 }
 
+TEST_F(Help, LoadsFromTheArchive) {
+    dir.write("DATA/COMMON.FS",
+              tvtest::fs_image({{"A.QH", "1 2 3 4\nbar\n"}, {"B.QH", "5 6 7 8\nscreen\n"}}));
+    help_load_zones("A.QH", 0, 0, 0);
+    help_load_zones("B.QH", 10, 20, 1);
+    ASSERT_EQ(help_zone_count, 2);
+    EXPECT_EQ(help_zones[1].x, 15);
+    EXPECT_EQ(help_zones[1].y, 26);
+    EXPECT_EQ(idle_ticks, 0u);
+    help_load_zones("MISSING.QH", 0, 0, 1);
+    EXPECT_EQ(help_zone_count, 2) << "a missing file appended changes nothing";
+    help_load_zones("MISSING.QH", 0, 0, 0);
+    EXPECT_EQ(help_zone_count, 0);
+}
+
 TEST_F(Help, OversizedFilesAreCut) {
     std::string file;
     for (int i = 0; i < 65; ++i) file += std::to_string(i) + " 0 1 1\nzone\n";
@@ -60,6 +76,8 @@ TEST_F(Help, OversizedFilesAreCut) {
     const char* rest = help_scan_uint(&v, "abc\n12");
     EXPECT_EQ(v, 0u) << "the scan stops at the line's end";
     EXPECT_EQ(*rest, '\n');
+    help_scan_uint(&v, "99999999999999");
+    EXPECT_EQ(v, uint32_t(HELP_MAX_NUMBER));
     rest = help_scan_uint(&v, "x=42,7");
     EXPECT_EQ(v, 42u);
     EXPECT_STREQ(rest, ",7");

@@ -1,6 +1,5 @@
 // Pixel routines and run-length pictures.
 #include "platform/picture.h"
-#include "platform/ui_standin.h"
 #include "ui_fixture.h"
 
 #include <cstring>

@@ -7,7 +7,10 @@
 #include "platform/archive.h"
 #include "platform/font.h"
 #include "platform/tick.h"
-#include "platform/ui_standin.h"
+#include "platform/keyboard.h"
+#include "platform/pointer.h"
+#include "platform/sound.h"
+#include "tests/screen/screen_fixture.h"
 #include "tests/support/test_host.h"
 
 #include <functional>
@@ -84,7 +87,8 @@ class UiTest : public ::testing::Test {
     tvtest::TempDir dir;
     int tick_handle = -1, inject_handle = -1;
     void SetUp() override {
-        tvtest::start_headless(dir.path());
+        tvtest::start_screen_host(dir.path());
+        ASSERT_TRUE(tvtest::enter_mode(0x101));
         archive_close_current();
         tick_reset();
         host_timer_release_all();

@@ -119,7 +119,83 @@ TEST(Buttons, ActionCaptionsCarryTheCost) {
     ui_set_text_source(nullptr);
 }
 
-class ButtonDraw : public UiTest {};
+// Icon of label 5: a 2 x 1 picture of colours 9 and 10.
+const uint8_t kIcon[] = {0, 0, 0, 0, 2, 0, 1, 0, 2, 9, 10, 0xFF};
+const ByteRunFrame* icon_of(int32_t label) {
+    return label == 5 ? reinterpret_cast<const ByteRunFrame*>(kIcon) : nullptr;
+}
+const char* caption_of(int32_t label) {
+    return label == 5 ? "Fire #" : "";
+}
+UiTextSource g_icons = {nullptr, nullptr, nullptr, caption_of, icon_of, nullptr};
+
+class ButtonDraw : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ui_set_text_source(&g_icons);
+    }
+    void TearDown() override {
+        ui_set_text_source(nullptr);
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(ButtonDraw, RowButtonIconsAndCaptions) {
+    // Pictures: one 4 x 2 frame of colour 3 for every slot.
+    const uint8_t face[] = {0, 0, 0, 0, 4, 0, 2, 0, 4, 3, 3, 3, 3, 0xFF, 0, 4, 3, 3, 3, 3, 0xFF};
+    ButtonImages img{};
+    for (auto& slot : img.slot) slot = reinterpret_cast<const ByteRunFrame*>(face);
+    struct Case {
+        uint8_t kind, flags;
+        int32_t offset;
+        std::vector<uint8_t> row0, row1; // the first 4 pixels of rows 0 and 1 of the button
+    };
+    const Case cases[] = {
+        {0, 0, 0, {9, 10, 3, 3}, {3, 3, 3, 3}},
+        {0, BUTTON_DISABLED, 0, {254, 254, 3, 3}, {3, 3, 3, 3}},
+        {1, BUTTON_DISABLED, 0, {254, 254, 3, 3}, {3, 3, 3, 3}},
+        {1, BUTTON_PRESSED, 1, {3, 3, 3, 3}, {9, 10, 3, 3}},
+        {2, 0, 0, {3, 3, 3, 3}, {3, 3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> buf(20 * 30, 0);
+        ButtonRecord b[1] = {button(c.kind, 2, 1, 4, 2, c.flags, 5)};
+        ui_draw_row_button(b, 0, 1, buf.data(), 20, &img, &img, &img, 20, c.offset, -1);
+        EXPECT_EQ(std::vector<uint8_t>(buf.begin() + 22, buf.begin() + 26), c.row0)
+            << int(c.kind) << " " << int(c.flags);
+        EXPECT_EQ(std::vector<uint8_t>(buf.begin() + 42, buf.begin() + 46), c.row1)
+            << int(c.kind) << " " << int(c.flags);
+    }
+    // A highlighted button's caption goes on the label row, centred across the buffer.
+    std::vector<uint8_t> buf(20 * 30, 0);
+    ButtonRecord b[1] = {button(1, 2, 1, 4, 2, BUTTON_HIGHLIGHTED, 5)};
+    ui_draw_row_button(b, 0, 1, buf.data(), 20, &img, &img, &img, 15, 0, 77);
+    int on_label_row = 0;
+    for (int x = 0; x < 20; ++x) on_label_row += buf[size_t(15 * 20 + x)] == 77;
+    EXPECT_GT(on_label_row, 0);
+}
+
+TEST_F(ButtonDraw, ActionButtonCaptionInThePanel) {
+    std::vector<uint8_t> panel(PANEL_WIDTH * 100, 0);
+    static ActionButtonServices s{};
+    s.panel = panel.data();
+    s.panel_rows = 100;
+    s.ability_ap = [] { return 5; };
+    ui_set_action_services(&s);
+    const uint8_t face[] = {0, 0, 0, 0, 4, 0, 1, 0, 4, 3, 3, 3, 3, 0xFF};
+    ButtonImages img{};
+    for (auto& slot : img.slot) slot = reinterpret_cast<const ByteRunFrame*>(face);
+    ButtonRecord b = button(0, 10, 10, 4, 1, BUTTON_HIGHLIGHT_ACTION | BUTTON_PRESSED, 5);
+    ui_draw_action_button(&b, &img);
+    EXPECT_EQ(panel[size_t(10 * PANEL_WIDTH + 12)], 3) << "the picture";
+    EXPECT_EQ(panel[size_t(12 * PANEL_WIDTH + 10)], 9) << "a pressed button's icon is 2 rows lower";
+    int caption = 0;
+    for (int x = ACTION_LABEL_X; x < ACTION_LABEL_X + ACTION_LABEL_W; ++x)
+        caption += panel[size_t(ACTION_LABEL_Y * PANEL_WIDTH + x)] == ACTION_LABEL_COLOUR;
+    EXPECT_GT(caption, 0);
+    ui_set_action_services(nullptr);
+}
 
 TEST_F(ButtonDraw, PicturesLoadAndDraw) {
     // A 2 x 1 picture per state, colour = state, written as COMMON entries.
