@@ -361,11 +361,12 @@ void mission_setup_battle(const char* name) {
         log_errorf("Mission file %s missing: no units, objectives or events", file);
         return;
     }
+    if (!mission_setup_from_text(text)) log_errorf("Mission file %s has no MissionData section", file);
+}
+
+bool mission_setup_from_text(const char* text) {
     const char* p = def_find_section("MissionData", nullptr, text);
-    if (!p) {
-        log_errorf("Mission file %s has no MissionData section", file);
-        return;
-    }
+    if (!p) return false;
     char line[DEF_LINE_SIZE];
     while ((p = def_section_line(p, line, sizeof line, 1))) {
         switch (def_script_keyword(line)) {
@@ -392,6 +393,7 @@ void mission_setup_battle(const char* name) {
         default: break;
         }
     }
+    return true;
 }
 
 void mission_load_text(char* out, const char* name, int width, uint32_t capacity) {

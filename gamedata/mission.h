@@ -113,6 +113,9 @@ void mission_map_name(const char* name, char* out);
 // Fills the units of the other side, the objectives and the events, and marks the
 // map's cells; called once the map's cells are loaded.
 void mission_setup_battle(const char* name);
+// The MissionData lines of a loaded mission file (after the clearing steps of
+// mission_setup_battle); false when the text has no MissionData section.
+bool mission_setup_from_text(const char* text);
 // The mission's description, word-wrapped to width pixels ("MSG0020" when the
 // mission file or a text is missing).
 void mission_load_text(char* out, const char* name, int width, uint32_t capacity);

@@ -116,7 +116,12 @@ void tutorial_read_command(TutorialCommand* command, const char* file, int n) {
         log_errorf("Tutorial file %s missing", file);
         return;
     }
-    const char* p = def_text;
+    tutorial_parse_command(command, def_text, n);
+}
+
+void tutorial_parse_command(TutorialCommand* command, const char* text, int n) {
+    std::memset(command, 0, sizeof *command);
+    const char* p = text;
     int32_t number = -1;
     while ((p = def_next_section("TutCommand", p, nullptr, &number)))
         if (number == n) break;
@@ -143,7 +148,7 @@ void tutorial_read_command(TutorialCommand* command, const char* file, int n) {
                 code = TUTORIAL_KEY_LMB;
             if (!code) break;
             if (command->key_count >= TUTORIAL_KEY_MAX) {
-                log_errorf("Tutorial %s: key past the %d of a step ignored: %s", file, TUTORIAL_KEY_MAX, line);
+                log_errorf("Tutorial step %d: key past the %d of a step ignored: %s", n, TUTORIAL_KEY_MAX, line);
                 break;
             }
             command->keys[command->key_count++] = static_cast<uint8_t>(code);

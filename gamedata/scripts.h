@@ -46,6 +46,8 @@ void mission_play_lost_script(const char* mission, int level_number);
 // Fills the command from TutCommand(n) of the tutorial file; kind 0 when the file
 // or the step is missing.
 void tutorial_read_command(TutorialCommand* command, const char* file, int n);
+// The same from a loaded tutorial file.
+void tutorial_parse_command(TutorialCommand* command, const char* text, int n);
 // True when key (as the battle reads it: letters upper-cased; 1 right and 2 left
 // button) ends the step's WaitForInput. Letters compare ignoring case, so a step
 // written with a lower-case key can be met.
