@@ -208,7 +208,9 @@ int dump_mission_list() {
 }
 
 int dump_mission_text_lengths() {
-    collect("TEXTS", "T", [](const char* name) { return std::strlen(name) > 3 && name[3] == '_' && !std::strchr(name, '.'); });
+    collect("TEXTS", "T", [](const char* name) {
+        return std::strlen(name) > 3 && name[3] == '_' && !std::strchr(name, '.');
+    });
     Writer w;
     if (!open_report(w, "missions.len")) return -1;
     for (int i = 0; i < name_count; ++i) {

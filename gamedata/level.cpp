@@ -386,7 +386,8 @@ int32_t level_load(int level_number, CampaignLevel* level) {
     if (n == LEVEL_SSD_SIZE)
         std::memcpy(last_ssd, masks, sizeof last_ssd);
     else
-        log_errorf("Level file %s missing or not %d bytes; the previous neighbours kept", name, LEVEL_SSD_SIZE);
+        log_errorf("Level file %s missing or not %d bytes; the previous neighbours kept", name,
+                   LEVEL_SSD_SIZE);
     for (int t = 0; t < TERRITORY_COUNT; ++t) level->territories[t].neighbours = last_ssd[t];
     return length;
 }
@@ -462,9 +463,15 @@ void level_read_event(int n, LevelEventAction* action) {
         case SCRIPT_RUN_EVENTS: append_all(action->run_events, LEVEL_EVENT_COUNT, line); break;
         case SCRIPT_SET_RESEARCH_FLAG: append_all(action->research_flags, RESEARCH_MAX, line); break;
         case SCRIPT_WAIT_FOR_RESEARCH: append_all(action->wait_research, RESEARCH_MAX, line); break;
-        case SCRIPT_SET_PLAYERS_TERRITORY: append_all(action->players_territories, TERRITORY_COUNT, line); break;
-        case SCRIPT_PLAY_DELTA_ANIMATION: def_str_arg(1, action->delta_video, sizeof action->delta_video, line); break;
-        case SCRIPT_PLAY_CAN_ANIMATION: def_str_arg(1, action->can_video, sizeof action->can_video, line); break;
+        case SCRIPT_SET_PLAYERS_TERRITORY:
+            append_all(action->players_territories, TERRITORY_COUNT, line);
+            break;
+        case SCRIPT_PLAY_DELTA_ANIMATION:
+            def_str_arg(1, action->delta_video, sizeof action->delta_video, line);
+            break;
+        case SCRIPT_PLAY_CAN_ANIMATION:
+            def_str_arg(1, action->can_video, sizeof action->can_video, line);
+            break;
         default: break;
         }
     }

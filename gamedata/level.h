@@ -76,8 +76,8 @@ struct CampaignLevel {
 
 struct LevelEvent {
     int32_t countdown;
-    uint8_t flags;      // EVENT_*
-    uint8_t wait_flags; // EVENT_WAITS_FOR_RESEARCH
+    uint8_t flags;             // EVENT_*
+    uint8_t wait_flags;        // EVENT_WAITS_FOR_RESEARCH
     uint16_t wait_territories; // bit t - 1 for territory t
 };
 

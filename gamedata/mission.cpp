@@ -36,7 +36,8 @@ void mission_file_name(char* out, const char* name) {
 // A reward value kept in 16 bits: out-of-range values are held at the limit.
 int16_t reward(int32_t v, const char* line) {
     if (v < INT16_MIN || v > INT16_MAX) {
-        log_errorf("Mission script: reward %d outside %d..%d held at the limit: %s", v, INT16_MIN, INT16_MAX, line);
+        log_errorf("Mission script: reward %d outside %d..%d held at the limit: %s", v, INT16_MIN, INT16_MAX,
+                   line);
         v = v < 0 ? INT16_MIN : INT16_MAX;
     }
     return static_cast<int16_t>(v);
@@ -156,7 +157,7 @@ void add_objective(const char* line) {
         log_errorf("Mission script: objective past the %d ignored: %s", MISSION_OBJECTIVE_MAX, line);
         return;
     }
-    static const char* const kinds[] = {"DestroyAllUnits", "SeePlace", "DestroyUnit",
+    static const char* const kinds[] = {"DestroyAllUnits", "SeePlace",      "DestroyUnit",
                                         "DestroyObject",   "TransportUnit", "SaveUnit"};
     char word[DEF_LINE_SIZE];
     def_str_arg(1, word, sizeof word, line);
@@ -290,9 +291,13 @@ int mission_read_record(int t, const char* name, MissionRecord* record, const Ca
                 def_int_arg(1, &v, line);
                 record->time = static_cast<int16_t>(v);
                 break;
-            case SCRIPT_MISSION_START_TEXT: def_str_arg(1, record->start_text, MISSION_NAME_SIZE, line); break;
+            case SCRIPT_MISSION_START_TEXT:
+                def_str_arg(1, record->start_text, MISSION_NAME_SIZE, line);
+                break;
             case SCRIPT_MISSION_END_OK_TEXT: def_str_arg(1, record->ok_text, MISSION_NAME_SIZE, line); break;
-            case SCRIPT_MISSION_END_BAD_TEXT: def_str_arg(1, record->bad_text, MISSION_NAME_SIZE, line); break;
+            case SCRIPT_MISSION_END_BAD_TEXT:
+                def_str_arg(1, record->bad_text, MISSION_NAME_SIZE, line);
+                break;
             default: break;
             }
         }

@@ -33,7 +33,12 @@ enum {
 // BattleEvent.kind
 enum { BATTLE_EVENT_SEE_PLACE = 1, BATTLE_EVENT_MISSION_START = 2, BATTLE_EVENT_SEE_UNIT = 3 };
 // BattleUnit.behaviour of the other side's units
-enum { BEHAVIOUR_NONE = 0, BEHAVIOUR_WAIT_FOR_CONTACT = 1, BEHAVIOUR_TOUGH_DEFENCE = 2, BEHAVIOUR_PATROL = 3 };
+enum {
+    BEHAVIOUR_NONE = 0,
+    BEHAVIOUR_WAIT_FOR_CONTACT = 1,
+    BEHAVIOUR_TOUGH_DEFENCE = 2,
+    BEHAVIOUR_PATROL = 3
+};
 
 #pragma pack(push, 1)
 struct MissionRecord {
@@ -65,9 +70,9 @@ struct MissionObjective {
 };
 
 struct BattleEvent {
-    int32_t target; // SeePlace: the cell; SeeUnit: the unit slot
-    int16_t chance; // percent
-    int16_t kind;   // BATTLE_EVENT_*
+    int32_t target;  // SeePlace: the cell; SeeUnit: the unit slot
+    int16_t chance;  // percent
+    int16_t kind;    // BATTLE_EVENT_*
     int16_t section; // n of the mission file's EventData(n)
 };
 #pragma pack(pop)

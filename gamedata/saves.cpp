@@ -260,7 +260,8 @@ int32_t read_packed(const char* name) {
         return SAVE_REFUSED;
     }
     uint32_t block = static_cast<uint32_t>(length);
-    bool checked = block >= SAVE_CHECK_SIZE && std::memcmp(pack_buffer + block - SAVE_CHECK_SIZE, CHECK_MAGIC, 4) == 0;
+    bool checked =
+        block >= SAVE_CHECK_SIZE && std::memcmp(pack_buffer + block - SAVE_CHECK_SIZE, CHECK_MAGIC, 4) == 0;
     if (checked) block -= SAVE_CHECK_SIZE;
     int32_t unpacked = lzw_unpack(pack_buffer, block, unpack_buffer, sizeof unpack_buffer);
     if (unpacked < 0) {
@@ -330,10 +331,10 @@ template <typename T> T get(const uint8_t* p) {
 // stand between the cells and the turn counters.
 const uint32_t BS_ARMY = 180, BS_COMMANDERS = 3348, BS_UNITS = 3964, BS_CELLS = 15964;
 
-#define REFUSE(...)                                                                                            \
-    do {                                                                                                       \
-        log_errorf(__VA_ARGS__);                                                                               \
-        return false;                                                                                          \
+#define REFUSE(...)                                                                                          \
+    do {                                                                                                     \
+        log_errorf(__VA_ARGS__);                                                                             \
+        return false;                                                                                        \
     } while (0)
 
 bool check_army(const uint8_t* p) {
@@ -384,7 +385,8 @@ bool check_campaign(const uint8_t* p) {
         REFUSE("Save: chosen research %d", ps.research_chosen);
     for (int i = 0; i < OFFICER_OFFER_COUNT; ++i) {
         OfficerOffer o = get<OfficerOffer>(p + CS_OFFERS + i * sizeof(OfficerOffer));
-        if (o.turns_left && o.rank >= RANK_RECORD_COUNT) REFUSE("Save: officer offer %d has rank %u", i, o.rank);
+        if (o.turns_left && o.rank >= RANK_RECORD_COUNT)
+            REFUSE("Save: officer offer %d has rank %u", i, o.rank);
     }
     if (get<int32_t>(p + CS_NAME_INDEX) < 0) REFUSE("Save: officer name index below 0");
     int32_t d = get<int32_t>(p + CS_DIFFICULTY);
@@ -469,7 +471,8 @@ bool check_battle(const uint8_t* p, uint32_t length, BattleLayout& b) {
         bool cell_kind = o.kind == OBJECTIVE_SEE_PLACE || o.kind == OBJECTIVE_DESTROY_OBJECT;
         bool ok = o.kind == OBJECTIVE_DESTROY_ALL_UNITS || o.kind == 0 ||
                   (cell_kind && valid_cell(o.argument)) ||
-                  (!cell_kind && o.kind <= OBJECTIVE_SAVE_UNIT && o.argument >= 0 && o.argument < BATTLE_UNIT_SLOTS);
+                  (!cell_kind && o.kind <= OBJECTIVE_SAVE_UNIT && o.argument >= 0 &&
+                   o.argument < BATTLE_UNIT_SLOTS);
         if (!ok) REFUSE("Save: objective %u of kind %d names %d", i, o.kind, o.argument);
     }
     if (get<uint32_t>(p + b.ai_count) >= AI_GROUP_SLOTS)
@@ -516,14 +519,17 @@ int save_write_file(const char* name, const void* data, uint32_t length) {
     std::memcpy(check, CHECK_MAGIC, 4);
     uint32_t crc = crc32(static_cast<const uint8_t*>(data), length);
     std::memcpy(check + 4, &crc, 4);
-    return write_whole(WORKDIR, name, pack_buffer, static_cast<uint32_t>(packed), check, SAVE_CHECK_SIZE) ? 0 : -1;
+    return write_whole(WORKDIR, name, pack_buffer, static_cast<uint32_t>(packed), check, SAVE_CHECK_SIZE)
+               ? 0
+               : -1;
 }
 
 int32_t save_read_file(const char* name, void* destination, uint32_t capacity) {
     int32_t n = read_packed(name);
     if (n < 0) return n;
     if (static_cast<uint32_t>(n) > capacity) {
-        log_errorf("Save: %s unpacks to %d bytes, more than the %u it is read into; refused", name, n, capacity);
+        log_errorf("Save: %s unpacks to %d bytes, more than the %u it is read into; refused", name, n,
+                   capacity);
         return SAVE_REFUSED;
     }
     std::memcpy(destination, unpack_buffer, static_cast<uint32_t>(n));
@@ -573,8 +579,13 @@ int save_read_campaign(const char* name) {
 
 int save_write_battle(const char* name, int32_t selected_unit, int32_t view_col, int32_t view_row) {
     // The counts are written as 16 bits and the tables end at 40 and 10.
-    uint16_t n = static_cast<uint16_t>(battle_event_count < 0 ? 0 : battle_event_count > BATTLE_EVENT_MAX ? BATTLE_EVENT_MAX : battle_event_count);
-    uint16_t m = static_cast<uint16_t>(mission_objective_count < 0 ? 0 : mission_objective_count > MISSION_OBJECTIVE_MAX ? MISSION_OBJECTIVE_MAX : mission_objective_count);
+    uint16_t n = static_cast<uint16_t>(battle_event_count < 0                  ? 0
+                                       : battle_event_count > BATTLE_EVENT_MAX ? BATTLE_EVENT_MAX
+                                                                               : battle_event_count);
+    uint16_t m =
+        static_cast<uint16_t>(mission_objective_count < 0                       ? 0
+                              : mission_objective_count > MISSION_OBJECTIVE_MAX ? MISSION_OBJECTIVE_MAX
+                                                                                : mission_objective_count);
     uint8_t* out = gather_buffer;
     gather(out, unit_type_availability, sizeof unit_type_availability);
     gather(out, army_units, sizeof army_units);
@@ -724,7 +735,8 @@ int save_store_slot(int n, const char* title) {
         ok = copy_file(WORKDIR, fresh, name);
     }
     // NAME.SAV last: a .NEW folder that holds it is complete.
-    if (ok) ok = write_whole(fresh, "NAME.SAV", title, static_cast<uint32_t>(std::strlen(title) + 1), nullptr, 0);
+    if (ok)
+        ok = write_whole(fresh, "NAME.SAV", title, static_cast<uint32_t>(std::strlen(title) + 1), nullptr, 0);
     if (!ok) {
         log_errorf("Save: slot %d not stored; the previous save is kept", n);
         remove_directory(fresh);

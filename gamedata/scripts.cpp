@@ -35,7 +35,8 @@ void restart_strategic_music() {
     if (script_media.music_stop) script_media.music_stop();
     if (script_media.sound_set_effects_volume) script_media.sound_set_effects_volume(127);
     if (script_media.sound_set_volume_override) script_media.sound_set_volume_override(big_map_sound_volume);
-    if (script_media.music_set_menu_loop_volume) script_media.music_set_menu_loop_volume(big_map_music_volume);
+    if (script_media.music_set_menu_loop_volume)
+        script_media.music_set_menu_loop_volume(big_map_music_volume);
     if (script_media.music_start_menu_loop) script_media.music_start_menu_loop();
 }
 
@@ -87,11 +88,13 @@ void run_script(int level_number, const char* mission, const ScriptMoment& m) {
 } // namespace
 
 void level_play_start_script(int level_number) {
-    run_script(level_number, nullptr, {SCRIPT_PLAY_START_DELTA_ANIM, SCRIPT_PLAY_START_CAN_ANIM, SCRIPT_START_SPEAKER, true});
+    run_script(level_number, nullptr,
+               {SCRIPT_PLAY_START_DELTA_ANIM, SCRIPT_PLAY_START_CAN_ANIM, SCRIPT_START_SPEAKER, true});
 }
 
 void level_play_end_script(int level_number) {
-    run_script(level_number, nullptr, {SCRIPT_PLAY_END_DELTA_ANIM, SCRIPT_PLAY_END_CAN_ANIM, SCRIPT_END_SPEAKER, true});
+    run_script(level_number, nullptr,
+               {SCRIPT_PLAY_END_DELTA_ANIM, SCRIPT_PLAY_END_CAN_ANIM, SCRIPT_END_SPEAKER, true});
 }
 
 void mission_play_start_script(const char* mission, int level_number) {
@@ -148,7 +151,8 @@ void tutorial_parse_command(TutorialCommand* command, const char* text, int n) {
                 code = TUTORIAL_KEY_LMB;
             if (!code) break;
             if (command->key_count >= TUTORIAL_KEY_MAX) {
-                log_errorf("Tutorial step %d: key past the %d of a step ignored: %s", n, TUTORIAL_KEY_MAX, line);
+                log_errorf("Tutorial step %d: key past the %d of a step ignored: %s", n, TUTORIAL_KEY_MAX,
+                           line);
                 break;
             }
             command->keys[command->key_count++] = static_cast<uint8_t>(code);
@@ -170,7 +174,7 @@ void tutorial_parse_command(TutorialCommand* command, const char* text, int n) {
         case SCRIPT_CENTER_ON_SQUARE:
         case SCRIPT_SEE_SQUARE: {
             int kw = def_script_keyword(line);
-            command->kind = kw == SCRIPT_L_CLICK_ON_SQUARE   ? TUTORIAL_LCLICK_ON_SQUARE
+            command->kind = kw == SCRIPT_L_CLICK_ON_SQUARE  ? TUTORIAL_LCLICK_ON_SQUARE
                             : kw == SCRIPT_CENTER_ON_SQUARE ? TUTORIAL_CENTER_ON_SQUARE
                                                             : TUTORIAL_SEE_SQUARE;
             def_int_arg(1, &v, line);
@@ -184,7 +188,9 @@ void tutorial_parse_command(TutorialCommand* command, const char* text, int n) {
 
 bool tutorial_key_matches(const TutorialCommand& command, int key) {
     auto upper = [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    int n = command.key_count < 0 ? 0 : command.key_count > TUTORIAL_KEY_MAX ? TUTORIAL_KEY_MAX : command.key_count;
+    int n = command.key_count < 0                  ? 0
+            : command.key_count > TUTORIAL_KEY_MAX ? TUTORIAL_KEY_MAX
+                                                   : command.key_count;
     for (int i = 0; i < n; ++i)
         if (upper(command.keys[i]) == upper(key)) return true;
     return false;

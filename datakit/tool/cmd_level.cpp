@@ -35,15 +35,18 @@ int level_ssd(const TvkitArgs& args) {
         int number = 0;
         while (std::getline(in, line)) {
             ++number;
-            if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
+                continue;
             size_t colon = line.find(':');
-            if (colon == std::string::npos) throw kit::Error(args[0] + ":" + std::to_string(number) + ": no ':'");
+            if (colon == std::string::npos)
+                throw kit::Error(args[0] + ":" + std::to_string(number) + ": no ':'");
             int t = std::stoi(line.substr(0, colon));
             std::istringstream rest(line.substr(colon + 1));
             int n;
             while (rest >> n) {
                 if (t < 0 || t > 31 || n < 0 || n > 31 || n == t)
-                    throw kit::Error(args[0] + ":" + std::to_string(number) + ": territories are 0-31 and distinct");
+                    throw kit::Error(args[0] + ":" + std::to_string(number) +
+                                     ": territories are 0-31 and distinct");
                 masks[t] |= int32_t(1u << n);
             }
         }
@@ -104,11 +107,12 @@ struct Checker {
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             int kw = def_script_keyword(line);
-            if (kw == SCRIPT_MISSION_TEXT || kw == SCRIPT_MISSION_START_TEXT || kw == SCRIPT_MISSION_END_OK_TEXT ||
-                kw == SCRIPT_MISSION_END_BAD_TEXT)
+            if (kw == SCRIPT_MISSION_TEXT || kw == SCRIPT_MISSION_START_TEXT ||
+                kw == SCRIPT_MISSION_END_OK_TEXT || kw == SCRIPT_MISSION_END_BAD_TEXT)
                 text(arg(1, line), file);
         }
-        if (!def_find_section("MissionData", nullptr, body.c_str())) problems.push_back(file + ": no MissionData section");
+        if (!def_find_section("MissionData", nullptr, body.c_str()))
+            problems.push_back(file + ": no MissionData section");
     }
 
     // The Mission(name) section of a level or tutorial file, and what it names.
@@ -188,10 +192,12 @@ int level_check(const TvkitArgs& args) {
                 int32_t m;
                 std::memcpy(&m, ssd.data() + 4 * t, 4);
                 if (m && !territories.count(t))
-                    c.problems.push_back(args[3] + ": territory " + std::to_string(t) + " has neighbours but no Territory line");
+                    c.problems.push_back(args[3] + ": territory " + std::to_string(t) +
+                                         " has neighbours but no Territory line");
                 for (int b = 0; b < 32; ++b)
                     if (((m >> b) & 1) && !territories.count(b))
-                        c.problems.push_back(args[3] + ": neighbour " + std::to_string(b) + " has no Territory line");
+                        c.problems.push_back(args[3] + ": neighbour " + std::to_string(b) +
+                                             " has no Territory line");
             }
         }
         for (const std::string& s : c.problems) std::fprintf(stderr, "tvkit level check: %s\n", s.c_str());

@@ -30,8 +30,8 @@ void start_once() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start_once();
-    std::ofstream(workdir_file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                          static_cast<std::streamsize>(size));
+    std::ofstream(workdir_file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     save_read_campaign("FUZZ.SAV");
     int32_t a, b, c;
     save_read_battle("FUZZ.SAV", &a, &b, &c);

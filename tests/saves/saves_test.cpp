@@ -150,7 +150,8 @@ void fill_battle(ScriptWorld& w) {
     battle_units[0].slot_id = 1;
     battle_units[0].type = 3;
     battle_units[0].army_index = 0;
-    battle_units[0].commanders[0] = battle_units[0].commanders[1] = battle_units[0].commanders[2] = COMMANDER_NONE;
+    battle_units[0].commanders[0] = battle_units[0].commanders[1] = battle_units[0].commanders[2] =
+        COMMANDER_NONE;
     battle_units[0].bg_saved = 1;
     battle_units[0].status_saved = 1;
     battle_units[0].height_line_rows = 9;
@@ -158,11 +159,13 @@ void fill_battle(ScriptWorld& w) {
     battle_units[60].type = 4;
     battle_units[60].cell = 55;
     battle_units[60].army_index = ARMY_INDEX_NONE;
-    battle_units[60].commanders[0] = battle_units[60].commanders[1] = battle_units[60].commanders[2] = COMMANDER_NONE;
+    battle_units[60].commanders[0] = battle_units[60].commanders[1] = battle_units[60].commanders[2] =
+        COMMANDER_NONE;
     battle_units[60].background_save[0] = 0x5A; // view memory: not saved
     map_cells[55].ground_unit = 61;
     battle_event_count = 3;
-    for (int i = 0; i < 3; ++i) battle_events[i] = {10 + i, 50, BATTLE_EVENT_SEE_PLACE, static_cast<int16_t>(i)};
+    for (int i = 0; i < 3; ++i)
+        battle_events[i] = {10 + i, 50, BATTLE_EVENT_SEE_PLACE, static_cast<int16_t>(i)};
     mission_objective_count = 2;
     mission_objectives[0] = {OBJECTIVE_DESTROY_ALL_UNITS, 0, 0, "All"};
     mission_objectives[1] = {OBJECTIVE_DESTROY_UNIT, 60, 1, "The tank"};
@@ -184,7 +187,7 @@ TEST(BattleState, LayoutAndReadBack) {
     std::vector<uint8_t> v = independent_unpack(w.file("SAVE/WORKDIR/MAP.CNT"));
     ASSERT_EQ(v.size(), 452707u + 30 + 178);
     EXPECT_EQ(at<uint16_t>(v, 3964 + 60 * 120 + 37), 4); // unit 60's type
-    EXPECT_EQ(v[15964 + 55 * 28 + 8], 61);              // the cell's ground unit
+    EXPECT_EQ(v[15964 + 55 * 28 + 8], 61);               // the cell's ground unit
     EXPECT_EQ(at<uint16_t>(v, 447164), 3);
     EXPECT_EQ(at<int32_t>(v, 447166 + 10), 11);
     EXPECT_EQ(at<uint16_t>(v, 447196), 2);
@@ -241,7 +244,8 @@ TEST(BattleState, PacksPastTheScratchAreaAndReadsBack) {
     ASSERT_EQ(save_write_battle("MISSION.SAV", -1, 0, 0), 0);
     EXPECT_GT(w.file("SAVE/WORKDIR/MISSION.SAV").size(), 394000u);
     static uint8_t back[SAVE_UNPACKED_CAPACITY];
-    ASSERT_EQ(save_read_file("MISSION.SAV", back, sizeof back), static_cast<int32_t>(BATTLE_STATE_FIXED_SIZE));
+    ASSERT_EQ(save_read_file("MISSION.SAV", back, sizeof back),
+              static_cast<int32_t>(BATTLE_STATE_FIXED_SIZE));
     EXPECT_EQ(std::memcmp(back + 15964, map_cells, sizeof map_cells), 0);
 }
 

@@ -53,8 +53,8 @@ TEST(LevelLoad, TerritoriesTimingAndNeighbours) {
 TEST(LevelLoad, TimeRangeDrawsOncePerLine) {
     for (uint32_t seed : {1u, 2u, 3u, 99u, 12345u}) {
         ScriptWorld w;
-        w.common["LEVEL_02.DEF"] = lines({"LevelInit {", "Territory(0,M1,MAP,MUS)", "}", "Mission(M1) {",
-                                          "Time(3,5)", "}"});
+        w.common["LEVEL_02.DEF"] =
+            lines({"LevelInit {", "Territory(0,M1,MAP,MUS)", "}", "Mission(M1) {", "Time(3,5)", "}"});
         w.start();
         rng_set_state(seed);
         uint32_t want = 3 + rng_below(3);
@@ -89,7 +89,7 @@ TEST(LevelLoad, MissingFilesKeepWhatTheyMust) {
 TEST(LevelLoad, AddUnitToPlayer) {
     struct Case {
         const char* line;
-        int preset_active;   // active units before the line
+        int preset_active;    // active units before the line
         uint16_t slot0_flags; // flags of slot 0 before the line
         int want_slot;        // -1: ignored
         int want_strength;
@@ -157,8 +157,8 @@ TEST(LevelLoad, EventsFromTheirSections) {
     ScriptWorld w;
     w.common["LEVEL_02.DEF"] = level_file(
         "", lines({"Event(7) {", "AbsTime(4)", "EventText(EV07)", "}", "Event(2) {", "Time(9)",
-                   "WaitForTerritories(1,3)", "WaitForResearch(4)", "Army(3,4)", "ChangeMission(3,M02_05)", "}",
-                   "Event(40) {", "AbsTime(1)", "}", "Event(3) {", "WaitForTerritories(17,0,16)",
+                   "WaitForTerritories(1,3)", "WaitForResearch(4)", "Army(3,4)", "ChangeMission(3,M02_05)",
+                   "}", "Event(40) {", "AbsTime(1)", "}", "Event(3) {", "WaitForTerritories(17,0,16)",
                    "AddUnitToPlayer(1,1,100,-)", "AddCommanderToPlayer(Major,X)", "}"}));
     w.start();
     ASSERT_GT(level_load(2, &campaign_level), 0);
@@ -179,9 +179,9 @@ TEST(LevelLoad, OutOfRangeNumbersAreIgnoredAndLogged) {
     ScriptWorld w;
     std::string many = "AttackUnits(";
     for (int i = 0; i < 25; ++i) many += std::to_string(i) + (i < 24 ? "," : ")");
-    w.common["LEVEL_02.DEF"] =
-        lines({"LevelInit {", "Start(32)", "Start(-1)", "Territory(40,M,MAP,MUS)", "End(99)",
-               "SetSpecialTerritory(33)", "DefineStrategicPoints(32,1,1)", many, "SetResearchFlag(7,250)", "}"});
+    w.common["LEVEL_02.DEF"] = lines({"LevelInit {", "Start(32)", "Start(-1)", "Territory(40,M,MAP,MUS)",
+                                      "End(99)", "SetSpecialTerritory(33)", "DefineStrategicPoints(32,1,1)",
+                                      many, "SetResearchFlag(7,250)", "}"});
     w.start();
     research_items[7].group = 2;
     research_items[7].data = 12;
@@ -250,9 +250,9 @@ TEST(LevelEvents, ArmyListStopsAtFifty) {
 
 TEST(LevelEvents, FollowUpMissionTakesTimeButNotAbsTime) {
     ScriptWorld w;
-    w.common["LEVEL_02.DEF"] = level_file(
-        "", lines({"Mission(M02_09) {", "AbsTime(3)", "}", "Mission(M02_10) {", "Time(2,2)",
-                   "FrequencyOfRandomAttacks(5,8)", "}"}));
+    w.common["LEVEL_02.DEF"] =
+        level_file("", lines({"Mission(M02_09) {", "AbsTime(3)", "}", "Mission(M02_10) {", "Time(2,2)",
+                              "FrequencyOfRandomAttacks(5,8)", "}"}));
     w.start();
     ASSERT_GT(level_load(2, &campaign_level), 0);
     Territory& t = campaign_level.territories[0];

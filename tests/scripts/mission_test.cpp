@@ -12,7 +12,8 @@ using tvtest::ScriptWorld;
 namespace {
 
 std::string level_with_mission(const std::string& body) {
-    return lines({"LevelInit {", "Territory(7,M02_03,MAPC,MUS7)", "}", "Mission(M02_03) {"}) + body + lines({"}"});
+    return lines({"LevelInit {", "Territory(7,M02_03,MAPC,MUS7)", "}", "Mission(M02_03) {"}) + body +
+           lines({"}"});
 }
 
 TEST(MissionRecord, RewardsFollowUpsAndEvents) {
@@ -148,7 +149,8 @@ TEST(MissionSetup, UnitsOfTheOtherSide) {
     EXPECT_EQ(a.strength_max, 10);
     EXPECT_STREQ(a.name, "Iron Wall");
     EXPECT_EQ(map_cells[45].ground_unit, 51);
-    const int behaviours[] = {BEHAVIOUR_WAIT_FOR_CONTACT, BEHAVIOUR_TOUGH_DEFENCE, BEHAVIOUR_PATROL, BEHAVIOUR_NONE};
+    const int behaviours[] = {BEHAVIOUR_WAIT_FOR_CONTACT, BEHAVIOUR_TOUGH_DEFENCE, BEHAVIOUR_PATROL,
+                              BEHAVIOUR_NONE};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(battle_units[50 + i].behaviour, behaviours[i]) << i;
     EXPECT_STREQ(battle_units[51].name, "Type 6");
     EXPECT_EQ(battle_units[51].figures, 3);
@@ -165,24 +167,27 @@ TEST(MissionSetup, UnitsOfTheOtherSide) {
 TEST(MissionSetup, ObjectivesEventsAndSquares) {
     SetupWorld w;
     std::string many;
-    for (int i = 0; i < 11; ++i) many += "AddMissionObjective(DestroyAllUnits,Objective " + std::to_string(i) + ")\r\n";
+    for (int i = 0; i < 11; ++i)
+        many += "AddMissionObjective(DestroyAllUnits,Objective " + std::to_string(i) + ")\r\n";
     w.common["M02_03.DEF"] = lines({
-        "MissionData {",
-        "AddMissionObjective(DestroyObject,123,Blow the dam)",
-        "AddMissionObjective(SaveUnit,48,Keep the envoy alive)",
-        "AddMissionObjective(Conquer,5,Not a kind)",
-        "AddMissionObjective(SeePlace,9999,Off the map)",
-        "AddSpecialEvent(SeePlace,30,2,75)",
-        "AddSpecialEvent(SeeUnit,55,3,100)",
-        "AddSpecialEvent(MissionStart,1,50)",
-        "AddSpecialEvent(Whenever,1,50)",
-        "AddStartSquare(1,2,500)",
-        "AddEscapeSquare(21)",
-        "AddTargetSquare(22,23)",
-        "NightMission",
-    }) + many + lines({"}"});
+                                 "MissionData {",
+                                 "AddMissionObjective(DestroyObject,123,Blow the dam)",
+                                 "AddMissionObjective(SaveUnit,48,Keep the envoy alive)",
+                                 "AddMissionObjective(Conquer,5,Not a kind)",
+                                 "AddMissionObjective(SeePlace,9999,Off the map)",
+                                 "AddSpecialEvent(SeePlace,30,2,75)",
+                                 "AddSpecialEvent(SeeUnit,55,3,100)",
+                                 "AddSpecialEvent(MissionStart,1,50)",
+                                 "AddSpecialEvent(Whenever,1,50)",
+                                 "AddStartSquare(1,2,500)",
+                                 "AddEscapeSquare(21)",
+                                 "AddTargetSquare(22,23)",
+                                 "NightMission",
+                             }) +
+                             many + lines({"}"});
     w.start();
-    map_cells[60].cell_flags = CELL_START_SQUARE; // from the map file: cleared for a mission with its own squares
+    map_cells[60].cell_flags =
+        CELL_START_SQUARE; // from the map file: cleared for a mission with its own squares
     mission_setup_battle("M02_03");
     ASSERT_EQ(mission_objective_count, 10);
     EXPECT_EQ(mission_objectives[0].kind, OBJECTIVE_DESTROY_OBJECT);

@@ -27,9 +27,15 @@ void hook_all() {
     script_media.music_end_menu_loop = [] { calls.push_back("end loop"); };
     script_media.music_stop = [] { calls.push_back("stop"); };
     script_media.music_start_menu_loop = [] { calls.push_back("start loop"); };
-    script_media.music_set_menu_loop_volume = [](int32_t v) { calls.push_back("loop volume " + std::to_string(v)); };
-    script_media.sound_set_volume_override = [](int32_t v) { calls.push_back("override " + std::to_string(v)); };
-    script_media.sound_set_effects_volume = [](int32_t v) { calls.push_back("effects " + std::to_string(v)); };
+    script_media.music_set_menu_loop_volume = [](int32_t v) {
+        calls.push_back("loop volume " + std::to_string(v));
+    };
+    script_media.sound_set_volume_override = [](int32_t v) {
+        calls.push_back("override " + std::to_string(v));
+    };
+    script_media.sound_set_effects_volume = [](int32_t v) {
+        calls.push_back("effects " + std::to_string(v));
+    };
 }
 
 std::vector<std::string> movies() {
@@ -64,9 +70,9 @@ TEST(AnimationScripts, MoviesWaitForTheirResearch) {
 
 TEST(AnimationScripts, LevelStartPlaysInOrderAndRestartsTheMusicOnce) {
     ScriptWorld w;
-    w.common["LEVEL_02.DEF"] = lines({"LevelInit {", "PlayStartDeltaAnim(A1)", "StartSpeaker(HEAD1,HEAD1.DP2)",
-                                      "PlayStartCANAnim(A2)", "PlayEndDeltaAnim(E1)", "EndSpeaker(HEAD9,HEAD9.DP2)",
-                                      "}"});
+    w.common["LEVEL_02.DEF"] =
+        lines({"LevelInit {", "PlayStartDeltaAnim(A1)", "StartSpeaker(HEAD1,HEAD1.DP2)",
+               "PlayStartCANAnim(A2)", "PlayEndDeltaAnim(E1)", "EndSpeaker(HEAD9,HEAD9.DP2)", "}"});
     w.start();
     big_map_sound_volume = 90;
     big_map_music_volume = 70;
@@ -78,7 +84,8 @@ TEST(AnimationScripts, LevelStartPlaysInOrderAndRestartsTheMusicOnce) {
         want.insert(want.end(), before.begin(), before.end());
         want.push_back(m);
     }
-    for (const char* s : {"stop", "effects 127", "override 90", "loop volume 70", "start loop"}) want.push_back(s);
+    for (const char* s : {"stop", "effects 127", "override 90", "loop volume 70", "start loop"})
+        want.push_back(s);
     EXPECT_EQ(calls, want);
 
     hook_all();
@@ -91,9 +98,10 @@ TEST(AnimationScripts, LevelStartPlaysInOrderAndRestartsTheMusicOnce) {
 
 TEST(AnimationScripts, MissionMomentsAndTheSecondStart) {
     ScriptWorld w;
-    w.common["LEVEL_02.DEF"] = lines({"LevelInit {", "}", "Mission(M02_01) {", "PlayStartMissionDeltaAnim(S1)",
-                                      "PlayStartMissionCANAnim(S2)", "EndOKDeltaAnim(W1)", "EndOKCANAnim(W2)",
-                                      "EndBadDeltaAnim(L1)", "EndBadCANAnim(L2)", "}"});
+    w.common["LEVEL_02.DEF"] =
+        lines({"LevelInit {", "}", "Mission(M02_01) {", "PlayStartMissionDeltaAnim(S1)",
+               "PlayStartMissionCANAnim(S2)", "EndOKDeltaAnim(W1)", "EndOKCANAnim(W2)", "EndBadDeltaAnim(L1)",
+               "EndBadCANAnim(L2)", "}"});
     w.start();
     hook_all();
     mission_play_start_script("M02_01", 2);
@@ -111,23 +119,47 @@ TEST(AnimationScripts, MissionMomentsAndTheSecondStart) {
 TEST(TutorialSteps, CommandsFromTheirSections) {
     ScriptWorld w;
     w.common["TUT01.DEF"] = lines({
-        "TutCommand(1) {", "EventText(TUT01_1)", "}",
-        "TutCommand(2) {", "WaitForInput(a)", "WaitForInput(rmb)", "WaitForInput(Enter)", "WaitForInput(LMB)", "}",
-        "TutCommand(3) {", "UnitToSquare(2,415)", "}",
-        "TutCommand(4) {", "WaitObjDest(1)", "}",
-        "TutCommand(5) {", "LClickOnSquare(300)", "}",
-        "TutCommand(6) {", "CenterOnSquare(301)", "}",
-        "TutCommand(7) {", "EventText(X)", "SeeSquare(302)", "}",
-        "TutCommand(8) {", "TutorialEnd", "}",
+        "TutCommand(1) {",
+        "EventText(TUT01_1)",
+        "}",
+        "TutCommand(2) {",
+        "WaitForInput(a)",
+        "WaitForInput(rmb)",
+        "WaitForInput(Enter)",
+        "WaitForInput(LMB)",
+        "}",
+        "TutCommand(3) {",
+        "UnitToSquare(2,415)",
+        "}",
+        "TutCommand(4) {",
+        "WaitObjDest(1)",
+        "}",
+        "TutCommand(5) {",
+        "LClickOnSquare(300)",
+        "}",
+        "TutCommand(6) {",
+        "CenterOnSquare(301)",
+        "}",
+        "TutCommand(7) {",
+        "EventText(X)",
+        "SeeSquare(302)",
+        "}",
+        "TutCommand(8) {",
+        "TutorialEnd",
+        "}",
     });
     w.start();
     struct Case {
         int n, kind, square, unit;
     };
-    const Case cases[] = {{1, TUTORIAL_EVENT_TEXT, 0, 0},   {3, TUTORIAL_UNIT_TO_SQUARE, 415, 2},
-                          {4, TUTORIAL_WAIT_OBJ_DEST, 1, 0}, {5, TUTORIAL_LCLICK_ON_SQUARE, 300, 0},
-                          {6, TUTORIAL_CENTER_ON_SQUARE, 301, 0}, {7, TUTORIAL_SEE_SQUARE, 302, 0},
-                          {8, TUTORIAL_END, 0, 0},          {9, TUTORIAL_NONE, 0, 0}};
+    const Case cases[] = {{1, TUTORIAL_EVENT_TEXT, 0, 0},
+                          {3, TUTORIAL_UNIT_TO_SQUARE, 415, 2},
+                          {4, TUTORIAL_WAIT_OBJ_DEST, 1, 0},
+                          {5, TUTORIAL_LCLICK_ON_SQUARE, 300, 0},
+                          {6, TUTORIAL_CENTER_ON_SQUARE, 301, 0},
+                          {7, TUTORIAL_SEE_SQUARE, 302, 0},
+                          {8, TUTORIAL_END, 0, 0},
+                          {9, TUTORIAL_NONE, 0, 0}};
     for (const Case& c : cases) {
         TutorialCommand cmd;
         tutorial_read_command(&cmd, "TUT01.DEF", c.n);
