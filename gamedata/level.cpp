@@ -60,7 +60,8 @@ uint16_t int_list(const char* line, int16_t* items, int max) {
     for (int i = 0; i < n; ++i) {
         int32_t v;
         def_int_arg(i + 1, &v, line);
-        items[i] = static_cast<int16_t>(v);
+        int16_t item = static_cast<int16_t>(v);
+        std::memcpy(items + i, &item, sizeof item); // the lists lie unaligned in the packed record
     }
     return static_cast<uint16_t>(n);
 }
@@ -140,9 +141,11 @@ void add_unit_to_player(const char* line) {
     u.position = -1;
     u.experience = stats_roll_experience(t, level, 1);
     u.after_battle = 0;
-    for (uint16_t& w : u.upgrades) w = 0;
+    for (int i = 0; i < 3; ++i) {
+        u.upgrades[i] = 0;
+        u.pending_upgrades[i] = 0;
+    }
     u.reserved_54 = 0;
-    for (uint16_t& w : u.pending_upgrades) w = 0;
     u.pending_type = 0;
     u.job_price = 0;
 }

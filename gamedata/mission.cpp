@@ -43,7 +43,10 @@ int16_t reward(int32_t v, const char* line) {
     return static_cast<int16_t>(v);
 }
 
-void append_event(uint16_t& count, int16_t* list, const char* line) {
+// Appends to a list of a packed record (taken by pointer: its count is not aligned).
+void append_event(uint16_t* count_field, int16_t* list, const char* line) {
+    uint16_t count;
+    std::memcpy(&count, count_field, sizeof count);
     int32_t n;
     def_int_arg(1, &n, line);
     // main arms these events by number in the 40-entry table.
@@ -55,7 +58,10 @@ void append_event(uint16_t& count, int16_t* list, const char* line) {
         log_errorf("Mission script: event past the %d of the list ignored: %s", MISSION_EVENT_LIST_MAX, line);
         return;
     }
-    list[count++] = static_cast<int16_t>(n);
+    int16_t v = static_cast<int16_t>(n);
+    std::memcpy(list + count, &v, sizeof v);
+    ++count;
+    std::memcpy(count_field, &count, sizeof count);
 }
 
 int32_t map_cells_in_use() {
@@ -257,8 +263,8 @@ int mission_read_record(int t, const char* name, MissionRecord* record, const Ca
             switch (def_script_keyword(line)) {
             case SCRIPT_END_OK_MISSION: def_str_arg(1, record->ok_mission, MISSION_NAME_SIZE, line); break;
             case SCRIPT_END_BAD_MISSION: def_str_arg(1, record->bad_mission, MISSION_NAME_SIZE, line); break;
-            case SCRIPT_END_OK_EVENT: append_event(record->ok_event_count, record->ok_events, line); break;
-            case SCRIPT_END_BAD_EVENT: append_event(record->bad_event_count, record->bad_events, line); break;
+            case SCRIPT_END_OK_EVENT: append_event(&record->ok_event_count, record->ok_events, line); break;
+            case SCRIPT_END_BAD_EVENT: append_event(&record->bad_event_count, record->bad_events, line); break;
             case SCRIPT_END_OK:
                 def_int_arg(1, &a, line);
                 def_int_arg(2, &b, line);

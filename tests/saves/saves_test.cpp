@@ -216,18 +216,18 @@ TEST(BattleState, LayoutAndReadBack) {
     EXPECT_EQ(sel, 60);
     EXPECT_EQ(col, 3);
     EXPECT_EQ(row, 8);
-    EXPECT_EQ(battle_units[60].type, 4);
-    EXPECT_EQ(battle_units[60].background_save[0], 0);
-    EXPECT_EQ(map_cells[55].ground_unit, 61);
+    EXPECT_EQ(+battle_units[60].type, 4);
+    EXPECT_EQ(+battle_units[60].background_save[0], 0);
+    EXPECT_EQ(+map_cells[55].ground_unit, 61);
     EXPECT_EQ(battle_event_count, 3);
     EXPECT_EQ(mission_objective_count, 2);
     EXPECT_STREQ(mission_objectives[1].text, "The tank");
     EXPECT_EQ(battle_tutorial_pending, 0u);
     EXPECT_EQ(battle_tutorial_step, 4u);
     for (const BattleUnit& u : battle_units) {
-        EXPECT_EQ(u.bg_saved, 0);
-        EXPECT_EQ(u.status_saved, 0);
-        EXPECT_EQ(u.height_line_rows, 0);
+        EXPECT_EQ(+u.bg_saved, 0);
+        EXPECT_EQ(+u.status_saved, 0);
+        EXPECT_EQ(+u.height_line_rows, 0);
     }
     EXPECT_EQ(w.pictures, (std::vector<int>{0, 60}));
     EXPECT_EQ(save_read_battle("NOPE.CNT", &sel, &col, &row), 0);
@@ -285,7 +285,7 @@ TEST(SaveFiles, DamagedStateFilesAreRefusedAndChangeNothing) {
         std::memset(army_units, 0x11, sizeof army_units);
         EXPECT_EQ(save_read_campaign("BIG_MAP.SAV"), 0) << c.what;
         EXPECT_EQ(difficulty, 1) << c.what;
-        EXPECT_EQ(army_units[5].flags, 0x1111) << c.what;
+        EXPECT_EQ(+army_units[5].flags, 0x1111) << c.what;
     }
 }
 
@@ -344,7 +344,7 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
         int32_t sel = -9, col = -9, row = -9;
         EXPECT_EQ(save_read_battle("BAD.CNT", &sel, &col, &row), -1) << c.what;
         EXPECT_EQ(battle_event_count, 7) << c.what;
-        EXPECT_EQ(battle_units[60].slot_id, 0) << c.what;
+        EXPECT_EQ(+battle_units[60].slot_id, 0) << c.what;
         EXPECT_EQ(sel, -9) << c.what;
     }
 }

@@ -38,8 +38,8 @@ TEST(BundledCampaign, LevelTwoLoadsWhole) {
     Bundled b;
     ASSERT_GT(level_load(2, &campaign_level), 0);
     const CampaignLevel& l = campaign_level;
-    EXPECT_EQ(l.end_territory, 8);
-    EXPECT_EQ(l.territories[0].flags & TERRITORY_HELD, TERRITORY_HELD);
+    EXPECT_EQ(+l.end_territory, 8);
+    EXPECT_EQ(+l.territories[0].flags & TERRITORY_HELD, TERRITORY_HELD);
     int with_missions = 0;
     for (int t = 0; t < TERRITORY_COUNT; ++t) {
         if (!l.territories[t].mission[0]) continue;
@@ -56,9 +56,9 @@ TEST(BundledCampaign, LevelTwoLoadsWhole) {
     for (const ArmyUnit& u : army_units) army += (u.flags & ARMY_ACTIVE) ? 1 : 0;
     EXPECT_EQ(army, 6);
     EXPECT_STREQ(army_units[1].name, "Ashford Rifles");
-    EXPECT_EQ(commanders[0].flags, COMMANDER_EXISTS);
-    EXPECT_EQ(level_events[0].flags & EVENT_ARMED, EVENT_ARMED);
-    EXPECT_EQ(level_events[3].wait_territories, (1u << 3) | (1u << 5));
+    EXPECT_EQ(+commanders[0].flags, COMMANDER_EXISTS);
+    EXPECT_EQ(+level_events[0].flags & EVENT_ARMED, EVENT_ARMED);
+    EXPECT_EQ(+level_events[3].wait_territories, (1u << 3) | (1u << 5));
     EXPECT_EQ(b.error_log(), "");
 }
 
@@ -93,10 +93,10 @@ TEST(BundledCampaign, TutorialOne) {
     EXPECT_STREQ(r.tutorial_file, "TUTOR01.DEF");
     TutorialCommand c;
     tutorial_read_command(&c, r.tutorial_file, 0);
-    EXPECT_EQ(c.kind, TUTORIAL_WAIT_FOR_INPUT);
-    EXPECT_EQ(c.key_count, 1); // "Enter" names no key; lmb is the left button
+    EXPECT_EQ(+c.kind, TUTORIAL_WAIT_FOR_INPUT);
+    EXPECT_EQ(+c.key_count, 1); // "Enter" names no key; lmb is the left button
     tutorial_read_command(&c, r.tutorial_file, 6);
-    EXPECT_EQ(c.kind, TUTORIAL_END);
+    EXPECT_EQ(+c.kind, TUTORIAL_END);
     EXPECT_TRUE(tutorial_key_matches(c, 'C'));
 }
 

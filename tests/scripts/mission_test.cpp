@@ -30,19 +30,19 @@ TEST(MissionRecord, RewardsFollowUpsAndEvents) {
     EXPECT_STREQ(r.name, "M02_03");
     EXPECT_STREQ(r.ok_mission, "M02_04");
     EXPECT_STREQ(r.bad_mission, "none");
-    EXPECT_EQ(r.ok_money, 500);
-    EXPECT_EQ(r.ok_prestige, 20);
+    EXPECT_EQ(+r.ok_money, 500);
+    EXPECT_EQ(+r.ok_prestige, 20);
     // A negative reward is a penalty, not about 65536 added.
-    EXPECT_EQ(r.bad_money, -200);
-    EXPECT_EQ(r.bad_prestige, -5);
-    ASSERT_EQ(r.ok_event_count, 2);
-    EXPECT_EQ(r.ok_events[0], 3);
-    EXPECT_EQ(r.ok_events[1], 5);
-    ASSERT_EQ(r.bad_event_count, 1); // EndBadEvent(3, 4) adds only 3; 45 is past the table
-    EXPECT_EQ(r.bad_events[0], 3);
+    EXPECT_EQ(+r.bad_money, -200);
+    EXPECT_EQ(+r.bad_prestige, -5);
+    ASSERT_EQ(+r.ok_event_count, 2);
+    EXPECT_EQ(+r.ok_events[0], 3);
+    EXPECT_EQ(+r.ok_events[1], 5);
+    ASSERT_EQ(+r.bad_event_count, 1); // EndBadEvent(3, 4) adds only 3; 45 is past the table
+    EXPECT_EQ(+r.bad_events[0], 3);
     EXPECT_STREQ(r.music, "BATTLE2");
     EXPECT_STREQ(r.tutorial_file, "TUT01.DEF");
-    EXPECT_EQ(r.time, 30);
+    EXPECT_EQ(+r.time, 30);
     EXPECT_STREQ(r.start_text, "T02_03.S");
     EXPECT_STREQ(r.ok_text, "T02_03.OK");
     EXPECT_STREQ(r.bad_text, "none");
@@ -88,10 +88,10 @@ TEST(MissionRecord, RandomMissionTakesTheTerritory) {
     map_cells[12].cell_flags = CELL_START_SQUARE;
     mission_setup_battle("R0507");
     ASSERT_EQ(mission_objective_count, 1);
-    EXPECT_EQ(mission_objectives[0].kind, OBJECTIVE_DESTROY_ALL_UNITS);
+    EXPECT_EQ(+mission_objectives[0].kind, OBJECTIVE_DESTROY_ALL_UNITS);
     EXPECT_STREQ(mission_objectives[0].text, "Destroy every enemy unit");
-    EXPECT_EQ(map_cells[12].object, 0x2345);
-    EXPECT_EQ(map_cells[13].object, 0);
+    EXPECT_EQ(+map_cells[12].object, 0x2345);
+    EXPECT_EQ(+map_cells[13].object, 0);
 }
 
 TEST(MissionRecord, MapNameLastLineWins) {
@@ -136,28 +136,28 @@ TEST(MissionSetup, UnitsOfTheOtherSide) {
     rng_set_state(2024);
     mission_setup_battle("M02_03");
     const BattleUnit& a = battle_units[50];
-    EXPECT_EQ(a.slot_id, 51);
-    EXPECT_EQ(a.type, 4);
-    EXPECT_EQ(a.cell, 45);
-    EXPECT_EQ(a.col, 5);
-    EXPECT_EQ(a.row, 2);
-    EXPECT_EQ(a.rank, 2);
-    EXPECT_EQ(a.experience, exp50);
-    EXPECT_EQ(a.facing, facing);
-    EXPECT_EQ(a.turret_facing, turret);
-    EXPECT_EQ(a.strength, 10); // 50 held at the type's maximum
-    EXPECT_EQ(a.strength_max, 10);
+    EXPECT_EQ(+a.slot_id, 51);
+    EXPECT_EQ(+a.type, 4);
+    EXPECT_EQ(+a.cell, 45);
+    EXPECT_EQ(+a.col, 5);
+    EXPECT_EQ(+a.row, 2);
+    EXPECT_EQ(+a.rank, 2);
+    EXPECT_EQ(+a.experience, exp50);
+    EXPECT_EQ(+a.facing, facing);
+    EXPECT_EQ(+a.turret_facing, turret);
+    EXPECT_EQ(+a.strength, 10); // 50 held at the type's maximum
+    EXPECT_EQ(+a.strength_max, 10);
     EXPECT_STREQ(a.name, "Iron Wall");
-    EXPECT_EQ(map_cells[45].ground_unit, 51);
+    EXPECT_EQ(+map_cells[45].ground_unit, 51);
     const int behaviours[] = {BEHAVIOUR_WAIT_FOR_CONTACT, BEHAVIOUR_TOUGH_DEFENCE, BEHAVIOUR_PATROL,
                               BEHAVIOUR_NONE};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(battle_units[50 + i].behaviour, behaviours[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(+battle_units[50 + i].behaviour, behaviours[i]) << i;
     EXPECT_STREQ(battle_units[51].name, "Type 6");
-    EXPECT_EQ(battle_units[51].figures, 3);
-    EXPECT_EQ(map_cells[46].air_unit, 52);
-    EXPECT_EQ(map_cells[46].ground_unit, 0);
-    EXPECT_EQ(battle_units[49].slot_id, 0);
-    EXPECT_EQ(battle_units[54].slot_id, 0);
+    EXPECT_EQ(+battle_units[51].figures, 3);
+    EXPECT_EQ(+map_cells[46].air_unit, 52);
+    EXPECT_EQ(+map_cells[46].ground_unit, 0);
+    EXPECT_EQ(+battle_units[49].slot_id, 0);
+    EXPECT_EQ(+battle_units[54].slot_id, 0);
     EXPECT_EQ(w.pictures, (std::vector<int>{500, 510, 520, 530}));
     std::string log = w.error_log();
     EXPECT_NE(log.find("slot 49"), std::string::npos);
@@ -190,34 +190,34 @@ TEST(MissionSetup, ObjectivesEventsAndSquares) {
         CELL_START_SQUARE; // from the map file: cleared for a mission with its own squares
     mission_setup_battle("M02_03");
     ASSERT_EQ(mission_objective_count, 10);
-    EXPECT_EQ(mission_objectives[0].kind, OBJECTIVE_DESTROY_OBJECT);
-    EXPECT_EQ(mission_objectives[0].argument, 123);
+    EXPECT_EQ(+mission_objectives[0].kind, OBJECTIVE_DESTROY_OBJECT);
+    EXPECT_EQ(+mission_objectives[0].argument, 123);
     EXPECT_STREQ(mission_objectives[0].text, "Blow the dam");
-    EXPECT_EQ(mission_objectives[1].kind, OBJECTIVE_SAVE_UNIT);
-    EXPECT_EQ(mission_objectives[1].argument, 48);
-    EXPECT_EQ(mission_objectives[2].kind, OBJECTIVE_DESTROY_ALL_UNITS);
+    EXPECT_EQ(+mission_objectives[1].kind, OBJECTIVE_SAVE_UNIT);
+    EXPECT_EQ(+mission_objectives[1].argument, 48);
+    EXPECT_EQ(+mission_objectives[2].kind, OBJECTIVE_DESTROY_ALL_UNITS);
     EXPECT_STREQ(mission_objectives[2].text, "Objective 0");
     EXPECT_NE(w.error_log().find("objective past the 10"), std::string::npos);
     ASSERT_EQ(battle_event_count, 3);
-    EXPECT_EQ(battle_events[0].kind, BATTLE_EVENT_SEE_PLACE);
-    EXPECT_EQ(battle_events[0].target, 30);
-    EXPECT_EQ(battle_events[0].section, 2);
-    EXPECT_EQ(battle_events[0].chance, 75);
+    EXPECT_EQ(+battle_events[0].kind, BATTLE_EVENT_SEE_PLACE);
+    EXPECT_EQ(+battle_events[0].target, 30);
+    EXPECT_EQ(+battle_events[0].section, 2);
+    EXPECT_EQ(+battle_events[0].chance, 75);
     EXPECT_TRUE(map_cells[30].cell_flags & CELL_SEE_PLACE);
-    EXPECT_EQ(battle_events[1].kind, BATTLE_EVENT_SEE_UNIT);
-    EXPECT_EQ(battle_events[1].target, 55);
+    EXPECT_EQ(+battle_events[1].kind, BATTLE_EVENT_SEE_UNIT);
+    EXPECT_EQ(+battle_events[1].target, 55);
     EXPECT_FALSE(map_cells[55].cell_flags & CELL_SEE_PLACE); // a SeeUnit event marks no cell
-    EXPECT_EQ(battle_events[2].kind, BATTLE_EVENT_MISSION_START);
-    EXPECT_EQ(battle_events[2].section, 1);
-    EXPECT_EQ(battle_events[2].chance, 50);
-    EXPECT_EQ(map_cells[60].cell_flags, 0);
-    EXPECT_EQ(map_cells[1].object, 0x0E02);
-    EXPECT_EQ(map_cells[2].cell_flags, CELL_START_SQUARE);
-    EXPECT_EQ(map_cells[21].object, 0x0E01);
-    EXPECT_EQ(map_cells[21].cell_flags, CELL_OBJECTIVE);
-    EXPECT_EQ(map_cells[21].marks, CELL_EXPLORED | CELL_EXPLORED_BEFORE);
-    EXPECT_EQ(map_cells[22].target_flags, 1);
-    EXPECT_EQ(map_cells[23].target_flags, 1);
+    EXPECT_EQ(+battle_events[2].kind, BATTLE_EVENT_MISSION_START);
+    EXPECT_EQ(+battle_events[2].section, 1);
+    EXPECT_EQ(+battle_events[2].chance, 50);
+    EXPECT_EQ(+map_cells[60].cell_flags, 0);
+    EXPECT_EQ(+map_cells[1].object, 0x0E02);
+    EXPECT_EQ(+map_cells[2].cell_flags, CELL_START_SQUARE);
+    EXPECT_EQ(+map_cells[21].object, 0x0E01);
+    EXPECT_EQ(+map_cells[21].cell_flags, CELL_OBJECTIVE);
+    EXPECT_EQ(+map_cells[21].marks, CELL_EXPLORED | CELL_EXPLORED_BEFORE);
+    EXPECT_EQ(+map_cells[22].target_flags, 1);
+    EXPECT_EQ(+map_cells[23].target_flags, 1);
     EXPECT_EQ(night_mission, 1);
 }
 
@@ -229,7 +229,7 @@ TEST(MissionSetup, EventsPastFortyAreDropped) {
     w.start();
     mission_setup_battle("M02_03");
     EXPECT_EQ(battle_event_count, 40);
-    EXPECT_EQ(battle_events[39].section, 39);
+    EXPECT_EQ(+battle_events[39].section, 39);
 }
 
 TEST(MissionSetup, MissingFileGivesAnEmptyBattle) {
@@ -238,7 +238,7 @@ TEST(MissionSetup, MissingFileGivesAnEmptyBattle) {
     battle_units[60].slot_id = 61;
     battle_event_count = 5;
     mission_setup_battle("M02_77");
-    EXPECT_EQ(battle_units[60].slot_id, 0);
+    EXPECT_EQ(+battle_units[60].slot_id, 0);
     EXPECT_EQ(battle_event_count, 0);
     EXPECT_EQ(mission_objective_count, 0);
     EXPECT_NE(w.error_log().find("M02_77.DEF"), std::string::npos);

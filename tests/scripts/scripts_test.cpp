@@ -163,26 +163,26 @@ TEST(TutorialSteps, CommandsFromTheirSections) {
     for (const Case& c : cases) {
         TutorialCommand cmd;
         tutorial_read_command(&cmd, "TUT01.DEF", c.n);
-        EXPECT_EQ(cmd.kind, c.kind) << c.n;
-        EXPECT_EQ(cmd.square, c.square) << c.n;
-        EXPECT_EQ(cmd.unit, c.unit) << c.n;
+        EXPECT_EQ(+cmd.kind, c.kind) << c.n;
+        EXPECT_EQ(+cmd.square, c.square) << c.n;
+        EXPECT_EQ(+cmd.unit, c.unit) << c.n;
     }
     TutorialCommand cmd;
     tutorial_read_command(&cmd, "TUT01.DEF", 1);
     EXPECT_STREQ(cmd.text, "TUT01_1");
     tutorial_read_command(&cmd, "TUT01.DEF", 2);
-    EXPECT_EQ(cmd.kind, TUTORIAL_WAIT_FOR_INPUT);
-    ASSERT_EQ(cmd.key_count, 3);
-    EXPECT_EQ(cmd.keys[0], 'a');
-    EXPECT_EQ(cmd.keys[1], TUTORIAL_KEY_RMB);
-    EXPECT_EQ(cmd.keys[2], TUTORIAL_KEY_LMB);
+    EXPECT_EQ(+cmd.kind, TUTORIAL_WAIT_FOR_INPUT);
+    ASSERT_EQ(+cmd.key_count, 3);
+    EXPECT_EQ(+cmd.keys[0], 'a');
+    EXPECT_EQ(+cmd.keys[1], TUTORIAL_KEY_RMB);
+    EXPECT_EQ(+cmd.keys[2], TUTORIAL_KEY_LMB);
     // The battle reads letters upper-cased: a step written with 'a' is met by A.
     EXPECT_TRUE(tutorial_key_matches(cmd, 'A'));
     EXPECT_TRUE(tutorial_key_matches(cmd, 'a'));
     EXPECT_TRUE(tutorial_key_matches(cmd, TUTORIAL_KEY_RMB));
     EXPECT_FALSE(tutorial_key_matches(cmd, 'B'));
     tutorial_read_command(&cmd, "TUT77.DEF", 1);
-    EXPECT_EQ(cmd.kind, TUTORIAL_NONE);
+    EXPECT_EQ(+cmd.kind, TUTORIAL_NONE);
 }
 
 } // namespace
