@@ -13,5 +13,12 @@ data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 game_dir="$data_home/tarnvale"
 cd_dir="$PWD/build/release/cd"
 mkdir -p "$game_dir"
+# The game finds its data archives on the CD drive named here (the host's drive D:);
+# COMMON is read before that, so it is kept in the game directory too.
+[ -f "$game_dir/TARNVALE.CD" ] || printf 'D' > "$game_dir/TARNVALE.CD"
+if [ -f "$cd_dir/DATA/COMMON.FS" ]; then
+    mkdir -p "$game_dir/DATA"
+    cp -u "$cd_dir/DATA/COMMON.FS" "$game_dir/DATA/COMMON.FS"
+fi
 [ -d "$cd_dir" ] || mkdir -p "$cd_dir"
 exec build/release/gamedata/tarnvale --game-dir "$game_dir" --cd-dir "$cd_dir" --window "$@"

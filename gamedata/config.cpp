@@ -16,7 +16,7 @@ int32_t big_map_sound_volume = 127;
 int32_t war_map_resolution = 0x101;
 uint8_t movement_type_alliance = 1;
 uint8_t movement_type_other_side = 1;
-uint16_t gamma_level = 10;
+// gamma_level belongs to the palette (platform/palette.cpp), which applies it.
 int32_t tutorials_done;
 int32_t music_on = 1;
 char language_suffix[4] = "ENG";

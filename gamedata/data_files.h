@@ -4,16 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { DATA_MISSING = -1, DATA_TOO_LARGE = -2 };
+enum { DATA_MISSING = -1 };
 
-// A COMMON definition text, raw, with a NUL behind it: its length, DATA_MISSING,
-// or DATA_TOO_LARGE when it does not fit in capacity - 1 bytes (dst untouched).
+// A COMMON definition text, raw, with a NUL behind it: its length, or
+// DATA_MISSING when it is missing or does not fit in capacity - 1 bytes.
 int32_t data_load_def(const char* name, char* dst, uint32_t capacity);
-// A COMMON entry, ".LZ" entries unpacked: its length, DATA_MISSING or DATA_TOO_LARGE.
+// A COMMON entry, ".LZ" entries unpacked: its length, or DATA_MISSING when it is
+// missing or does not fit in capacity bytes.
 int32_t data_load_common(const char* name, uint8_t* dst, uint32_t capacity);
 
-// The shared text buffer of the definition readers (their users never overlap).
-enum { DEF_TEXT_CAPACITY = 262144 };
-extern char def_text[DEF_TEXT_CAPACITY];
-// Loads a COMMON text into def_text; null when it is missing or too large.
+// Loads a COMMON text into scratch_buffer; null when it is missing or too large.
 const char* data_load_def_text(const char* name);

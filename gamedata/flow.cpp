@@ -6,7 +6,9 @@
 #include "gamedata/dumps.h"
 #include "gamedata/loaders.h"
 
+#include "host/dos.h"
 #include "host/host.h"
+#include "platform/archive.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
 #include "platform/pointer.h"
@@ -30,6 +32,13 @@ int game_main(const std::vector<std::string>& args) {
         return 1;
     }
     save_create_directories();
+    // The CD drive's letter, as the installer noted it.
+    int cd = dos_open("TARNVALE.CD", DOS_OPEN_READ);
+    if (cd >= 0) {
+        char letter = 0;
+        if (dos_read(cd, &letter, 1) == 1) archive_set_cd_letter(letter);
+        dos_close(cd);
+    }
     load_select_pictures();
     rng_seed_from_clock();
     config_init();

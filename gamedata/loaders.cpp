@@ -1,5 +1,6 @@
 #include "gamedata/loaders.h"
 
+#include "campaign/records.h"
 #include "gamedata/config.h"
 #include "gamedata/data_files.h"
 #include "gamedata/defparse.h"
@@ -219,7 +220,7 @@ bool load_unit_types() {
         terminate_text(u.death_anim, sizeof u.death_anim);
         // Sound records and type numbers become indexes: out of range they are cleared.
         bool bad = false;
-        auto check = [&bad](auto& field, unsigned limit) {
+        auto check = [&bad](uint8_t& field, unsigned limit) {
             if (!valid_index(field, limit)) {
                 field = 0;
                 bad = true;
@@ -231,7 +232,10 @@ bool load_unit_types() {
         check(u.sound_s, S_SOUND_COUNT);
         check(u.sound_h, H_SOUND_COUNT);
         check(u.ability_param_b, UNIT_TYPE_COUNT);
-        if (u.destruction == 1) check(u.destruction_param, UNIT_TYPE_COUNT);
+        if (u.destruction == 1 && u.destruction_param >= UNIT_TYPE_COUNT) {
+            u.destruction_param = 0;
+            bad = true;
+        }
         if (bad) log_errorf("Bad value in JEDNOTKY.DEF: type %d", t);
     }
     return true;
@@ -447,6 +451,15 @@ void save_create_directories() {
         save_ensure_directory(path);
     }
     save_ensure_directory("SAVE\\WORKDIR");
+}
+
+void mark_army_unit_types() {
+    for (const ArmyUnit& a : army_units) {
+        if (!(a.flags & (ARMY_ACTIVE | ARMY_EVENT_GRANTED))) continue;
+        // A type from a save file outside the table would mark past its end.
+        if (a.type >= CAMPAIGN_UNIT_TYPES) continue;
+        unit_type_availability[a.type] |= 3;
+    }
 }
 
 void startup_run_loaders() {

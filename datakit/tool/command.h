@@ -18,5 +18,5 @@ bool tvkit_register(const TvkitCommand& command);
 
 #define TVKIT_CONCAT2(a, b) a##b
 #define TVKIT_CONCAT(a, b) TVKIT_CONCAT2(a, b)
-#define TVKIT_COMMAND(name, usage, fn) \
+#define TVKIT_COMMAND(name, usage, fn)                                                                       \
     static const bool TVKIT_CONCAT(tvkit_reg_, __LINE__) = tvkit_register(TvkitCommand{name, usage, fn})

@@ -17,13 +17,16 @@ struct Column {
     size_t size; // text field size, terminating zero included
 };
 
-#define TEXT_COL(n, f) {n, TEXT, offsetof(UnitType, f), sizeof(UnitType::f)}
-#define NUM_COL(n, k, off) {n, k, off, 0}
-#define WEAPON_COLS(i)                                                                                        \
-    {"w" #i "_muzzle", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures), 9},                    \
-        {"w" #i "_fire_anim", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 9, 6},         \
-        {"w" #i "_impact", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 15, 9},           \
-        {"w" #i "_fire_frames", U8, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 24, 0}
+#define TEXT_COL(n, f)                                                                                       \
+    { n, TEXT, offsetof(UnitType, f), sizeof(UnitType::f) }
+#define NUM_COL(n, k, off)                                                                                   \
+    { n, k, off, 0 }
+#define WEAPON_COLS(i)                                                                                       \
+    {"w" #i "_muzzle", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures), 9},                   \
+        {"w" #i "_fire_anim", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 9, 6},        \
+        {"w" #i "_impact", TEXT, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 15, 9}, {        \
+        "w" #i "_fire_frames", U8, offsetof(UnitType, weapons) + i * sizeof(WeaponPictures) + 24, 0          \
+    }
 
 const Column COLUMNS[] = {
     TEXT_COL("name", name),
@@ -136,10 +139,12 @@ bool unit_table_read(const std::string& path, std::vector<UnitType>& types, std:
         }
         if (cells.size() != std::size(COLUMNS) + 2) return fail("wrong number of cells");
         long long t, used;
-        if (!parse_number(cells[type_col], t) || t < 0 || t >= UNIT_TYPE_COUNT) return fail("bad type number");
+        if (!parse_number(cells[type_col], t) || t < 0 || t >= UNIT_TYPE_COUNT)
+            return fail("bad type number");
         if (seen[t]) return fail("type " + std::to_string(t) + " given twice");
         seen[t] = true;
-        if (!parse_number(cells[used_col], used) || (used != 0 && used != 1)) return fail("used must be 0 or 1");
+        if (!parse_number(cells[used_col], used) || (used != 0 && used != 1))
+            return fail("used must be 0 or 1");
         unit_table_used[t] = used == 1;
         auto* rec = reinterpret_cast<unsigned char*>(&types[t]);
         for (size_t i = 0; i < std::size(COLUMNS); ++i) {
@@ -147,14 +152,16 @@ bool unit_table_read(const std::string& path, std::vector<UnitType>& types, std:
             const std::string& cell = cells[column_of[i]];
             if (c.kind == TEXT) {
                 if (cell.size() > c.size - 1)
-                    return fail(std::string(c.name) + " \"" + cell + "\" is longer than " + std::to_string(c.size - 1));
+                    return fail(std::string(c.name) + " \"" + cell + "\" is longer than " +
+                                std::to_string(c.size - 1));
                 std::memcpy(rec + c.offset, cell.data(), cell.size());
                 continue;
             }
             long long v;
             long long lo = c.kind == I32 ? INT32_MIN : 0;
             long long hi = c.kind == U8 ? 255 : c.kind == U16 ? 65535 : INT32_MAX;
-            if (!parse_number(cell, v) || v < lo || v > hi) return fail(std::string(c.name) + " \"" + cell + "\" is out of range");
+            if (!parse_number(cell, v) || v < lo || v > hi)
+                return fail(std::string(c.name) + " \"" + cell + "\" is out of range");
             size_t width = c.kind == U8 ? 1 : c.kind == U16 ? 2 : 4;
             uint32_t u = static_cast<uint32_t>(v);
             std::memcpy(rec + c.offset, &u, width); // little-endian, as the record lies in the file

@@ -2,6 +2,7 @@
 // every file they read.
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
+#include "platform/archive.h"
 #include "tests/gamedata/game_dir.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entries[name] = text;
     dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
     dir.write("TARNVALE.ERR", "");
+    archive_close_current(); // the next read takes this iteration's archive
     def_load_research();
     def_load_research_prereqs(research_prereqs);
     def_load_upgrades();

@@ -1,5 +1,7 @@
 #include "gamedata/loaders.h"
 
+#include "campaign/records.h"
+
 #include "gamedata/config.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
@@ -55,9 +57,9 @@ TEST(Loaders, UnitTypeFieldsAreTerminatedAndIndexesChecked) {
     EXPECT_EQ(std::strlen(unit_types[0].name), 36u);
     EXPECT_EQ(std::strlen(unit_types[0].graphics), 5u);
     EXPECT_EQ(std::strlen(unit_types[0].weapons[2].impact), 8u);
-    EXPECT_EQ(unit_types[5].engine_sound, 0);
-    EXPECT_EQ(unit_types[5].sound_h, 27);
-    EXPECT_EQ(unit_types[5].destruction_param, 0);
+    EXPECT_EQ(+unit_types[5].engine_sound, 0);
+    EXPECT_EQ(+unit_types[5].sound_h, 27);
+    EXPECT_EQ(+unit_types[5].destruction_param, 0);
     std::string log = g.error_log();
     EXPECT_NE(log.find("Bad value in JEDNOTKY.DEF: type 5\r\n"), std::string::npos) << log;
 }
@@ -251,7 +253,6 @@ TEST(Loaders, ButtonIcons) {
     EXPECT_EQ(interface_pictures[PIC_MRAZIK].data, nullptr);
     EXPECT_NE(interface_pictures[PIC_PARALIZ].data, nullptr);
     EXPECT_EQ(interface_pictures[PIC_PARALIZ].size, 1);
-    // Packed ".LZ" pictures need the archive layer's unpacker; the ".ICO" and ".LZ0" ones are raw.
     std::string log = g.error_log();
     EXPECT_NE(log.find("Error loading file \"MRAZIK.ICO\" !!!!\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error opening file: NOFILE.ICO !\r\n\r\n"), std::string::npos) << log;
@@ -278,6 +279,25 @@ TEST(Loaders, SaveDirectories) {
     EXPECT_EQ(log.substr(0, 41), "Error creating directory: SAVE\\SAVE0000\r\n");
     EXPECT_EQ(log.find("SAVE0003"), std::string::npos);
     EXPECT_NE(log.find("Error creating directory: SAVE\\WORKDIR\r\n"), std::string::npos);
+}
+
+TEST(Loaders, ArmyUnitTypesAreMarked) {
+    std::memset(army_units, 0, sizeof army_units);
+    std::memset(unit_type_availability, 0, sizeof unit_type_availability);
+    army_units[0] = ArmyUnit{};
+    army_units[0].type = 4;
+    army_units[0].flags = ARMY_ACTIVE;
+    army_units[1].type = 7;
+    army_units[1].flags = ARMY_EVENT_GRANTED;
+    army_units[2].type = 9;
+    army_units[2].flags = ARMY_IN_REPAIR; // neither bit 0 nor bit 1
+    army_units[3].type = 500;             // outside the table
+    army_units[3].flags = ARMY_ACTIVE;
+    unit_type_availability[7] = 4;
+    mark_army_unit_types();
+    EXPECT_EQ(unit_type_availability[4], 3);
+    EXPECT_EQ(unit_type_availability[7], 7);
+    EXPECT_EQ(unit_type_availability[9], 0);
 }
 
 } // namespace

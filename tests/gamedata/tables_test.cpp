@@ -38,14 +38,14 @@ TEST(Tables, ResearchItemsStopAtTheFirstGap) {
     EXPECT_EQ(research_count, 2);
     const ResearchItem& r = research_items[0];
     EXPECT_STREQ(r.name, "Field Radios");
-    EXPECT_EQ(r.group, 2);
-    EXPECT_EQ(r.kind, 4);
-    EXPECT_EQ(r.time, 40);
-    EXPECT_EQ(r.data, 7);
-    EXPECT_EQ(r.level, 2);
-    EXPECT_EQ(r.price, 150);
-    EXPECT_EQ(research_items[1].group, 4);
-    EXPECT_EQ(research_items[1].kind, 3);
+    EXPECT_EQ(+r.group, 2);
+    EXPECT_EQ(+r.kind, 4);
+    EXPECT_EQ(+r.time, 40);
+    EXPECT_EQ(+r.data, 7);
+    EXPECT_EQ(+r.level, 2);
+    EXPECT_EQ(+r.price, 150);
+    EXPECT_EQ(+research_items[1].group, 4);
+    EXPECT_EQ(+research_items[1].kind, 3);
     EXPECT_STRNE(research_items[3].name, "Never read");
 
     def_load_research_prereqs(research_prereqs);
@@ -65,14 +65,14 @@ TEST(Tables, GroupAndKindWords) {
         g.common["RESEARCH.DEF"] = lines({"Item(0) {", std::string("Group(") + word + ")", "}"});
         g.start();
         def_load_research();
-        EXPECT_EQ(research_items[0].group, want) << word;
+        EXPECT_EQ(+research_items[0].group, want) << word;
     }
     for (const auto& [word, want] : kinds) {
         GameDir g;
         g.common["RESEARCH.DEF"] = lines({"Item(0) {", std::string("Flags(") + word + ")", "}"});
         g.start();
         def_load_research();
-        EXPECT_EQ(research_items[0].kind, want) << word;
+        EXPECT_EQ(+research_items[0].kind, want) << word;
     }
 }
 
@@ -87,22 +87,21 @@ TEST(Tables, NewGameKeepsNamesGroupsKindsAndTimes) {
     research_items[0].abandoned_turns = 4;
     research_items[0].reserved_0 = 77;
 
-    GameDir second;
-    second.common["RESEARCH.DEF"] = lines({"Item(0) {", "}"});
-    second.start();
+    g.dir.write("DATA/COMMON.FS", tvtest::build_fs({{"RESEARCH.DEF", lines({"Item(0) {", "}"})}}));
+    archive_close_current(); // a new game reads the file afresh
     def_load_research();
     const ResearchItem& r = research_items[0];
     EXPECT_STREQ(r.name, "Smoke Shells");
-    EXPECT_EQ(r.group, 3);
-    EXPECT_EQ(r.kind, 1);
-    EXPECT_EQ(r.time, 12);
-    EXPECT_EQ(r.flags, 0);
-    EXPECT_EQ(r.price, 0);
-    EXPECT_EQ(r.level, 0);
-    EXPECT_EQ(r.data, 0);
-    EXPECT_EQ(r.kept_progress, 0);
-    EXPECT_EQ(r.abandoned_turns, 0);
-    EXPECT_EQ(r.reserved_0, 0);
+    EXPECT_EQ(+r.group, 3);
+    EXPECT_EQ(+r.kind, 1);
+    EXPECT_EQ(+r.time, 12);
+    EXPECT_EQ(+r.flags, 0);
+    EXPECT_EQ(+r.price, 0);
+    EXPECT_EQ(+r.level, 0);
+    EXPECT_EQ(+r.data, 0);
+    EXPECT_EQ(+r.kept_progress, 0);
+    EXPECT_EQ(+r.abandoned_turns, 0);
+    EXPECT_EQ(+r.reserved_0, 0);
 }
 
 TEST(Tables, TableLimitsDropTheExtraAndLog) {

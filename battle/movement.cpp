@@ -1,0 +1,219 @@
+// The movement range: step costs from terrain and objects over a window around the
+// unit, cheapest costs by repeated relaxation over the eight neighbours, and the marks
+// of the reachable cells.
+#include "battle/movement.h"
+
+#include <algorithm>
+#include <cstring>
+
+RangeCell range_window[WINDOW_SIZE][WINDOW_SIZE];
+int32_t range_cell_list[WINDOW_CELLS];
+int32_t range_cost_list[WINDOW_CELLS];
+int32_t range_cell_count;
+
+namespace {
+
+// Step cost factor by cost class, single precision. Map files use classes 0-3; a larger
+// class costs as class 3 here (the map loader refuses it).
+const float COST_FACTORS[4] = {0.0f, 0.33333334f, 1.0f, 2.0f};
+
+constexpr uint8_t COMBAT_FLAT_ONLY = 0x10;
+
+// Neighbours in the order costs are pulled: direction bit, window offsets, corner or
+// edge, facing value of the direction, and the bit naming this cell as seen from the
+// neighbour.
+struct Neighbour {
+    uint8_t bit;
+    int8_t dj, dk;
+    bool corner;
+    uint8_t facing;
+    uint8_t back_bit;
+};
+const Neighbour NEIGHBOURS[8] = {
+    {0x80, -1, -1, true, 12, 0x08}, // W
+    {0x08, +1, +1, true, 4, 0x80},  // E
+    {0x02, -1, +1, true, 0, 0x20},  // N
+    {0x20, +1, -1, true, 8, 0x02},  // S
+    {0x40, 0, -1, false, 10, 0x04}, // SW
+    {0x04, 0, +1, false, 2, 0x40},  // NE
+    {0x10, +1, 0, false, 6, 0x01},  // SE
+    {0x01, -1, 0, false, 14, 0x10}, // NW
+};
+
+struct RangePos {
+    uint16_t col, row;
+};
+
+// Work areas of one computation.
+uint8_t queued[WINDOW_SIZE][WINDOW_SIZE];
+uint8_t pull_dirs[WINDOW_SIZE][WINDOW_SIZE];
+RangePos pass_lists[2][WINDOW_CELLS];
+int32_t pass_counts[2];
+int32_t next_list; // the list that cells queued in the running pass go into
+
+bool blocks_corner(uint16_t cls) {
+    return cls == 0x8800 || (cls >= 0x1000 && cls <= 0x3000);
+}
+
+bool in_window(int32_t j, int32_t k) {
+    return j >= 0 && j < WINDOW_SIZE && k >= 0 && k < WINDOW_SIZE;
+}
+
+} // namespace
+
+void path_clear_range_marks() {
+    for (int32_t n = 0; n < range_cell_count; n++)
+        map_cells[range_cell_list[n]].marks &= static_cast<uint8_t>(~(CELL_IN_RANGE | CELL_IN_RANGE_ATTACK));
+    range_cell_count = 0;
+}
+
+int32_t path_relax_cell(int32_t k, int32_t j) {
+    RangeCell& rc = range_window[j][k];
+    int32_t cur = rc.cost;
+    int32_t e = rc.step_cost;
+    int32_t d = static_cast<int32_t>(static_cast<float>(e) * 1.5f + 0.5f);
+    bool fell = false;
+    for (const Neighbour& nb : NEIGHBOURS) {
+        if (!(pull_dirs[j][k] & nb.bit)) continue;
+        int32_t nj = j + nb.dj, nk = k + nb.dk;
+        // The window's rim has no neighbours outside it.
+        if (!in_window(nj, nk)) continue;
+        int32_t candidate = range_window[nj][nk].cost + (nb.corner ? d : e);
+        // A corner step from W or E is refused past an object on the SW or SE flank.
+        if (nb.bit == 0x80 && k >= 1 && blocks_corner(range_window[j][k - 1].object_class)) candidate = 10000;
+        if (nb.bit == 0x08 && j + 1 < WINDOW_SIZE && blocks_corner(range_window[j + 1][k].object_class))
+            candidate = 10000;
+        if (candidate >= cur) continue;
+        cur = candidate;
+        rc.cost = static_cast<uint16_t>(candidate);
+        rc.entry_dir = nb.facing;
+        fell = true;
+        for (const Neighbour& other : NEIGHBOURS) {
+            if (&other == &nb) continue;
+            int32_t oj = j + other.dj, ok = k + other.dk;
+            if (oj < 1 || oj > 39 || ok < 1 || ok > 39) continue;
+            if (oj == WINDOW_CENTRE && ok == WINDOW_CENTRE) continue;
+            // `other` lies in direction other.bit from this cell; from it, this cell lies
+            // in the opposite direction.
+            pull_dirs[oj][ok] |= other.back_bit;
+            if (!queued[oj][ok]) {
+                queued[oj][ok] = 1;
+                pass_lists[next_list][pass_counts[next_list]++] = {static_cast<uint16_t>(ok),
+                                                                   static_cast<uint16_t>(oj)};
+            }
+        }
+    }
+    pull_dirs[j][k] = 0;
+    return fell ? 1 : 0;
+}
+
+void path_compute_range(int32_t slot) {
+    if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
+    const BattleUnit& u = battle_units[slot];
+    const UnitType* type = unit_type_of(u);
+    if (!type) return;
+    if (unit_has(u, UNIT_ALT_MODE) || u.ap_step == 0 || !unit_has(u, UNIT_MAY_ACT) ||
+        unit_has(u, UNIT_REACTION_SHOOTER))
+        return;
+    if (u.col >= map_width || u.row >= map_height) return;
+
+    const bool player = slot < 50;
+    const bool through = type->ability == 4; // moves through objects and ground units
+    const int32_t attack_cost = u.ap_attack != 0 ? u.ap_attack : 4444;
+    const uint8_t c = type->class_bits;
+    const bool flying = (c & 0x04) != 0;
+    const bool ignores_objects = (c & 7) == 4 || through;
+    const float s = static_cast<float>(u.ap_step);
+    const int32_t reach = static_cast<int32_t>(static_cast<float>(u.ap) / s);
+    const int32_t lo = WINDOW_CENTRE - reach, hi = WINDOW_CENTRE + reach;
+
+    for (int32_t j = 0; j < WINDOW_SIZE; j++) {
+        for (int32_t k = 0; k < WINDOW_SIZE; k++) {
+            RangeCell& rc = range_window[j][k];
+            rc.cost = 10000;
+            rc.object_class = 0;
+            rc.entry_dir = 0;
+            rc.step_cost = 10000;
+            rc.cell = 0;
+            if (j < lo || j > hi || k < lo || k > hi) continue;
+            int32_t x, y;
+            if (!window_map_pos(u.col, u.row, k - WINDOW_CENTRE, j - WINDOW_CENTRE, &x, &y)) continue;
+            if (x < ((y & 1) ? 2 : 1) || y < 8 || x >= map_width - 3 || y >= map_height - 14) continue;
+            int32_t idx = y * map_width + x;
+            const MapCell& mc = map_cells[idx];
+            rc.cell = idx;
+            uint16_t o = cell_object_class(mc);
+            if (!ignores_objects) rc.object_class = o;
+            if (o != 0 && !ignores_objects) {
+                bool enterable = (o == 0x6000 && (c & 0x08)) || o == 0x7000 || (o == 0x9000 && (c & 7) == 2);
+                if (!enterable) continue;
+            }
+            uint8_t occ = flying ? mc.air_unit : (through ? 0 : mc.ground_unit);
+            if (occ != 0) {
+                // An occupant reference off the table blocks as any occupant does.
+                bool blocked =
+                    !player || !unit_ref_valid(occ) || unit_has(battle_units[occ - 1], UNIT_VISIBLE);
+                if (blocked) continue;
+            }
+            float factor = COST_FACTORS[std::min<uint8_t>(mc.cost_class, 3)];
+            float f = s * factor;
+            if (f < 1.0f && factor > 0.0f) f = 1.0f;
+            if (o != 0) f = f * 1.5f;
+            if (mc.shape != 1) f = f * 2.0f;
+            float cost = (flying || (c & 0x08) || through) ? s + 1.0f : s + f;
+            rc.step_cost = static_cast<uint16_t>(static_cast<int32_t>(cost));
+        }
+    }
+
+    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 0;
+
+    // The first pass visits the square rings from the outermost inwards. A reach past the
+    // window's half-size would build positions outside it.
+    const int32_t rings = std::min<int32_t>(reach, WINDOW_CENTRE);
+    int32_t cur_list = 0;
+    pass_counts[0] = 0;
+    RangePos* first = pass_lists[0];
+    for (int32_t r = rings; r >= 1; r--) {
+        for (int32_t k = WINDOW_CENTRE - r; k <= WINDOW_CENTRE + r; k++) {
+            first[pass_counts[0]++] = {static_cast<uint16_t>(k), static_cast<uint16_t>(WINDOW_CENTRE - r)};
+            first[pass_counts[0]++] = {static_cast<uint16_t>(k), static_cast<uint16_t>(WINDOW_CENTRE + r)};
+        }
+        for (int32_t t = WINDOW_CENTRE + 1 - r; t <= WINDOW_CENTRE - 1 + r; t++) {
+            first[pass_counts[0]++] = {static_cast<uint16_t>(WINDOW_CENTRE - r), static_cast<uint16_t>(t)};
+            first[pass_counts[0]++] = {static_cast<uint16_t>(WINDOW_CENTRE + r), static_cast<uint16_t>(t)};
+        }
+    }
+    std::memset(pull_dirs, 0xFF, sizeof pull_dirs);
+
+    while (true) {
+        std::memset(queued, 0, sizeof queued);
+        next_list = 1 - cur_list;
+        pass_counts[next_list] = 0;
+        for (int32_t n = pass_counts[cur_list] - 1; n >= 0; n--) {
+            const RangePos& p = pass_lists[cur_list][n];
+            path_relax_cell(p.col, p.row);
+        }
+        if (pass_counts[next_list] == 0) break;
+        cur_list = next_list;
+    }
+
+    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 10000;
+
+    const bool flat_only = !through && (type->combat_flags & COMBAT_FLAT_ONLY);
+    for (int32_t j = 1; j <= 39; j++) {
+        for (int32_t k = 1; k <= 39; k++) {
+            const RangeCell& rc = range_window[j][k];
+            if (rc.cost > u.ap) continue;
+            MapCell& mc = map_cells[rc.cell];
+            if (through && (cell_object_class(mc) != 0 || mc.ground_unit != 0)) continue;
+            // A second computation without clearing the first would run past the list.
+            if (range_cell_count >= WINDOW_CELLS) break;
+            range_cell_list[range_cell_count] = rc.cell;
+            range_cost_list[range_cell_count] = rc.cost;
+            range_cell_count++;
+            mc.marks |= CELL_IN_RANGE;
+            if (u.ap - rc.cost >= attack_cost && (!flat_only || mc.shape == 1))
+                mc.marks |= CELL_IN_RANGE_ATTACK;
+        }
+    }
+}

@@ -1,0 +1,221 @@
+// The ray test: does the straight line from the observer's eye to a point above a
+// window cell pass every cell under it? Cells are unit squares at their height level,
+// flat or tilted, some carrying a post, wall panels or a cross of panels. Single
+// precision throughout, values kept in floats between steps.
+#include "battle/sight.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+struct Ray {
+    int32_t dx, dy; // target centre relative to the observer (x towards NE, y towards NW)
+    float eye;      // E
+    float dz;       // T - E
+    bool level;     // T == E
+};
+
+float ray_z(const Ray& r, float t) {
+    return r.eye + r.dz * t;
+}
+
+bool inside(float p, float centre, float half) {
+    return p >= centre - half && p <= centre + half;
+}
+
+// A meeting point in the observer's own step is ignored unless it lies strictly on the
+// target's side.
+bool guard_ignores(const Ray& r, float x, float y) {
+    return (r.dx >= 0 && x <= 0.0f) || (r.dx < 0 && x > 0.0f) || (r.dy >= 0 && y <= 0.0f) ||
+           (r.dy < 0 && y > 0.0f);
+}
+
+// The line meets a diagonal of the cell (x + y = u + v, or y - x = v - u) inside the
+// square of half-size `half` at or below `top`.
+bool diagonals_block(const Ray& r, int32_t u, int32_t v, float half, float top) {
+    int32_t d1 = r.dx + r.dy;
+    if (d1 != 0) {
+        float t = static_cast<float>(u + v) / static_cast<float>(d1);
+        float x = static_cast<float>(r.dx) * t, y = static_cast<float>(r.dy) * t;
+        if (inside(x, static_cast<float>(u), half) && inside(y, static_cast<float>(v), half) &&
+            ray_z(r, t) <= top)
+            return true;
+    }
+    int32_t d2 = r.dy - r.dx;
+    if (d2 != 0) {
+        float t = static_cast<float>(v - u) / static_cast<float>(d2);
+        float x = static_cast<float>(r.dx) * t, y = static_cast<float>(r.dy) * t;
+        if (inside(x, static_cast<float>(u), half) && inside(y, static_cast<float>(v), half) &&
+            ray_z(r, t) <= top)
+            return true;
+    }
+    return false;
+}
+
+// The line reaches height `z` inside the square of half-size `half`.
+bool level_blocks(const Ray& r, int32_t u, int32_t v, float half, float z, bool guard) {
+    if (r.level) return false;
+    float t = (z - r.eye) / r.dz;
+    float x = static_cast<float>(r.dx) * t, y = static_cast<float>(r.dy) * t;
+    if (!inside(x, static_cast<float>(u), half) || !inside(y, static_cast<float>(v), half)) return false;
+    return !(guard && guard_ignores(r, x, y));
+}
+
+struct SlopePlane {
+    float a, b;
+    float x0, y0; // offsets from the cell centre
+};
+
+// z = H + a(x - x0) + b(y - y0) for shapes 2-13.
+const SlopePlane SLOPE_PLANES[14] = {
+    {0, 0, 0, 0},          {0, 0, 0, 0},          // 0, 1: not slopes
+    {1, 1, 0.5f, -0.5f},   {1, 1, 0.5f, -0.5f},   // 2, 3
+    {0, 1, 0, -0.5f},                             // 4
+    {-1, 1, -0.5f, -0.5f}, {-1, 1, -0.5f, -0.5f}, // 5, 6
+    {-1, 0, 0.5f, 0},                             // 7
+    {-1, -1, 0.5f, -0.5f}, {-1, -1, 0.5f, -0.5f}, // 8, 9
+    {0, -1, 0, 0.5f},                             // 10
+    {1, -1, -0.5f, -0.5f}, {1, -1, -0.5f, -0.5f}, // 11, 12
+    {1, 0, -0.5f, 0},                             // 13
+};
+
+bool slope_blocks(const Ray& r, int32_t u, int32_t v, float h, int32_t shape, bool guard) {
+    const SlopePlane& p = SLOPE_PLANES[shape];
+    float x0 = static_cast<float>(u) + p.x0, y0 = static_cast<float>(v) + p.y0;
+    float coeff = r.dz - p.a * static_cast<float>(r.dx) - p.b * static_cast<float>(r.dy);
+    if (coeff == 0.0f) return false; // the line runs parallel to the plane
+    float rhs = h - p.a * x0 - p.b * y0 - r.eye;
+    float t = rhs / coeff;
+    float x = static_cast<float>(r.dx) * t, y = static_cast<float>(r.dy) * t;
+    if (!inside(x, static_cast<float>(u), 0.5f) || !inside(y, static_cast<float>(v), 0.5f)) return false;
+    return !(guard && guard_ignores(r, x, y));
+}
+
+struct Panels {
+    bool has_x; // a panel in the plane x = u, from y = v + ylo to v + yhi
+    float ylo, yhi;
+    bool has_y;     // panel in the plane y = v
+    float xlo, xhi; // from x = u + xlo to u + xhi
+    float top;      // above H
+    bool guarded;   // the first-step guard applies
+};
+
+bool panels_of(uint8_t code, Panels* p) {
+    switch (code) {
+    case 0x2E: *p = {true, -0.5f, 0.5f, false, 0, 0, 1.5f, true}; return true;
+    case 0x2F: *p = {false, 0, 0, true, -0.5f, 0.5f, 1.5f, true}; return true;
+    case 0x30: *p = {true, 0.0f, 0.5f, true, 0.0f, 0.5f, 1.5f, false}; return true;
+    case 0x31: *p = {true, 0.0f, 0.5f, true, -0.5f, 0.0f, 1.5f, false}; return true;
+    case 0x32: *p = {true, -0.5f, 0.0f, true, -0.5f, 0.0f, 1.5f, false}; return true;
+    case 0x33: *p = {true, -0.5f, 0.0f, true, 0.0f, 0.5f, 1.5f, false}; return true;
+    case 0x47: *p = {true, -0.5f, 0.5f, true, -0.5f, 0.5f, 2.0f, false}; return true;
+    case 0x48: *p = {true, -0.5f, 0.5f, true, -0.5f, 0.5f, 3.0f, false}; return true;
+    default: return false;
+    }
+}
+
+bool panels_block(const Ray& r, int32_t u, int32_t v, float h, const Panels& p, bool guard) {
+    float top = h + p.top;
+    float fu = static_cast<float>(u), fv = static_cast<float>(v);
+    if (p.has_x && r.dx != 0) {
+        float t = fu / static_cast<float>(r.dx);
+        float x = fu, y = static_cast<float>(r.dy) * t;
+        if (y >= fv + p.ylo && y <= fv + p.yhi && ray_z(r, t) <= top && !(guard && guard_ignores(r, x, y)))
+            return true;
+    }
+    if (p.has_y && r.dy != 0) {
+        float t = fv / static_cast<float>(r.dy);
+        float x = static_cast<float>(r.dx) * t, y = fv;
+        if (x >= fu + p.xlo && x <= fu + p.xhi && ray_z(r, t) <= top && !(guard && guard_ignores(r, x, y)))
+            return true;
+    }
+    return false;
+}
+
+// first: the walk's first step; side_of_y_walk: the side cell of a walk along y.
+bool cell_blocks(const Ray& r, int32_t u, int32_t v, bool first, bool side_of_y_walk) {
+    const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
+    float h = static_cast<float>(c.height);
+    uint8_t code = c.shape_code;
+    if (code == 0) return true;
+    if (code == 1 || code == 0x46) {
+        return diagonals_block(r, u, v, 0.5f, h) || level_blocks(r, u, v, 0.5f, h, false);
+    }
+    if (code >= 2 && code <= 13) return slope_blocks(r, u, v, h, code, first);
+    if (code == 0x2C) {
+        float top = h + 1.24f;
+        return diagonals_block(r, u, v, 0.33f, top) ||
+               level_blocks(r, u, v, 0.33f, top, first && side_of_y_walk);
+    }
+    Panels p;
+    if (panels_of(code, &p)) return panels_block(r, u, v, h, p, first && p.guarded);
+    return false;
+}
+
+} // namespace
+
+int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
+    if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
+    SightCell& target = sight_window[i][k];
+    const SightCell& own = sight_window[WINDOW_CENTRE][WINDOW_CENTRE];
+
+    float eye = static_cast<float>(own.height) + los_eye_lift;
+    if (own.shape_code >= 2 && own.shape_code <= 13) eye += 0.5f;
+    float top = static_cast<float>(target.height) + 0.7f + static_cast<float>(lift);
+    if (target.shape_code != 1) top += 0.5f;
+
+    Ray r;
+    r.dx = k - WINDOW_CENTRE;
+    r.dy = WINDOW_CENTRE - i;
+    r.eye = eye;
+    r.dz = top - eye;
+    r.level = top == eye;
+
+    bool blocked = false;
+    int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
+    int32_t sx = r.dx >= 0 ? 1 : -1, sy = r.dy >= 0 ? 1 : -1;
+    int32_t u = 0, v = 0;
+    float acc = 0.0f;
+    if (adx >= ady) {
+        float m = static_cast<float>(r.dy) / static_cast<float>(r.dx);
+        for (int32_t n = 0; n < adx && !blocked; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) {
+                blocked = true;
+                break;
+            }
+            acc = acc + m;
+            if (std::fabs(acc) > 0.5f) {
+                v += sy;
+                acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
+                if (cell_blocks(r, u, v, n == 0, false)) blocked = true;
+            }
+            u += sx;
+        }
+    } else {
+        float m = static_cast<float>(r.dx) / static_cast<float>(r.dy);
+        for (int32_t n = 0; n < ady && !blocked; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) {
+                blocked = true;
+                break;
+            }
+            acc = acc + m;
+            if (std::fabs(acc) > 0.5f) {
+                u += sx;
+                acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
+                if (cell_blocks(r, u, v, n == 0, true)) blocked = true;
+            }
+            v += sy;
+        }
+    }
+
+    if (blocked) {
+        target.ground_seen = 0;
+        return 0;
+    }
+    if (lift == 0)
+        target.ground_seen = 1;
+    else
+        target.air_seen = 1;
+    return 1;
+}

@@ -1,0 +1,381 @@
+// "data check": the consistency check of the bundled COMMON data. Every name a
+// definition refers to exists, every line fits its field, every count is within
+// its table. Prints one line a fault; exit code 1 when there is any.
+#include "datakit/tool/command.h"
+
+#include "gamedata/defparse.h"
+#include "gamedata/loaders.h"
+#include "gamedata/tables.h"
+#include "gamedata/unit_type.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Checker {
+    std::map<std::string, std::string> files;
+    int faults = 0;
+
+    void fault(const std::string& file, const std::string& what) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), what.c_str());
+        ++faults;
+    }
+    const std::string* get(const std::string& name) {
+        auto it = files.find(name);
+        if (it == files.end()) {
+            fault(name, "missing");
+            return nullptr;
+        }
+        return &it->second;
+    }
+    // The values of a line file as the game reads them.
+    bool values(const std::string& name, std::vector<std::string>& out) {
+        out.clear();
+        const std::string* text = get(name);
+        if (!text) return false;
+        char line[512];
+        for (const char* p = text->c_str(); (p = def_next_line(line, sizeof line, p));) out.push_back(line);
+        return true;
+    }
+    void check_lines(const std::string& name, size_t min, size_t max, size_t field_size,
+                     std::vector<std::string>* keep = nullptr) {
+        std::vector<std::string> v;
+        if (!values(name, v)) return;
+        if (v.size() < min || v.size() > max)
+            fault(name, std::to_string(v.size()) + " lines, expected " +
+                            (min == max ? std::to_string(min)
+                                        : std::to_string(min) + " to " + std::to_string(max)));
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].size() > field_size - 1)
+                fault(name, "line " + std::to_string(i + 1) + " \"" + v[i] + "\" is longer than " +
+                                std::to_string(field_size - 1));
+            if (v[i].empty()) fault(name, "line " + std::to_string(i + 1) + " is empty");
+        }
+        if (keep) *keep = v;
+    }
+    // Section-file lines fit the parser's 79 characters.
+    void check_section_file(const std::string& name) {
+        const std::string* text = get(name);
+        if (!text) return;
+        std::istringstream s(*text);
+        std::string line;
+        int n = 0;
+        while (std::getline(s, line)) {
+            ++n;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > DEF_LINE_SIZE - 1)
+                fault(name, "line " + std::to_string(n) + " is longer than 79");
+        }
+    }
+};
+
+bool is_number(const std::string& s) {
+    size_t i = s[0] == '-' ? 1 : 0;
+    if (i >= s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+struct SampleList {
+    const char* file;
+    int records_max;
+    int per_record;
+};
+const SampleList SAMPLE_LISTS[] = {
+    {"SAMPLES.DEF", SAMPLE_NAME_COUNT, 1}, {"M_SOUNDS.DEF", M_SOUND_COUNT, 3},
+    {"A_SOUNDS.DEF", A_SOUND_COUNT, 4},    {"Z_SOUNDS.DEF", Z_SOUND_COUNT, 2},
+    {"S_SOUNDS.DEF", S_SOUND_COUNT, 1},    {"O_SOUNDS.DEF", O_SOUND_COUNT, 2},
+    {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
+};
+
+int data_check(const TvkitArgs& args) {
+    Checker c;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--dir") continue;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(args[i + 1], ec)) {
+            if (!e.is_regular_file()) continue;
+            std::string name = e.path().filename().string();
+            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            std::ifstream f(e.path(), std::ios::binary);
+            c.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
+        }
+    }
+    if (c.files.empty()) {
+        std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
+        return 2;
+    }
+
+    // Sample lists: whole records, within their tables.
+    std::map<std::string, int> records;
+    for (const SampleList& l : SAMPLE_LISTS) {
+        std::vector<std::string> v;
+        if (!c.values(l.file, v)) continue;
+        if (v.size() % l.per_record) c.fault(l.file, "ends inside a record");
+        records[l.file] = static_cast<int>(v.size()) / l.per_record;
+        if (records[l.file] > l.records_max)
+            c.fault(l.file, "more records than " + std::to_string(l.records_max));
+        for (const std::string& s : v)
+            if (s.size() > SAMPLE_NAME_SIZE - 1) c.fault(l.file, "sample name \"" + s + "\" is too long");
+    }
+
+    // Unit types.
+    std::vector<bool> used(UNIT_TYPE_COUNT, false);
+    const std::string* units = c.get("JEDNOTKY.DEF");
+    if (units && units->size() != UNIT_TYPE_FILE_SIZE)
+        c.fault("JEDNOTKY.DEF", std::to_string(units->size()) + " bytes, expected 18630");
+    else if (units) {
+        UnitType types[UNIT_TYPE_COUNT];
+        std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) used[t] = types[t].graphics[0] != 0;
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+            const UnitType& u = types[t];
+            std::string where = "type " + std::to_string(t);
+            if (!used[t]) {
+                static const UnitType empty{};
+                if (std::memcmp(&u.graphics, &empty.graphics, sizeof u - sizeof u.name) != 0)
+                    c.fault("JEDNOTKY.DEF", where + " has no graphics but other values");
+                continue;
+            }
+            auto in_list = [&](int v, const char* list) {
+                if (v >= records[list])
+                    c.fault("JEDNOTKY.DEF", where + " names record " + std::to_string(v) + " of " + list);
+            };
+            in_list(u.engine_sound, "M_SOUNDS.DEF");
+            for (uint8_t s : u.weapon_sounds) in_list(s, "A_SOUNDS.DEF");
+            in_list(u.sound_z, "Z_SOUNDS.DEF");
+            in_list(u.sound_s, "S_SOUNDS.DEF");
+            in_list(u.sound_h, "H_SOUNDS.DEF");
+            if (u.ap_max > 0 && u.ap_step == 0) c.fault("JEDNOTKY.DEF", where + " moves with ap_step 0");
+            bool attacks = u.attack[0] || u.attack[1] || u.attack[2] || u.attack[3];
+            if (attacks && u.ap_attack == 0) c.fault("JEDNOTKY.DEF", where + " attacks with ap_attack 0");
+            if (u.destruction == 1 && (u.destruction_param >= UNIT_TYPE_COUNT || !used[u.destruction_param]))
+                c.fault("JEDNOTKY.DEF", where + " becomes an unused type");
+            if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
+                c.fault("JEDNOTKY.DEF", where + " summons an unused type");
+            if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
+        }
+    }
+
+    // Language texts.
+    c.check_lines("UNITS.ENG", UNIT_TYPE_COUNT, UNIT_TYPE_COUNT,
+                  28); // 27 characters, see the unit info screen
+    std::vector<std::string> buttons;
+    c.check_lines("BUTTONS.ENG", BUTTON_TEXT_COUNT, BUTTON_TEXT_COUNT, BUTTON_TEXT_SIZE, &buttons);
+    for (const std::string& b : buttons) {
+        ButtonText t{};
+        std::strncpy(t.text, b.c_str(), BUTTON_TEXT_SIZE - 1);
+        char icon[BUTTON_ICON_NAME_MAX + 1];
+        button_icon_name(t, icon);
+        if (icon[0] && !c.files.count(std::string(icon) + ".ICO"))
+            c.fault("BUTTONS.ENG", std::string("icon ") + icon + ".ICO does not exist");
+        if (b.size() > BUTTON_ICON_COLUMN + BUTTON_ICON_NAME_MAX)
+            c.fault("BUTTONS.ENG", "\"" + b + "\" runs past the icon name");
+    }
+    std::vector<std::string> other;
+    c.check_lines("OTHER.ENG", OTHER_TEXT_SLOTS - 1, OTHER_TEXT_SLOTS - 1, OTHER_TEXT_MAX, &other);
+    for (size_t i = 0; i < other.size() && i + 1 < OTHER_TEXT_SLOTS; ++i)
+        if (other[i].size() > other_text_sizes[i + 1] - 1u)
+            c.fault("OTHER.ENG", "line " + std::to_string(i + 1) + " is longer than " +
+                                     std::to_string(other_text_sizes[i + 1] - 1));
+    c.check_lines("DISPLAY.ENG", DISPLAY_TEXT_COUNT, DISPLAY_TEXT_COUNT, DISPLAY_TEXT_SIZE);
+    c.check_lines("SELTAB.ENG", SELECTION_LABEL_COUNT, SELECTION_LABEL_COUNT, SELECTION_LABEL_SIZE);
+    c.check_lines("INFOTEXT.ENG", 1, INFO_TEXT_COUNT, INFO_TEXT_SIZE);
+    c.check_lines("BIG_MAP.ENG", 1, BIG_MAP_TEXT_COUNT, BIG_MAP_TEXT_SIZE);
+    c.check_lines("MESIACE.ENG", MONTH_COUNT, MONTH_COUNT, MONTH_NAME_SIZE);
+    std::vector<std::string> ranks;
+    c.check_lines("HODNOSTI.ENG", 2 * RANK_RECORD_COUNT, 2 * RANK_RECORD_COUNT, 24, &ranks);
+    for (size_t i = 1; i < ranks.size(); i += 2)
+        if (ranks[i].size() > 9) c.fault("HODNOSTI.ENG", "short name \"" + ranks[i] + "\" is longer than 9");
+
+    // Kind files: three numbers a kind, names beside them.
+    struct KindFile {
+        const char* base;
+        int min, max;
+        int durability_max;
+    };
+    for (const KindFile& k : {KindFile{"MURY", 4, 4, 32767}, KindFile{"MOSTY", 4, 4, 255},
+                              KindFile{"SPECOBJ", 1, SPECIAL_OBJECT_MAX, 255}}) {
+        std::string def = std::string(k.base) + ".DEF";
+        std::vector<std::string> v;
+        if (!c.values(def, v)) continue;
+        if (v.size() % 3 || static_cast<int>(v.size() / 3) < k.min || static_cast<int>(v.size() / 3) > k.max)
+            c.fault(def, std::to_string(v.size()) + " numbers, not 3 for each of its kinds");
+        for (size_t i = 0; i + 2 < v.size(); i += 3) {
+            for (int j = 0; j < 3; ++j)
+                if (!is_number(v[i + j])) c.fault(def, "\"" + v[i + j] + "\" is not a number");
+            int defence = std::atoi(v[i].c_str()), durability = std::atoi(v[i + 1].c_str()),
+                sound = std::atoi(v[i + 2].c_str());
+            if (defence < 0 || defence > 255 || durability < 1 || durability > k.durability_max)
+                c.fault(def, "kind " + std::to_string(i / 3) + " has values out of range");
+            if (sound < -1 || sound >= records["O_SOUNDS.DEF"])
+                c.fault(def, "kind " + std::to_string(i / 3) + " names a missing O_SOUNDS.DEF record");
+        }
+        size_t kinds = v.size() / 3;
+        c.check_lines(std::string(k.base) + ".ENG", kinds, kinds, KIND_NAME_SIZE);
+    }
+
+    // Definition tables, read by the game's own readers' rules.
+    for (const char* f : {"RESEARCH.DEF", "UPGRADES.DEF", "UPGROUPS.DEF", "HODNOSTI.DEF", "BONUSES.DEF",
+                          "FORMACIE.DEF", "MUSIC.DEF"})
+        c.check_section_file(f);
+    auto section_count = [&](const char* file, const char* name, int first, int max) {
+        const std::string* t = c.get(file);
+        if (!t) return 0;
+        int n = first;
+        while (def_find_section(name, std::to_string(n).c_str(), t->c_str())) ++n;
+        if (def_find_section(name, std::to_string(n + 1).c_str(), t->c_str()))
+            c.fault(file, std::string(name) + "(" + std::to_string(n) +
+                              ") is missing: later sections are never read");
+        if (n - first > max) c.fault(file, "more than " + std::to_string(max) + " " + name + " sections");
+        return n - first;
+    };
+    int upgrade_n = section_count("UPGRADES.DEF", "Upgrade", 0, UPGRADE_COUNT);
+    int research_n = section_count("RESEARCH.DEF", "Item", 0, RESEARCH_MAX);
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
+    if (const std::string* t = c.get("RESEARCH.DEF")) {
+        for (int n = 0; n < research_n; ++n) {
+            const char* p = def_find_section("Item", std::to_string(n).c_str(), t->c_str());
+            int words = 0, kind = 4, data = 0;
+            std::string where = "Item(" + std::to_string(n) + ")";
+            while ((p = def_section_line(p, line, sizeof line, 1))) {
+                int code = def_table_keyword(line);
+                int32_t v;
+                if (code == 1) {
+                    def_str_arg(1, str, sizeof str, line);
+                    if (std::strlen(str) > 27) c.fault("RESEARCH.DEF", where + " name is longer than 27");
+                } else if (code == 3) {
+                    def_str_arg(1, str, sizeof str, line);
+                    kind = !std::strcmp(str, "UnitType") ? 3 : !std::strcmp(str, "UpgradeItem") ? 2 : 4;
+                } else if (code == 6) {
+                    def_int_arg(1, &v, line);
+                    data = v;
+                } else if (code == 7) {
+                    int k = def_count_args(line);
+                    words += 1 + k;
+                    for (int i = 1; i <= k; ++i) {
+                        def_int_arg(i, &v, line);
+                        if (v < 0 || v >= research_n)
+                            c.fault("RESEARCH.DEF",
+                                    where + " needs item " + std::to_string(v) + ", which does not exist");
+                    }
+                }
+            }
+            if (words > PREREQ_ROW_WORDS - 1)
+                c.fault("RESEARCH.DEF", where + " has more than 20 prerequisite words");
+            if (kind == 3 && (data < 0 || data >= UNIT_TYPE_COUNT || !used[data]))
+                c.fault("RESEARCH.DEF",
+                        where + " makes unit type " + std::to_string(data) + ", which is unused");
+            if (kind == 2 && (data < 0 || data >= upgrade_n))
+                c.fault("RESEARCH.DEF",
+                        where + " makes upgrade " + std::to_string(data) + ", which does not exist");
+        }
+    }
+    c.check_lines("RESEARCH.ENG", research_n, research_n, sizeof(ResearchItem::name));
+    c.check_lines("UPGRADES.ENG", upgrade_n, upgrade_n, sizeof(UpgradeRecord::name));
+    auto check_type = [&](const char* file, const std::string& where, int32_t t) {
+        if (t < 0 || t >= UNIT_TYPE_COUNT || !used[t])
+            c.fault(file, where + " names unit type " + std::to_string(t) + ", which is unused");
+    };
+    if (const std::string* t = c.get("UPGRADES.DEF")) {
+        for (int n = 0; n < upgrade_n; ++n) {
+            const char* p = def_find_section("Upgrade", std::to_string(n).c_str(), t->c_str());
+            int types = 0;
+            std::string where = "Upgrade(" + std::to_string(n) + ")";
+            while ((p = def_section_line(p, line, sizeof line, 1))) {
+                int code = def_table_keyword(line);
+                if (code == 1) {
+                    def_str_arg(1, str, sizeof str, line);
+                    if (std::strlen(str) > 29) c.fault("UPGRADES.DEF", where + " name is longer than 29");
+                }
+                if (code != 15) continue;
+                int k = def_count_args(line);
+                for (int i = 1; i <= k; ++i, ++types) {
+                    int32_t v;
+                    def_int_arg(i, &v, line);
+                    check_type("UPGRADES.DEF", where, v);
+                }
+            }
+            if (types > UPGRADE_TYPES_MAX)
+                c.fault("UPGRADES.DEF", where + " has more than 90 suitable types");
+        }
+    }
+    if (const std::string* t = c.get("UPGROUPS.DEF")) {
+        const char* p = def_find_section("UpgradeGroups", nullptr, t->c_str());
+        if (!p) c.fault("UPGROUPS.DEF", "no UpgradeGroups section");
+        int counts[UPGRADE_GROUP_COUNT] = {};
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            if (def_table_keyword(line) != 16) continue;
+            def_str_arg(1, str, sizeof str, line);
+            int g = def_upgrade_group_of(str);
+            if (g == 6) c.fault("UPGROUPS.DEF", std::string("unknown group \"") + str + "\"");
+            int k = def_count_args(line);
+            for (int i = 2; i <= k; ++i, ++counts[g]) {
+                int32_t v;
+                def_int_arg(i, &v, line);
+                check_type("UPGROUPS.DEF", str, v);
+            }
+        }
+        for (int g = 0; g < UPGRADE_GROUP_COUNT; ++g)
+            if (counts[g] > UPGRADE_GROUP_TYPES) c.fault("UPGROUPS.DEF", "a group has more than 20 types");
+    }
+    if (const std::string* t = c.get("HODNOSTI.DEF")) {
+        bool seen[RANK_RECORD_COUNT] = {};
+        const char* p = def_find_section("CommandersParameters", nullptr, t->c_str());
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            if (def_script_keyword(line) != KW_DEFINE_COMMANDER) continue;
+            int32_t r;
+            def_int_arg(1, &r, line);
+            if (r < 0 || r >= RANK_RECORD_COUNT || def_count_args(line) != 5)
+                c.fault("HODNOSTI.DEF", std::string("bad line ") + line);
+            else
+                seen[r] = true;
+        }
+        for (int r = 0; r < RANK_RECORD_COUNT; ++r)
+            if (!seen[r]) c.fault("HODNOSTI.DEF", "rank " + std::to_string(r) + " is not defined");
+    }
+    if (section_count("BONUSES.DEF", "UnitLevel", 1, LEVEL_BONUS_COUNT) != LEVEL_BONUS_COUNT)
+        c.fault("BONUSES.DEF", "UnitLevel(1) to UnitLevel(12) are not all there");
+    if (section_count("FORMACIE.DEF", "Formation", 1, FORMATION_BONUS_COUNT) != FORMATION_BONUS_COUNT)
+        c.fault("FORMACIE.DEF", "Formation(1) to Formation(3) are not all there");
+    if (const std::string* t = c.get("MUSIC.DEF")) {
+        const char* p = def_find_section("MusicFiles", nullptr, t->c_str());
+        int songs = 0;
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            if (def_script_keyword(line) != KW_ADD_MUSIC) continue;
+            ++songs;
+            for (int i : {1, 3, 4}) {
+                def_str_arg(i, str, sizeof str, line);
+                if (std::strlen(str) > 11 || !str[0] || str[0] == ' ')
+                    c.fault("MUSIC.DEF", std::string("argument ") + std::to_string(i) + " of " + line);
+            }
+        }
+        if (songs > MUSIC_MAX) c.fault("MUSIC.DEF", "more than 16 songs");
+    }
+
+    // The interface pictures the start-up loads.
+    std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
+                                         "LASTTERT.ICO"};
+    for (char ch = 'A'; ch <= 'M'; ++ch) pictures.push_back(std::string("SELECT_") + ch + ".LZ0");
+    for (int d = 0; d < DIGIT_ICON_COUNT; ++d) pictures.push_back("VM_" + std::to_string(d) + ".ICO");
+    for (const InterfacePicture& p : interface_pictures) pictures.push_back(p.file);
+    for (const std::string& p : pictures) c.get(p);
+
+    if (c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", c.faults);
+    return c.faults ? 1 : 0;
+}
+
+} // namespace
+
+TVKIT_COMMAND("data check", "--dir COMMON_DIR [--dir ...]", data_check);

@@ -1,0 +1,60 @@
+#include "host/video.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    put_be32(out, uint32_t(size));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    uLong crc = crc32(0L, out.data() + start, uInt(out.size() - start));
+    put_be32(out, uint32_t(crc));
+}
+
+} // namespace
+
+bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int height) {
+    if (width <= 0 || height <= 0 || !rgb) return false;
+    size_t row = size_t(width) * 3;
+    std::vector<uint8_t> raw((row + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        raw[y * (row + 1)] = 0; // filter: none
+        std::memcpy(&raw[y * (row + 1) + 1], rgb + y * row, row);
+    }
+    uLongf packed_size = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
+
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t ihdr[13];
+    ihdr[0] = uint8_t(width >> 24), ihdr[1] = uint8_t(width >> 16), ihdr[2] = uint8_t(width >> 8),
+    ihdr[3] = uint8_t(width);
+    ihdr[4] = uint8_t(height >> 24), ihdr[5] = uint8_t(height >> 16), ihdr[6] = uint8_t(height >> 8),
+    ihdr[7] = uint8_t(height);
+    ihdr[8] = 8;  // bits per component
+    ihdr[9] = 2;  // truecolour
+    ihdr[10] = 0; // deflate
+    ihdr[11] = 0; // adaptive filtering
+    ihdr[12] = 0; // no interlace
+    put_chunk(out, "IHDR", ihdr, sizeof ihdr);
+    put_chunk(out, "IDAT", packed.data(), packed_size);
+    put_chunk(out, "IEND", nullptr, 0);
+
+    FILE* f = std::fopen(host_path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}

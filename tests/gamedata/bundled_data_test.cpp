@@ -1,0 +1,144 @@
+// The bundled data: the kit's consistency check, and the start-up loading it
+// with an empty error log.
+#include "gamedata/config.h"
+#include "gamedata/flow.h"
+#include "gamedata/loaders.h"
+#include "gamedata/tables.h"
+#include "gamedata/unit_type.h"
+#include "game_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON";
+const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+const std::string TVKIT = std::string(TV_BINARY_DIR) + "/datakit/tvkit";
+
+int run_check(const std::string& dirs) {
+    std::string cmd = TVKIT + " data check" + dirs + " 2>/dev/null";
+    return std::system(cmd.c_str());
+}
+
+const std::string CD_COMMON = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+
+// A game directory holding the bundled COMMON archive as the kit built it.
+void start_with_bundled_archive(tvtest::TempDir& dir) {
+    std::filesystem::create_directories(dir.file("DATA"));
+    std::filesystem::copy_file(CD_COMMON, dir.file("DATA/COMMON.FS"));
+    archive_close_current();
+    tvtest::start_headless(dir.path());
+}
+
+TEST(BundledData, PassesTheConsistencyCheck) {
+    EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON), 0);
+}
+
+TEST(BundledData, TheCheckFindsFaults) {
+    struct Damage {
+        const char* file;
+        std::string content;
+    };
+    std::string units;
+    for (int i = 0; i < 89; ++i) units += "Type\r\n";
+    const Damage cases[] = {
+        {"UNITS.ENG", units},
+        {"OTHER.ENG", std::string(60, 'x') + "\r\n"},
+        {"RESEARCH.DEF", "Item(0) {\r\nFlags(UnitType)\r\nData(33)\r\nORconnections(5)\r\n}\r\n"},
+        {"UPGROUPS.DEF", "UpgradeGroups {\r\nUnitsToGroup(Boats, 0)\r\n}\r\n"},
+        {"A_SOUNDS.DEF", "ONE\r\nTWO\r\n"},
+        {"JEDNOTKY.DEF", std::string(207, '\0')},
+    };
+    for (const Damage& d : cases) {
+        tvtest::TempDir dir;
+        dir.write(d.file, d.content);
+        EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + dir.path()), 0)
+            << d.file;
+    }
+}
+
+TEST(BundledData, StartUpLoadsWithAnEmptyErrorLog) {
+    tvtest::GameDir g;
+    tvtest::GameDir::clear_tables();
+    start_with_bundled_archive(g.dir);
+    ASSERT_TRUE(load_unit_types());
+    save_create_directories();
+    load_select_pictures();
+    config_init();
+    startup_run_loaders();
+    def_load_research();
+    def_load_research_prereqs(research_prereqs);
+    def_load_upgrades();
+    def_load_upgrade_groups();
+    EXPECT_EQ(g.error_log(), "");
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR"));
+
+    EXPECT_STREQ(unit_types[83].name, "Marshal's Staff Car");
+    EXPECT_STREQ(unit_types[89].name, "Unused");
+    EXPECT_GT(unit_types[0].ap_step, 0);
+    EXPECT_STREQ(text_yes(), "Yes");
+    EXPECT_STREQ(rank_records[8].short_name, "Marshal");
+    EXPECT_EQ(rank_records[8].units_per_mission, 12);
+    EXPECT_GT(research_count, 10);
+    EXPECT_GT(upgrades[0].type_count, 0);
+    EXPECT_GT(upgrade_group_counts[1], 0);
+    EXPECT_GT(music_count, 0);
+    for (int n = 0; n < SHAPE_HIGHLIGHT_COUNT; ++n) EXPECT_NE(shape_highlights[n], nullptr) << n;
+    EXPECT_NE(button_icons[56], nullptr);
+    for (const InterfacePicture& p : interface_pictures) EXPECT_NE(p.data, nullptr) << p.file;
+    EXPECT_EQ(interface_pictures[PIC_LISTA_0].size, 640 * 100);
+}
+
+TEST(BundledData, TheGameStartsAndEndsWithAnEmptyErrorLog) {
+    tvtest::TempDir dir;
+    start_with_bundled_archive(dir);
+    EXPECT_EQ(game_main({}), 0);
+    EXPECT_FALSE(dir.exists("TARNVALE.ERR")) << dir.read("TARNVALE.ERR");
+    EXPECT_TRUE(dir.exists("SAVE/WORKDIR"));
+    EXPECT_NE(dir.read("TARNVALE.CFG").find("    QuickHelp(On)\r\n"), std::string::npos);
+}
+
+TEST(BundledData, WithoutUnitTypesTheGameEndsAtOnce) {
+    tvtest::TempDir dir;
+    archive_close_current();
+    tvtest::start_headless(dir.path());
+    EXPECT_EQ(game_main({}), 1);
+    EXPECT_EQ(dir.read("TARNVALE.ERR"),
+              "\r\n\r\nError opening unit definition file DATA\\JEDNOTKY.DEF\r\n\r\n");
+    EXPECT_FALSE(dir.exists("SAVE"));
+}
+
+TEST(BundledData, UnitTableBuilderRefusesBadRows) {
+    const std::string csv = std::string(TV_SOURCE_DIR) + "/datakit/content-src/unit_types.csv";
+    std::ifstream in(csv);
+    std::string good((std::istreambuf_iterator<char>(in)), {});
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,16,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,16,300,"},
+        {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
+    };
+    for (const Case& c : cases) {
+        tvtest::TempDir dir;
+        std::string bad = good;
+        size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        bad.replace(at, c.from.size(), c.to);
+        dir.write("units.csv", bad);
+        std::string cmd = TVKIT + " units build --csv " + dir.file("units.csv") + " --out " +
+                          dir.file("J.DEF") + " 2>/dev/null";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.what;
+        EXPECT_FALSE(dir.exists("J.DEF")) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The game program itself, run headless: a missing mouse or keyboard ends it
+// with its own message and exit code.
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+using tvtest::TempDir;
+
+namespace {
+
+struct GameRun {
+    int code;
+    std::string out;
+};
+
+GameRun run_game(const std::string& args) {
+    std::string cmd = std::string(TV_BINARY_DIR) + "/gamedata/tarnvale " + args + " 2>&1";
+    GameRun r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
+    if (!std::filesystem::exists(std::string(TV_BINARY_DIR) + "/gamedata/tarnvale"))
+        GTEST_SKIP() << "the game program is not built";
+    TempDir dir;
+    // The start-up reads its tables from the bundled data first, from the CD's default letter.
+    std::string cd = std::string(TV_BINARY_DIR) + "/cd";
+    if (!std::filesystem::exists(cd + "/DATA/COMMON.FS")) GTEST_SKIP() << "the bundled data is not built";
+    std::string base = "--headless --seed 1 --game-dir " + dir.path() + " --cd-letter X --cd-dir " + cd + " ";
+    GameRun mouse = run_game(base + "--no-mouse");
+    EXPECT_EQ(mouse.code, 2);
+    EXPECT_NE(mouse.out.find("Error initializing mouse driver !!!!"), std::string::npos) << mouse.out;
+    GameRun keys = run_game(base + "--no-keyboard");
+    EXPECT_EQ(keys.code, 7);
+    EXPECT_NE(keys.out.find("Error initializing keyboard !!!!"), std::string::npos) << keys.out;
+    dir.write("s.txt", "move 10 10\nbutton down left\nkey down ESC\nkey up ESC\nwait 100\n");
+    GameRun scripted = run_game(base + "--script " + dir.file("s.txt"));
+    EXPECT_EQ(scripted.code, 0) << scripted.out;
+    GameRun bad = run_game(base + "--script " + dir.file("missing.txt"));
+    EXPECT_EQ(bad.code, 64) << "a script that cannot be read stops the start";
+}
+
+} // namespace

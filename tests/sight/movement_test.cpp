@@ -1,0 +1,196 @@
+#include "tests/sight/sight_fixture.h"
+
+namespace {
+
+using F = SightFixture;
+
+int cost_at(int j, int k) {
+    return range_window[j][k].cost;
+}
+
+TEST(MovementRange, ReachFollowsActionPointsPerStep) {
+    F f;
+    BattleUnit& u = f.unit_at(0, 1);
+    u.ap = 12;
+    u.ap_step = 4;
+    path_compute_range(0);
+    int own = f.win(20, 20);
+    int farthest = 0;
+    for (int n = 0; n < range_cell_count; n++)
+        farthest = std::max(farthest, path_measure_distance(own, range_cell_list[n]));
+    EXPECT_EQ(farthest, 3);
+    EXPECT_EQ(cost_at(20, 23), 12); // three edge steps
+    EXPECT_TRUE(F::marked(f.win(20, 23), CELL_IN_RANGE));
+    EXPECT_FALSE(F::marked(own, CELL_IN_RANGE)); // the unit's own cell is never marked
+    EXPECT_EQ(cost_at(20, 20), 10000);
+    // Attack still possible (4 points) within 8 points.
+    EXPECT_TRUE(F::marked(f.win(20, 22), CELL_IN_RANGE_ATTACK));
+    EXPECT_FALSE(F::marked(f.win(20, 23), CELL_IN_RANGE_ATTACK));
+    path_clear_range_marks();
+    EXPECT_EQ(range_cell_count, 0);
+    for (int n = 0; n < map_width * map_height; n++)
+        ASSERT_EQ(map_cells[n].marks & (CELL_IN_RANGE | CELL_IN_RANGE_ATTACK), 0);
+}
+
+TEST(MovementRange, StepCosts) {
+    struct Case {
+        const char* what;
+        int ap_step;
+        uint8_t cost_class;
+        uint16_t object;
+        uint8_t shape;
+        bool flying;
+        int edge, corner; // cost of an edge and a corner step into such cells
+    } cases[] = {
+        {"class 0", 4, 0, 0, 1, false, 4, 6},
+        {"class 1, 3 per step", 3, 1, 0, 1, false, 4, 6},
+        {"class 1 on a bridge", 3, 1, 0x7001, 1, false, 4, 6},
+        {"class 1 on a slope", 3, 1, 0, 4, false, 5, 8},
+        {"class 1, 4 per step", 4, 1, 0, 1, false, 5, 8},
+        {"class 2", 4, 2, 0, 1, false, 8, 12},
+        {"class 3 on a slope", 2, 3, 0, 4, false, 10, 15},
+        {"class 9 counts as class 3", 2, 9, 0, 1, false, 6, 9},
+        {"flying over a class 3 slope", 4, 3, 0, 4, true, 5, 8},
+    };
+    for (const Case& c : cases) {
+        F f;
+        if (c.flying) unit_types[1].class_bits |= CLASS_FLYING;
+        BattleUnit& u = f.unit_at(0, 1);
+        u.ap = 200;
+        u.ap_step = static_cast<uint8_t>(c.ap_step);
+        for (int j = 19; j <= 21; j++) {
+            for (int k = 19; k <= 21; k++) {
+                if (j == 20 && k == 20) continue;
+                MapCell& m = f.wc(j, k);
+                m.cost_class = c.cost_class;
+                m.object = c.object;
+                m.shape = c.shape;
+            }
+        }
+        path_compute_range(0);
+        EXPECT_EQ(cost_at(20, 21), c.edge) << c.what;   // NE
+        EXPECT_EQ(cost_at(21, 20), c.edge) << c.what;   // SE
+        EXPECT_EQ(cost_at(21, 21), c.corner) << c.what; // E
+        EXPECT_EQ(cost_at(19, 21), c.corner) << c.what; // N
+        path_clear_range_marks();
+    }
+}
+
+TEST(MovementRange, CornerStepPastAnObject) {
+    struct Case {
+        int j, k; // where the object stands
+        uint16_t object;
+        int cost_e; // cost of the E neighbour [21][21]
+    } cases[] = {
+        {21, 20, 0x2001, 8}, // on the E cell's SE flank: the corner step from the W is refused
+        {20, 21, 0x2001, 6}, // on its NW side only: allowed
+        {21, 20, 0x8801, 8},
+        {21, 20, 0xA001, 6}, // walls do not block corner steps
+    };
+    for (const Case& c : cases) {
+        F f;
+        BattleUnit& u = f.unit_at(0, 1);
+        u.ap = 40;
+        u.ap_step = 4;
+        f.wc(c.j, c.k).object = c.object;
+        path_compute_range(0);
+        EXPECT_EQ(cost_at(21, 21), c.cost_e)
+            << std::hex << c.object << " at " << std::dec << c.j << "," << c.k;
+        path_clear_range_marks();
+    }
+    // N and S corner steps are never refused.
+    F f;
+    BattleUnit& u = f.unit_at(0, 1);
+    u.ap = 40;
+    u.ap_step = 4;
+    f.wc(20, 21).object = 0x2001;
+    f.wc(19, 20).object = 0x2001;
+    path_compute_range(0);
+    EXPECT_EQ(cost_at(19, 21), 6);
+}
+
+TEST(MovementRange, Occupants) {
+    struct Case {
+        int mover;
+        uint32_t blocker_flags;
+        bool free;
+    } cases[] = {
+        {0, 0, true},             // an enemy the player does not see
+        {0, UNIT_VISIBLE, false}, // a seen enemy
+        {50, 0, false},           // the other side: every occupant blocks
+    };
+    for (const Case& c : cases) {
+        F f;
+        BattleUnit& u = f.unit_at(c.mover, 1);
+        u.ap = 12;
+        u.ap_step = 4;
+        int blocker = c.mover == 0 ? 60 : 1;
+        f.unit_at(blocker, 2, 20, 21).flags = c.blocker_flags;
+        path_compute_range(c.mover);
+        EXPECT_EQ(F::marked(f.win(20, 21), CELL_IN_RANGE), c.free) << c.mover << " " << c.blocker_flags;
+        path_clear_range_marks();
+    }
+}
+
+TEST(MovementRange, ManyPointsStayInsideTheWindow) {
+    F f;
+    BattleUnit& u = f.unit_at(0, 1);
+    u.ap = 255;
+    u.ap_step = 1;
+    path_compute_range(0);
+    EXPECT_EQ(range_cell_count, 39 * 39 - 1);
+    int own = f.win(20, 20);
+    for (int n = 0; n < range_cell_count; n++) ASSERT_LE(path_measure_distance(own, range_cell_list[n]), 19);
+    path_clear_range_marks();
+}
+
+TEST(MovementRange, NoRangeWithoutTheTurn) {
+    for (uint32_t flags : {UNIT_ALT_MODE | UNIT_MAY_ACT, 0u, UNIT_REACTION_SHOOTER | UNIT_MAY_ACT}) {
+        F f;
+        BattleUnit& u = f.unit_at(0, 1);
+        u.flags = (u.flags & ~UNIT_MAY_ACT) | flags;
+        path_compute_range(0);
+        EXPECT_EQ(range_cell_count, 0) << flags;
+    }
+    F f;
+    f.unit_at(0, 1).ap_step = 0;
+    path_compute_range(0);
+    EXPECT_EQ(range_cell_count, 0);
+}
+
+TEST(MovementRange, PlayableMargins) {
+    F f;
+    BattleUnit& u = f.unit(0, 1, 3, 10);
+    u.flags |= UNIT_MAY_ACT;
+    u.ap = 40;
+    u.ap_step = 2;
+    path_compute_range(0);
+    for (int n = 0; n < range_cell_count; n++) {
+        int x = range_cell_list[n] % map_width, y = range_cell_list[n] / map_width;
+        ASSERT_GE(y, 8);
+        ASSERT_GE(x, (y & 1) ? 2 : 1);
+    }
+    path_clear_range_marks();
+}
+
+TEST(MovementRange, MoveThroughUnitsStopsOnFreeCells) {
+    F f;
+    unit_types[1].ability = 4;
+    BattleUnit& u = f.unit_at(0, 1);
+    u.ap = 15;
+    u.ap_step = 4;
+    f.wc(20, 21).object = 0x2001;
+    f.unit_at(1, 2, 20, 22);
+    path_compute_range(0);
+    EXPECT_FALSE(F::marked(f.win(20, 21), CELL_IN_RANGE));
+    EXPECT_FALSE(F::marked(f.win(20, 22), CELL_IN_RANGE));
+    EXPECT_TRUE(F::marked(f.win(20, 23), CELL_IN_RANGE));
+    EXPECT_EQ(cost_at(20, 23), 15); // s + 1 per step
+    int cells[PATH_MAX_CELLS], costs[PATH_MAX_CELLS];
+    EXPECT_EQ(path_trace_to_cell(f.win(20, 23), cells, costs, 0), 1); // straight to the target
+    EXPECT_EQ(cells[0], f.win(20, 20));
+    EXPECT_EQ(cells[1], f.win(20, 23));
+    path_clear_range_marks();
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "tests/sight/sight_fixture.h"
+
+#include <vector>
+
+namespace {
+
+using F = SightFixture;
+
+BattleUnit& mover(F& f, int slot = 0) {
+    BattleUnit& u = f.unit_at(slot, 1);
+    u.ap = 12;
+    u.ap_step = 4;
+    return u;
+}
+
+TEST(PathTrace, AdjacentCell) {
+    F f;
+    mover(f);
+    path_compute_range(0);
+    int cells[PATH_MAX_CELLS], costs[PATH_MAX_CELLS];
+    ASSERT_EQ(path_trace_to_cell(f.win(20, 21), cells, costs, 0), 1);
+    EXPECT_EQ(cells[0], f.win(20, 20));
+    EXPECT_EQ(cells[1], f.win(20, 21));
+    EXPECT_EQ(costs[0], 0);
+    EXPECT_EQ(costs[1], 4);
+    // Three steps: every cell on the way is a neighbour of the one before.
+    ASSERT_EQ(path_trace_to_cell(f.win(22, 21), cells, costs, 0), 2);
+    EXPECT_EQ(path_measure_distance(cells[0], cells[1]), 1);
+    EXPECT_EQ(path_measure_distance(cells[1], cells[2]), 1);
+    EXPECT_EQ(costs[2], 10);
+    // Beyond the range, or outside the window: no path.
+    EXPECT_EQ(path_trace_to_cell(f.win(20, 24), cells, costs, 0), 0);
+    EXPECT_EQ(path_trace_to_cell(0, cells, costs, 0), 0);
+    path_clear_range_marks();
+}
+
+TEST(PathTrace, OccupiedTarget) {
+    for (uint32_t flags : {0u, uint32_t(UNIT_VISIBLE)}) {
+        F f;
+        mover(f);
+        f.unit_at(50, 2, 20, 21).flags = flags;
+        f.wc(20, 21).seen_player = flags ? 1 : 0; // a seen unit stands on a seen cell
+        path_compute_range(0);
+        int cells[PATH_MAX_CELLS], costs[PATH_MAX_CELLS];
+        // A unit the player does not see is found on arrival; a seen one is no target.
+        EXPECT_EQ(path_trace_to_cell(f.win(20, 21), cells, costs, 0), flags ? 0 : 1) << flags;
+        path_clear_range_marks();
+    }
+}
+
+TEST(Routes, FarthestOnRoute) {
+    F f;
+    mover(f);
+    int own = f.win(20, 20);
+    // A target inside the range: the cell before it, never the target itself.
+    int near = f.win(20, 22);
+    int r = path_find_farthest_on_route(near, 0, -1, 1);
+    ASSERT_NE(r, -1);
+    EXPECT_EQ(path_measure_distance(own, r), 1);
+    EXPECT_EQ(path_measure_distance(r, near), 1);
+    EXPECT_TRUE(F::marked(r, CELL_IN_RANGE));
+    // Far away: a range cell on a shortest route.
+    int far = f.win(20, 32);
+    r = path_find_farthest_on_route(far, 0, -1, 1);
+    ASSERT_NE(r, -1);
+    EXPECT_TRUE(F::marked(r, CELL_IN_RANGE));
+    EXPECT_EQ(path_measure_distance(own, r) + path_measure_distance(r, far), 12);
+    EXPECT_EQ(path_measure_distance(own, r), 3);
+    // Mode 2 wants a cell with an attack left: two steps at most.
+    r = path_find_farthest_on_route(far, 0, -1, 2);
+    ASSERT_NE(r, -1);
+    EXPECT_EQ(path_measure_distance(own, r), 2);
+    // An occupied target blocks the search; the enemy AI's route ignores occupants.
+    f.unit_at(50, 2, 20, 32);
+    EXPECT_EQ(path_find_farthest_on_route(far, 0, -1, 1), -1);
+    EXPECT_EQ(path_find_route_to_target(0, 50, 1, nullptr, 0), 12);
+    EXPECT_EQ(path_find_route_to_target(0, 50, 2, nullptr, 0), far);
+    std::vector<int32_t> route(20, -1);
+    EXPECT_EQ(path_find_route_to_target(0, far, 4, route.data(), 20), 12);
+    EXPECT_EQ(route[0], own);
+    for (int n = 1; n < 12; n++) EXPECT_EQ(path_measure_distance(route[n - 1], route[n]), 1);
+    EXPECT_EQ(path_measure_distance(route[11], far), 1);
+    // With a slot to reselect the marks come back for that unit.
+    BattleUnit& other = f.unit_at(1, 1, 10, 10);
+    other.ap = 8;
+    other.ap_step = 4;
+    path_find_farthest_on_route(far, 0, 1, 1);
+    EXPECT_TRUE(F::marked(f.win(10, 11), CELL_IN_RANGE));
+    EXPECT_FALSE(F::marked(f.win(20, 21), CELL_IN_RANGE));
+    path_clear_range_marks();
+}
+
+TEST(Routes, StepsBetweenAdjacentUnits) {
+    F f;
+    f.unit_at(0, 1);
+    f.unit_at(1, 1, 20, 21);
+    static RouteCell grid[MAP_CELL_CAPACITY];
+    std::memset(grid, 0, sizeof grid);
+    EXPECT_EQ(path_count_steps_between(0, 1, grid), 1);
+    grid[f.win(20, 21)].value = -1;
+    EXPECT_NE(path_count_steps_between(0, 1, grid), 1);
+    f.move_unit(1, f.win(20, 30));
+    grid[f.win(20, 21)].value = 0;
+    EXPECT_EQ(path_count_steps_between(0, 1, grid), 10);
+}
+
+TEST(Routes, MovementClasses) {
+    struct Case {
+        uint16_t object;
+        uint8_t class_bits;
+        int want;
+    } cases[] = {
+        {0x9001, 0x00, -1}, {0x9001, 0x02, 4},  {0x9001, 0x08, -1}, {0x9001, 0x0A, 4},
+        {0x6000, 0x02, -1}, {0x6000, 0x08, 4},  {0x6000, 0x0A, 4},  {0x7001, 0x00, 4},
+        {0xA001, 0x04, 4},  {0xA001, 0x06, -1}, {0xA001, 0x0E, -1},
+    };
+    for (const Case& c : cases) {
+        F f;
+        f.map(40, 60);
+        for (int n = 0; n < 40 * 60; n++) map_cells[n].object = 0xA001;
+        for (int x = 10; x <= 14; x++) f.at(x, 40).object = 0;
+        f.at(12, 40).object = c.object;
+        BattleUnit& u = f.unit(0, 1, 10, 40);
+        u.class_bits = c.class_bits;
+        EXPECT_EQ(path_find_route_to_target(0, F::cell(14, 40), 4, nullptr, 0), c.want)
+            << std::hex << c.object << " " << int(c.class_bits);
+    }
+}
+
+TEST(Routes, BorderAndMarginsBlock) {
+    F f;
+    f.map(40, 60);
+    f.unit(0, 1, 10, 40);
+    EXPECT_EQ(path_find_route_to_target(0, F::cell(1, 40), 4, nullptr, 0), -1);
+    EXPECT_EQ(path_find_route_to_target(0, F::cell(37, 40), 4, nullptr, 0), -1);
+    EXPECT_EQ(path_find_route_to_target(0, F::cell(36, 40), 4, nullptr, 0), 26);
+    f.at(20, 20).marks |= CELL_BORDER;
+    EXPECT_EQ(path_find_route_to_target(0, F::cell(20, 20), 4, nullptr, 0), -1);
+}
+
+// Walls everywhere but two corridors from (10, 40) to (30, 40): straight along row 40
+// (20 steps, a unit standing in it) and a detour north by `m` steps and back (20 + 2m).
+int step_toward_with_detour(int m) {
+    F f;
+    f.map(40, 60);
+    for (int n = 0; n < 40 * 60; n++) map_cells[n].object = 0xA001;
+    for (int x = 10; x <= 30; x++) {
+        f.at(x, 40).object = 0;
+        f.at(x, 40 - 2 * m).object = 0;
+    }
+    for (int t = 1; t < m; t++) {
+        f.at(10, 40 - 2 * t).object = 0;
+        f.at(30, 40 - 2 * t).object = 0;
+    }
+    BattleUnit& u = f.unit(0, 1, 10, 40);
+    u.flags |= UNIT_MAY_ACT;
+    u.ap = 12;
+    u.ap_step = 4;
+    f.unit(60, 2, 20, 40);
+    int r = path_step_toward_cell(F::cell(30, 40), 0, -1, 1);
+    path_clear_range_marks();
+    return r;
+}
+
+TEST(Routes, StepTowardTakesTheDetourUpToSixteenStepsLonger) {
+    const int detour_cell = 36 * 40 + 10;   // (10, 36): the last range cell on the way round
+    const int straight_cell = 40 * 40 + 12; // (12, 40): the range cell nearest the target on the blocked way
+    struct Case {
+        int m, want;
+    } cases[] = {{7, detour_cell}, {8, detour_cell}, {9, straight_cell}, {10, straight_cell}};
+    for (const Case& c : cases) EXPECT_EQ(step_toward_with_detour(c.m), c.want) << "detour " << 2 * c.m;
+}
+
+TEST(Routes, NearbyUnitMarks) {
+    F f;
+    static int anim_cell;
+    move_cell_anim_hook = [](int32_t cell) -> int32_t { return cell == anim_cell; };
+    BattleUnit& u = f.unit_at(0, 1);
+    struct Case {
+        int slot, i, k;
+        bool flying, in_view;
+        uint32_t want;
+    } cases[] = {
+        {1, 20, 22, false, true, 1u << 18}, // two steps: mark 2
+        {2, 20, 23, false, true, 1u << 16}, // three steps: mark 0
+        {3, 20, 26, false, true, 1u << 17}, // a cell animation on its cell: mark 1
+        {4, 20, 28, false, true, 0},        {5, 26, 26, true, true, 1u << 17}, // flying: mark 1
+        {6, 20, 21, false, false, 0},                                          // not in view
+    };
+    unit_types[3] = unit_types[1];
+    unit_types[3].class_bits |= CLASS_FLYING;
+    for (const Case& c : cases) {
+        BattleUnit& o = f.unit_at(c.slot, c.flying ? 3 : 1, c.i, c.k);
+        if (c.in_view) o.flags |= UNIT_IN_VIEW;
+    }
+    anim_cell = f.win(20, 26);
+    move_mark_nearby_units(0);
+    EXPECT_EQ(u.flags & UNIT_MOVE_MARKS, 1u << 18);
+    for (const Case& c : cases) EXPECT_EQ(battle_units[c.slot].flags & UNIT_MOVE_MARKS, c.want) << c.slot;
+    move_clear_nearby_marks();
+    for (const BattleUnit& b : battle_units) ASSERT_EQ(b.flags & UNIT_MOVE_MARKS, 0u);
+    move_cell_anim_hook = nullptr;
+}
+
+} // namespace
