@@ -5,8 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gamedata/data_files.h"
 #include "gamedata/defparse.h"
+#include "gamedata/level.h"
 #include "gamedata/mission.h"
 #include "gamedata/script_keywords.h"
 #include "gamedata/unit_type.h"
@@ -129,8 +129,8 @@ void dump_one(Writer& w, const char* file) {
     static char objectives[DUMP_OBJECTIVES_TEXT];
     objectives[0] = 0;
     char map[DEF_LINE_SIZE] = "";
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) >= 0) {
-        const char* p = def_find_section("MissionData", nullptr, def_text);
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) >= 0) {
+        const char* p = def_find_section("MissionData", nullptr, script_file_text);
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             switch (def_script_keyword(line)) {
@@ -149,7 +149,7 @@ void dump_one(Writer& w, const char* file) {
             default: break;
             }
         }
-        p = def_text;
+        p = script_file_text;
         while ((p = def_next_section("EventData", p, nullptr, nullptr))) {
             const char* q = p;
             while ((q = def_section_line(q, line, sizeof line, 1))) {

@@ -5,7 +5,6 @@
 
 #include "battle/stats.h"
 #include "campaign/records.h"
-#include "gamedata/data_files.h"
 #include "gamedata/defparse.h"
 #include "gamedata/script_keywords.h"
 #include "gamedata/tables.h"
@@ -15,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/rng.h"
 
+char script_file_text[SCRIPT_FILE_CAPACITY];
 CampaignLevel campaign_level;
 CampaignLevel* campaign_level_ptr = &campaign_level;
 LevelEvent level_events[LEVEL_EVENT_COUNT];
@@ -262,15 +262,15 @@ void read_events(const char* text) {
     }
 }
 
-// The current level's file into def_text; null (logged) when missing.
+// The current level's file into script_file_text; null (logged) when missing.
 const char* load_current_level_file() {
     char name[16];
     level_file_name(name, campaign_level.level, "DEF");
-    if (archive_load_def(name, def_text, DEF_TEXT_CAPACITY) < 0) {
+    if (archive_load_def(name, script_file_text, SCRIPT_FILE_CAPACITY) < 0) {
         log_errorf("Level file %s missing", name);
         return nullptr;
     }
-    return def_text;
+    return script_file_text;
 }
 
 } // namespace

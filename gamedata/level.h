@@ -144,6 +144,11 @@ static_assert(offsetof(LevelEvent, flags) == 4);
 static_assert(offsetof(LevelEvent, wait_flags) == 5);
 static_assert(offsetof(LevelEvent, wait_territories) == 6);
 
+// The script file being read by the level, mission, tutorial and report readers
+// (the archive's text loaders use the scratch area, so the file has its own room).
+enum { SCRIPT_FILE_CAPACITY = 262144 };
+extern char script_file_text[SCRIPT_FILE_CAPACITY];
+
 extern CampaignLevel campaign_level;
 extern CampaignLevel* campaign_level_ptr;
 extern LevelEvent level_events[LEVEL_EVENT_COUNT];

@@ -7,8 +7,8 @@
 #include "battle/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
-#include "gamedata/data_files.h"
 #include "gamedata/defparse.h"
+#include "gamedata/level.h"
 #include "gamedata/loaders.h"
 #include "gamedata/script_keywords.h"
 #include "gamedata/standins.h"
@@ -254,8 +254,8 @@ int mission_read_record(int t, const char* name, MissionRecord* record, const Ca
         std::strcpy(file, "TUTORIAL.DEF");
     else
         level_file_name(file, level->level, "DEF");
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) >= 0) {
-        const char* p = def_find_section("Mission", name, def_text);
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) >= 0) {
+        const char* p = def_find_section("Mission", name, script_file_text);
         if (!p) return -1;
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1))) {
@@ -286,8 +286,8 @@ int mission_read_record(int t, const char* name, MissionRecord* record, const Ca
         log_errorf("Mission %s: level file %s missing", name, file);
     }
     mission_file_name(file, name);
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) >= 0) {
-        const char* p = def_find_section("MissionParameters", nullptr, def_text);
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) >= 0) {
+        const char* p = def_find_section("MissionParameters", nullptr, script_file_text);
         if (!p) return -1;
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1))) {
@@ -330,11 +330,11 @@ void mission_map_name(const char* name, char* out) {
     }
     char file[20];
     mission_file_name(file, name);
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) < 0) {
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) < 0) {
         log_errorf("Mission file %s missing", file);
         return;
     }
-    const char* p = def_find_section("MissionData", nullptr, def_text);
+    const char* p = def_find_section("MissionData", nullptr, script_file_text);
     char line[DEF_LINE_SIZE];
     while ((p = def_section_line(p, line, sizeof line, 1)))
         if (def_script_keyword(line) == SCRIPT_MISSION_MAP) def_str_arg(1, out, MISSION_NAME_SIZE, line);
@@ -412,12 +412,12 @@ void mission_load_text(char* out, const char* name, int width, uint32_t capacity
     out[0] = 0;
     char file[20];
     mission_file_name(file, name);
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) < 0) {
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) < 0) {
         log_errorf("Mission file %s missing: description MSG0020", file);
         archive_load_text("MSG0020", out, capacity, width);
         return;
     }
-    const char* p = def_find_section("MissionParameters", nullptr, def_text);
+    const char* p = def_find_section("MissionParameters", nullptr, script_file_text);
     char line[DEF_LINE_SIZE];
     while ((p = def_section_line(p, line, sizeof line, 0))) {
         if (def_script_keyword(line) != SCRIPT_MISSION_TEXT) continue;

@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include "gamedata/config.h"
-#include "gamedata/data_files.h"
 #include "gamedata/defparse.h"
 #include "gamedata/level.h"
 #include "gamedata/script_keywords.h"
@@ -115,11 +114,11 @@ void mission_play_lost_script(const char* mission, int level_number) {
 
 void tutorial_read_command(TutorialCommand* command, const char* file, int n) {
     std::memset(command, 0, sizeof *command);
-    if (archive_load_def(file, def_text, DEF_TEXT_CAPACITY) < 0) {
+    if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) < 0) {
         log_errorf("Tutorial file %s missing", file);
         return;
     }
-    tutorial_parse_command(command, def_text, n);
+    tutorial_parse_command(command, script_file_text, n);
 }
 
 void tutorial_parse_command(TutorialCommand* command, const char* text, int n) {
