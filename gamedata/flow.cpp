@@ -4,6 +4,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/dumps.h"
+#include "gamedata/saves.h"
 #include "gamedata/loaders.h"
 
 #include "host/dos.h"
@@ -32,6 +33,7 @@ int game_main(const std::vector<std::string>& args) {
         return 1;
     }
     save_create_directories();
+    save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
     // The CD drive's letter, as the installer noted it.
     int cd = dos_open("TARNVALE.CD", DOS_OPEN_READ);
     if (cd >= 0) {
