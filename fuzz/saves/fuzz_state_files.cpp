@@ -5,18 +5,27 @@
 #include "host/host.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 std::string workdir_file;
+std::string game_dir;
+
+void remove_game_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(game_dir, ec);
+}
 
 void start_once() {
     if (!workdir_file.empty()) return;
     char tmpl[] = "/tmp/tvfuzz-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
     if (!dir) std::abort();
+    game_dir = dir;
+    std::atexit(remove_game_dir);
     HostOptions o;
     o.headless = true;
     o.virtual_clock = true;
