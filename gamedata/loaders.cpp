@@ -195,6 +195,12 @@ bool valid_index(unsigned v, unsigned limit) {
     return v < limit;
 }
 
+// Ability kinds whose parameter B is a unit type (transformations, summoning, take-off and
+// landing); for the others it is a sight range, a resistance factor or an attack value.
+bool ability_names_a_type(uint16_t kind) {
+    return kind == 2 || kind == 3 || kind == 5 || kind == 7 || kind == 8 || kind == 16 || kind == 17;
+}
+
 } // namespace
 
 bool load_unit_types() {
@@ -231,7 +237,7 @@ bool load_unit_types() {
         check(u.sound_z, Z_SOUND_COUNT);
         check(u.sound_s, S_SOUND_COUNT);
         check(u.sound_h, H_SOUND_COUNT);
-        check(u.ability_param_b, UNIT_TYPE_COUNT);
+        if (ability_names_a_type(u.ability)) check(u.ability_param_b, UNIT_TYPE_COUNT);
         if (u.destruction == 1 && u.destruction_param >= UNIT_TYPE_COUNT) {
             u.destruction_param = 0;
             bad = true;

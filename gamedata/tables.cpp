@@ -161,8 +161,18 @@ void def_load_research_prereqs(uint16_t (*table)[PREREQ_ROW_WORDS]) {
                 overflow = true;
                 continue;
             }
-            row[used++] = static_cast<uint16_t>(k);
-            for (int i = 1; i <= k; ++i) row[used++] = static_cast<uint16_t>(int_arg(i, line));
+            uint16_t* group = &row[used++];
+            *group = 0;
+            for (int i = 1; i <= k; ++i) {
+                int32_t item = int_arg(i, line);
+                // The campaign indexes research_items with these: one outside the table would read past it.
+                if (item < 0 || item >= RESEARCH_MAX) {
+                    log_errorf("Bad research item %d in file \"RESEARCH.DEF\" !!!!", item);
+                    continue;
+                }
+                row[used++] = static_cast<uint16_t>(item);
+                ++*group;
+            }
             ++row[0];
         }
     }

@@ -80,7 +80,7 @@ std::string lzw_unpack_bytes(const std::string& block, const std::string& what) 
             out.resize(size_t(n));
             return out;
         }
-        if (n != LZW_ERROR_OUTPUT || cap > 0x40000000) throw Error(what + ": not a valid LZW block");
+        if (n != LZW_ERROR_OUTPUT || cap >= 0x40000000) throw Error(what + ": not a valid LZW block");
         cap *= 4;
     }
 }

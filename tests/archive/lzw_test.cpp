@@ -237,3 +237,34 @@ TEST(Lzw, PackerRefusesTooSmallDestination) {
               int32_t(whole.size()));
     EXPECT_EQ(exact, whole);
 }
+
+TEST(Lzw, PackerResetsWhenNextReaches4095) {
+    // Two values (A = 2, W0 = 2) and little repetition: every code the packer writes adds an
+    // entry, so the control code must come after exactly 4095 - 3 codes, at 12 bits, and the
+    // code behind it is read at W0 again.
+    std::mt19937 rng(99);
+    Bytes in(40000);
+    for (auto& b : in) b = uint8_t(rng() & 1 ? 'y' : 'x');
+    Bytes p = pack(in);
+    ASSERT_EQ(p[0], 2);
+    ASSERT_EQ(p[2], 2);
+    size_t bit = 8 * 5; // behind the header and the two listed values
+    auto get = [&](int width) {
+        uint32_t c = 0;
+        for (int i = 0; i < width; ++i, ++bit) c = c << 1 | ((p[bit / 8] >> (7 - bit % 8)) & 1);
+        return c;
+    };
+    uint32_t next = 3, codes = 0;
+    int width = 2;
+    for (;;) {
+        ASSERT_LT(bit + width, p.size() * 8);
+        uint32_t c = get(width);
+        if (c == 2) break;
+        ASSERT_LT(c, next);
+        ++codes;
+        if (++next == (1u << width)) ++width;
+    }
+    EXPECT_EQ(codes, 4095u - 3);
+    EXPECT_EQ(width, 12);
+    EXPECT_LT(get(2), 2u); // a literal at W0, not a second control code
+}

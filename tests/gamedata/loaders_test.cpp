@@ -64,6 +64,31 @@ TEST(Loaders, UnitTypeFieldsAreTerminatedAndIndexesChecked) {
     EXPECT_NE(log.find("Bad value in JEDNOTKY.DEF: type 5\r\n"), std::string::npos) << log;
 }
 
+TEST(Loaders, AbilityParameterBIsCheckedOnlyWhereItNamesAType) {
+    struct Case {
+        uint16_t ability;
+        uint8_t param_b;
+        uint8_t kept;
+    };
+    // Kind 13: an attack value; kind 1: a sight range; kind 6: a resistance factor;
+    // kinds 5 and 17: the summoned or new type.
+    const Case cases[] = {{13, 120, 120}, {1, 95, 95}, {6, 200, 200}, {5, 95, 0}, {17, 90, 0}, {17, 89, 89}};
+    GameDir g;
+    std::string file(UNIT_TYPE_FILE_SIZE, '\0');
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        UnitType t{};
+        t.ability = cases[i].ability;
+        t.ability_param_b = cases[i].param_b;
+        file.replace(207 * (i + 1), 207, reinterpret_cast<const char*>(&t), 207);
+    }
+    g.common["JEDNOTKY.DEF"] = file;
+    g.start();
+    ASSERT_TRUE(load_unit_types());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(+unit_types[i + 1].ability_param_b, +cases[i].kept) << "kind " << cases[i].ability;
+    EXPECT_EQ(g.error_log(), lines({"Bad value in JEDNOTKY.DEF: type 4", "Bad value in JEDNOTKY.DEF: type 5"}));
+}
+
 TEST(Loaders, UnitNamesFromTheLanguageFile) {
     for (int count : {89, 90, 91}) {
         GameDir g;

@@ -55,6 +55,20 @@ TEST(Tables, ResearchItemsStopAtTheFirstGap) {
     EXPECT_EQ(g.error_log(), "");
 }
 
+TEST(Tables, PrerequisitesOutsideTheTableAreDropped) {
+    GameDir g;
+    g.common["RESEARCH.DEF"] =
+        lines({"Item(0) {", "ORconnections(3, 200, 5)", "ORconnections(-1)", "ORconnections(199)", "}"});
+    g.start();
+    def_load_research();
+    def_load_research_prereqs(research_prereqs);
+    // The first group keeps its two good items; the second is left empty, so it is never met.
+    const uint16_t want[] = {3, 2, 3, 5, 0, 1, 199};
+    for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(research_prereqs[0][i], want[i]) << i;
+    EXPECT_EQ(g.error_log(), lines({"Bad research item 200 in file \"RESEARCH.DEF\" !!!!",
+                                    "Bad research item -1 in file \"RESEARCH.DEF\" !!!!"}));
+}
+
 TEST(Tables, GroupAndKindWords) {
     const std::pair<const char*, int> groups[] = {{"Races", 2},        {"races", 2}, {"UPGRADES", 3},
                                                   {"Technologies", 4}, {"Tech", 1},  {"", 1}};

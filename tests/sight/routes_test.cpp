@@ -203,3 +203,41 @@ TEST(Routes, NearbyUnitMarks) {
 }
 
 } // namespace
+
+namespace {
+
+// A flying unit measures from three N steps above its cell, where its picture is; an
+// airborne one (taking off or landing) reaches one step further.
+TEST(Routes, NearbyUnitMarksAroundAFlyingUnit) {
+    for (bool airborne : {false, true}) {
+        F f;
+        unit_types[3] = unit_types[1];
+        unit_types[3].class_bits |= CLASS_FLYING;
+        BattleUnit& u = f.unit(0, 3, 30, 60);
+        if (airborne) u.flags |= UNIT_AIRBORNE;
+        struct Case {
+            int slot, col, row;
+            bool in_view;
+            uint32_t want, want_airborne;
+        } cases[] = {
+            {1, 30, 54, true, 1u << 17, 1u << 17},  // on the cell three N steps up
+            {2, 30, 52, true, 1u << 17, 1u << 17},  // one step from there
+            {3, 30, 50, true, 1u << 16, 1u << 17},  // two steps
+            {4, 30, 48, true, 0, 1u << 16},         // three steps
+            {5, 30, 40, true, 0, 0},
+            {6, 30, 62, true, 1u << 16, 1u << 16}, // the flying unit two rows above it
+        };
+        for (const Case& c : cases) {
+            BattleUnit& o = f.unit(c.slot, 1, c.col, c.row);
+            if (c.in_view) o.flags |= UNIT_IN_VIEW;
+        }
+        move_mark_nearby_units(0);
+        EXPECT_EQ(u.flags & UNIT_MOVE_MARKS, 1u << 18);
+        for (const Case& c : cases)
+            EXPECT_EQ(battle_units[c.slot].flags & UNIT_MOVE_MARKS, airborne ? c.want_airborne : c.want)
+                << c.slot << " airborne " << airborne;
+        move_clear_nearby_marks();
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// The game's start-up with and without sound drivers, run as a program.
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+struct GameRun {
+    int code;
+    std::string out;
+};
+
+GameRun run_game(const std::string& env, const std::string& args) {
+    std::string cmd = env + " " TV_BINARY_DIR "/gamedata/tarnvale " + args + " 2>&1";
+    GameRun r{-1, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// The game reads its data from the bundled CD tree. The unit types are read
+// before the CD marker file, on the archive layer's first CD letter X.
+bool have_game() {
+    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale") &&
+           std::filesystem::exists(TV_BINARY_DIR "/cd/DATA/COMMON.FS");
+}
+std::string game_dirs(const tvtest::TempDir& dir) {
+    dir.write("TARNVALE.CD", "X");
+    return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " TV_BINARY_DIR "/cd";
+}
+} // namespace
+
+TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
+    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    tvtest::TempDir dir;
+    dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
+    dir.write("DRIVERS/MDI.INI", "driver=none\n");
+    GameRun r = run_game("SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy",
+                         game_dirs(dir) + " --window --clock virtual --audio-driver dummy");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ■ initializing timer service\n"), std::string::npos) << r.out;
+}
+
+TEST(SoundStartup, NoDriverFileRunsSilent) {
+    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    tvtest::TempDir dir;
+    GameRun r = run_game("SDL_AUDIODRIVER=dummy", game_dirs(dir) + " --headless");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" ■ no digi card specified (run setup.bat)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ■ no midi card specified (run setup.bat)\n"), std::string::npos) << r.out;
+}
+
+TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
+    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    tvtest::TempDir dir;
+    dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", game_dirs(dir) + " --headless");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" ■ sound card for playing sound effects was found\n"), std::string::npos) << r.out;
+}
+
+TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
+    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    tvtest::TempDir dir;
+    dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",
+                         game_dirs(dir) + " --window --clock virtual --audio-driver nosuchdriver");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(" ■ error initializing specified sound card !!!!\n"), std::string::npos) << r.out;
+}
