@@ -16,6 +16,7 @@
 #include "platform/buffers.h"
 #include "platform/log.h"
 #include "platform/lzw.h"
+#include "platform/sound_pos.h"
 
 namespace {
 
@@ -417,8 +418,8 @@ BattleLayout battle_layout(uint32_t n, uint32_t m) {
     b.stats = b.level + sizeof(CampaignLevel);
     b.reinforcements = b.stats + sizeof battle_stats;
     b.ambience = b.reinforcements + 3 * sizeof reinforcement_cooldowns;
-    b.env = b.ambience + SOUND_SOURCE_BLOCK_SIZE;
-    b.tutorial = b.env + SOUND_SOURCE_BLOCK_SIZE;
+    b.env = b.ambience + sizeof ambience_sources;
+    b.tutorial = b.env + sizeof env_sound_sources;
     b.size = b.tutorial + 28;
     return b;
 }
@@ -609,8 +610,8 @@ int save_write_battle(const char* name, int32_t selected_unit, int32_t view_col,
     gather(out, reinforcement_cooldowns, sizeof reinforcement_cooldowns);
     gather(out, reinforcement_first_budgets, sizeof reinforcement_first_budgets);
     gather(out, reinforcement_second_budgets, sizeof reinforcement_second_budgets);
-    gather(out, standin_ambience_sources, SOUND_SOURCE_BLOCK_SIZE);
-    gather(out, standin_env_sound_sources, SOUND_SOURCE_BLOCK_SIZE);
+    gather(out, ambience_sources, sizeof ambience_sources);
+    gather(out, env_sound_sources, sizeof env_sound_sources);
     gather(out, &battle_tutorial_active, 4);
     gather(out, &battle_tutorial_step, 4);
     gather(out, &battle_tutorial_pending, 4);
@@ -662,8 +663,8 @@ int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col
     scatter(in, reinforcement_cooldowns, sizeof reinforcement_cooldowns);
     scatter(in, reinforcement_first_budgets, sizeof reinforcement_first_budgets);
     scatter(in, reinforcement_second_budgets, sizeof reinforcement_second_budgets);
-    scatter(in, standin_ambience_sources, SOUND_SOURCE_BLOCK_SIZE);
-    scatter(in, standin_env_sound_sources, SOUND_SOURCE_BLOCK_SIZE);
+    scatter(in, ambience_sources, sizeof ambience_sources);
+    scatter(in, env_sound_sources, sizeof env_sound_sources);
     scatter(in, &battle_tutorial_active, 4);
     scatter(in, &battle_tutorial_step, 4);
     scatter(in, &battle_tutorial_pending, 4);

@@ -9,7 +9,6 @@
 enum {
     BATTLE_STATS_COUNT = 7,
     REINFORCEMENT_POINTS = 4,
-    SOUND_SOURCE_BLOCK_SIZE = 1200, // 200 sources of 6 bytes
     TUTORIAL_FILE_SIZE = 13,
     MAP_FLAG_OBJECT_COUNT = 36,
     MAP_FLAG_TARGET = 34, // entry of the target marker
@@ -29,18 +28,14 @@ extern uint32_t battle_tutorial_step;
 extern uint32_t battle_tutorial_pending;
 extern char battle_tutorial_file[TUTORIAL_FILE_SIZE];
 
-// STAND-IN (positional sound): the bytes of ambience_sources and env_sound_sources
-// as the battle state holds them. Replace the two blocks by the sound layer's
-// tables (200 SoundSource records of 6 bytes each).
-extern uint8_t standin_ambience_sources[SOUND_SOURCE_BLOCK_SIZE];
-extern uint8_t standin_env_sound_sources[SOUND_SOURCE_BLOCK_SIZE];
-
 // STAND-IN (battle map loader): the flag, target and start marker object numbers
 // that the loader fills from the map's pictures.
 extern uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
 
-// STAND-IN (movies and clips, sound layer): the players and the music calls of
-// the animation scripts. Null hooks do nothing, so the scripts run headless.
+// The players and the music calls of the animation scripts, called through these
+// hooks so that tests can watch them. The music and volume hooks start as the
+// sound layer's functions. STAND-IN (movies and clips): movie_play and
+// clip_play_speaker are null until the players exist; a null hook does nothing.
 struct ScriptMediaHooks {
     int (*movie_play)(const char* name);
     void (*clip_play_speaker)(const char* speech, const char* clip);
@@ -52,3 +47,5 @@ struct ScriptMediaHooks {
     void (*sound_set_effects_volume)(int32_t volume);
 };
 extern ScriptMediaHooks script_media;
+// The hooks as the game starts: no players, the sound layer's music calls.
+ScriptMediaHooks script_media_defaults();
