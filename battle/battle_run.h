@@ -2,7 +2,7 @@
 // PLACEHOLDER: battle_run_placeholder.cpp stands in for the battle until it is
 // built; it asks for the result.
 #pragma once
-#include "gamedata/flow_standins.h"
+#include "gamedata/mission.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 #include "battle/battle_run.h"
 
 #include "campaign/records.h"
+#include "gamedata/saves.h"
 #include "platform/buffers.h"
 #include "platform/palette.h"
 #include "platform/placeholder_view.h"

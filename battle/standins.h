@@ -7,10 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gamedata/level.h"  // the campaign level, whose number the rank scaling reads
 #include "gamedata/tables.h" // experience and formation bonuses, upgrades, upgrade groups, ranks
-
-// The level record (the rank scaling reads its level number).
-#include "gamedata/flow_standins.h"
 
 // STAND-IN (unit losses): an amount spread from 3a/4 up to below 3a/4 + 2(a - 3a/4).
 int battle_vary_amount(int a);

@@ -20,7 +20,7 @@ int32_t campaign_update_visibility(CampaignLevel* level) {
     for (int i = 0; i < TERRITORY_COUNT; ++i) t[i].flags &= uint8_t(~TERRITORY_VISIBLE);
     int32_t grace = 10000;
     int32_t step = 0;
-    const uint8_t shown = TERRITORY_VISIBLE | TERRITORY_TIMER | TERRITORY_SEEN;
+    const uint8_t shown = TERRITORY_VISIBLE | TERRITORY_TIME_RUNS | TERRITORY_DISCOVERED;
     for (int i = 0; i < TERRITORY_COUNT; ++i) {
         if (!(t[i].flags & TERRITORY_HELD)) continue;
         t[i].flags |= shown;
@@ -117,7 +117,7 @@ int32_t campaign_load_territory_mission(int32_t territory, MissionRecord* record
     char name[MISSION_NAME_SIZE];
     std::memcpy(name, campaign_level.territories[territory].mission, sizeof name);
     name[MISSION_NAME_SIZE - 1] = 0;
-    if (mission_read_record(territory, name, record, campaign_level.level) == -1) {
+    if (mission_read_record(territory, name, record, &campaign_level) == -1) {
         log_errorf("Error loading mission: %s", name);
         return -1;
     }

@@ -7,7 +7,13 @@
 #include "campaign/screens.h"
 #include "campaign/services.h"
 #include "gamedata/config.h"
+#include "gamedata/dumps.h"
 #include "gamedata/flow_standins.h"
+#include "gamedata/level.h"
+#include "gamedata/mission.h"
+#include "gamedata/saves.h"
+#include "gamedata/scripts.h"
+#include "gamedata/standins.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
@@ -65,6 +71,16 @@ void scan_command_line(const std::vector<std::string>& args) {
         if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
             bank_window_allowed = 0;
     }
+}
+
+// The developer option that writes the mission reports and ends the program.
+bool wants_mission_reports(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() == 13 && (a[0] == '-' || a[0] == '/') && strcasecmp(a.c_str() + 1, "DUMPMISSIONS") == 0)
+            return true;
+    }
+    return false;
 }
 
 void change_to_program_directory(const std::vector<std::string>& args) {
@@ -186,7 +202,7 @@ void set_territory_mission(Territory& t, const char* name) {
 }
 
 uint16_t event_count(uint16_t n) {
-    return n < MISSION_EVENT_MAX ? n : uint16_t(MISSION_EVENT_MAX);
+    return n < MISSION_EVENT_LIST_MAX ? n : uint16_t(MISSION_EVENT_LIST_MAX);
 }
 
 void arm_event(int32_t n) {
@@ -206,7 +222,7 @@ void mission_won(uint16_t t) {
         arm_event(n);
         level_read_event(n, &event_action);
         uint16_t k = event_action.research_flags.count;
-        if (k > LEVEL_ACTION_LIST) k = LEVEL_ACTION_LIST;
+        if (k > EVENT_LIST_MAX) k = EVENT_LIST_MAX;
         for (uint16_t j = 0; j < k; ++j) {
             int32_t item = event_action.research_flags.items[j];
             if (item >= 0 && item < RESEARCH_MAX) research_items[item].flags |= 0x0003;
@@ -263,7 +279,7 @@ int32_t play_mission(bool resuming) {
         mission_unit_count = 0;
     } else if (tutorial_mode) {
         std::snprintf(tutorial_mission_name, sizeof tutorial_mission_name, "TUT%02d", int(tutorial_number));
-        mission_read_record(1, tutorial_mission_name, &mission_record, level_number);
+        mission_read_record(1, tutorial_mission_name, &mission_record, &campaign_level);
         ret_data.territory = 1;
         mission_unit_count = 0;
     } else {
@@ -286,7 +302,9 @@ int32_t play_mission(bool resuming) {
 } // namespace
 
 int game_main(const std::vector<std::string>& args) {
-    // Start-up.
+    // Start-up. The animation scripts play movies and clips through the players.
+    script_media.movie_play = movie_play;
+    script_media.clip_play_speaker = clip_play_speaker;
     bank_window_allowed = 1;
     first_menu_pass = 1;
     tutorials_done = 0;
@@ -298,6 +316,7 @@ int game_main(const std::vector<std::string>& args) {
     work_buffer_size = GAME_WORK_BUFFER_SIZE;
     change_to_program_directory(args);
     save_create_directories();
+    save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
     read_cd_letter();
     pointer_load_cursors();
     load_gamma_table();
@@ -305,6 +324,7 @@ int game_main(const std::vector<std::string>& args) {
     rng_seed_from_clock();
     config_init();
     startup_run_loaders();
+    if (wants_mission_reports(args)) return dump_mission_reports() == 0 ? 0 : 1;
     sys_install_critical_handler();
     host_text_write("\n \372\371\370 Initializing sound system \370\371\372\n\n");
     sound_init();

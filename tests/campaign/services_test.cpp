@@ -48,7 +48,7 @@ TEST_F(Services, VisibilityOfHeldTerritoriesAndTheirNeighboursAndTheFirstSmalles
     EXPECT_EQ(campaign_update_visibility(&campaign_level), 6);
     EXPECT_EQ(int(campaign_level.attack_grace), 6);
     EXPECT_EQ(int(campaign_level.attack_step), 11);
-    const uint8_t shown = TERRITORY_VISIBLE | TERRITORY_TIMER | TERRITORY_SEEN;
+    const uint8_t shown = TERRITORY_VISIBLE | TERRITORY_TIME_RUNS | TERRITORY_DISCOVERED;
     for (int i : {2, 4, 5, 9}) EXPECT_EQ(int(t(i).flags & shown), int(shown)) << i;
     for (int i : {0, 1, 3, 6, 31}) EXPECT_EQ(int(t(i).flags & TERRITORY_VISIBLE), 0) << i;
 
@@ -119,14 +119,20 @@ TEST_F(Services, SelectionResetAndProductionSum) {
 
 TEST_F(Services, ATerritoryMissionThatCannotBeReadIsReported) {
     MissionRecord m{};
-    EXPECT_EQ(campaign_load_territory_mission(3, &m), -1); // no mission named
     EXPECT_EQ(campaign_load_territory_mission(32, &m), -1);
     EXPECT_EQ(campaign_load_territory_mission(-1, &m), -1);
-    std::string log = dir.read("TARNVALE.ERR");
-    EXPECT_NE(log.find("Error loading mission: "), std::string::npos) << log;
-    std::strcpy(t(3).mission, "M_A");
+    EXPECT_NE(dir.read("TARNVALE.ERR").find("Error loading mission: territory 32"), std::string::npos);
+    // With the bundled level 2: a mission it has no section for, and one it has.
+    if (!tvtest::install_bundled_game(dir)) GTEST_SKIP() << "the bundled data is not built";
+    archive_close_current();
+    campaign_level.level = 2;
+    std::strcpy(t(3).mission, "M_NONE");
+    EXPECT_EQ(campaign_load_territory_mission(3, &m), -1);
+    EXPECT_NE(dir.read("TARNVALE.ERR").find("Error loading mission: M_NONE"), std::string::npos);
+    std::strcpy(t(3).mission, "M02_04");
     EXPECT_EQ(campaign_load_territory_mission(3, &m), 0);
-    EXPECT_STREQ(m.name, "M_A");
+    EXPECT_STREQ(m.name, "M02_04");
+    EXPECT_STREQ(m.ok_mission, "M02_09");
 }
 
 TEST_F(Services, JobsCompleteWorkshopThenRepair) {

@@ -14,10 +14,10 @@ namespace {
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
-// M_A in territory 1.
+// M02_01 in territory 1.
 Campaign level2() {
     Campaign c(2);
-    c.held(3).mission(1, "M_A").mission(3, "M_C").money(500);
+    c.held(3).mission(1, "M02_01").mission(3, "M02_03").money(500);
     return c;
 }
 
@@ -29,12 +29,12 @@ std::vector<std::string> without_movies(std::vector<std::string> t) {
 TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     Game g;
     REQUIRE_GAME(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M_A", "none", "none", 70, 5));
+    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "none", "none", 70, 5));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M_A 1", "screens level 2: 1:0", MENU_EXIT}));
+              (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
@@ -49,7 +49,7 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
     for (const char* missing : files) {
         Game g;
         REQUIRE_GAME(g);
-        g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+        g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
         g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
@@ -92,24 +92,24 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
 TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
     Game g;
     REQUIRE_GAME(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M_A", "M_B", "none", 25, 0));
+    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "M02_09", "none", 25, 0));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_FALSE(c.is_held(1));
-    EXPECT_EQ(c.mission_of(1), "M_B");
+    EXPECT_EQ(c.mission_of(1), "M02_09");
     EXPECT_EQ(c.money(), 525);
 }
 
 TEST(Campaign, ALostMissionGivesUpTheTerritory) {
-    for (const char* follow_up : {"none", "M_D"}) {
+    for (const char* follow_up : {"none", "M02_02B"}) {
         Game g;
         REQUIRE_GAME(g);
         Campaign start = level2();
         start.held(1);
-        g.write_interrupted_battle(start, e2e::mission_record("M_A", "none", follow_up));
+        g.write_interrupted_battle(start, e2e::mission_record("M02_01", "none", follow_up));
         g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
@@ -117,7 +117,7 @@ TEST(Campaign, ALostMissionGivesUpTheTerritory) {
         ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
         EXPECT_FALSE(c.is_held(1)) << follow_up;
         EXPECT_TRUE(c.is_held(3));
-        EXPECT_EQ(c.mission_of(1), std::string(follow_up) == "none" ? "M_A" : follow_up);
+        EXPECT_EQ(c.mission_of(1), std::string(follow_up) == "none" ? "M02_01" : follow_up);
     }
 }
 
@@ -126,14 +126,14 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
         Game g;
         REQUIRE_GAME(g);
         Campaign start(2);
-        start.mission(1, "M_A").held(1);
+        start.mission(1, "M02_01").held(1);
         if (std::string(battle) == "3") start.held(3);
-        g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+        g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
         g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_EQ(without_movies(g.trace()),
-                  (std::vector<std::string>{"battle M_A " + std::string(battle), "clip S_OVER S_OVER.DP2", MENU_EXIT}))
+                  (std::vector<std::string>{"battle M02_01 " + std::string(battle), "clip S_OVER S_OVER.DP2", MENU_EXIT}))
             << battle;
         EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
     }
@@ -144,7 +144,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     REQUIRE_GAME(g);
     Campaign start = level2();
     start.end_territory(1);
-    g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+    g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
     g.write_work("BIG_MAP.SAV", start.b);
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=1";
     g.script.clear();
@@ -152,7 +152,8 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
         g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M_A 1", "movie SLIDE.SMK"}));
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 1"})) << "no menu after it";
+    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
     EXPECT_EQ(g.work_file_count(), 0u);
     std::vector<int> seen;
     for (int t = 4000; t <= 32000; t += 250) {
@@ -171,7 +172,7 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     Game g;
     REQUIRE_GAME(g);
     Campaign start(3);
-    start.held(3).mission(1, "M_A").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
+    start.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
     start.b[e2e::AT_LEVEL + 1] = 9; // turn
     // Army slot 0 active and damaged, slot 1 granted for the level.
     uint8_t* a0 = &start.b[e2e::AT_ARMY];
@@ -181,12 +182,12 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     a0[42] = 1;       // strength
     a1[30] = 1;
     a1[38] = 0x0002; // granted
-    g.write_interrupted_battle(start, e2e::mission_record("M_A"));
+    g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M_A 1", "screens level 3: 1:0", MENU_EXIT}));
+              (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.money(), 140) << "the reserves of the held territories";
@@ -200,11 +201,11 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
 TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     Game g;
     REQUIRE_GAME(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M_A 4", "battle M_A 4", "battle M_A 1",
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
                                                                    "screens level 2: 1:0", MENU_EXIT}));
 }
 
@@ -212,13 +213,13 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Game g;
     REQUIRE_GAME(g);
     Campaign start = level2();
-    start.mission(5, "M_X").held(5, false);
+    start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"menu 1 (page flipping on)",
-                                                                   "screens level 2: 2:5", "battle M_X 2", MENU_EXIT}));
+                                                                   "screens level 2: 2:5", "battle M02_05 2", MENU_EXIT}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
@@ -229,7 +230,7 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M_X 1", "screens level 2: 1:0", MENU_EXIT}));
+              (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -238,16 +239,37 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
 TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     Game g;
     REQUIRE_GAME(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M_A"));
+    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M_A -1"}));
+    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 -1"}));
     EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
     const std::string message = "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n";
     ASSERT_GE(r.out.size(), message.size());
     EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
     EXPECT_TRUE(g.dir.exists("TARNVALE.CFG"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::vector<std::string> t = without_movies(g.trace());
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[t.size() - 2], "screens level 2: 1:0");
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
+    EXPECT_EQ(c.money(), 100);
+    EXPECT_EQ(c.b[e2e::AT_PLAYER + 2], 2) << "rank 2";
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
 } // namespace

@@ -33,6 +33,7 @@ struct GameResult {
 enum : size_t {
     CAMPAIGN_SIZE = 21165,
     AT_ARMY = 14700,
+    AT_COMMANDERS = 17868,
     AT_LEVEL = 18484,
     AT_TERRITORIES = AT_LEVEL + 119,
     TERRITORY_SIZE = 56,
@@ -45,7 +46,20 @@ enum : size_t {
 // A campaign state built byte by byte, as the save files hold it.
 struct Campaign {
     std::vector<uint8_t> b = std::vector<uint8_t>(CAMPAIGN_SIZE, 0);
-    Campaign(int level = 2) { b[AT_LEVEL] = uint8_t(level); }
+    // A state the save files accept: no officers (command slot and unit -1), army
+    // units placed nowhere.
+    Campaign(int level = 2) {
+        b[AT_LEVEL] = uint8_t(level);
+        for (size_t i = 0; i < 14; ++i) {
+            int16_t none = -1;
+            std::memcpy(&b[AT_COMMANDERS + 44 * i + 40], &none, 2);
+            std::memcpy(&b[AT_COMMANDERS + 44 * i + 42], &none, 2);
+        }
+        for (size_t i = 0; i < 48; ++i) {
+            int16_t none = -1;
+            std::memcpy(&b[AT_ARMY + 66 * i + 46], &none, 2);
+        }
+    }
     uint8_t* territory(int t) { return &b[AT_TERRITORIES + TERRITORY_SIZE * size_t(t)]; }
     Campaign& held(int t, bool on = true) {
         territory(t)[0] = uint8_t(on ? territory(t)[0] | 2 : territory(t)[0] & ~2);
@@ -133,8 +147,10 @@ struct Game {
         c.b = b;
         return true;
     }
-    // The four files of a battle left to the menu, for territory 1.
+    // The four files of a battle left to the menu, for territory 1, and the
+    // campaign saved on the way to the menu.
     void write_interrupted_battle(const Campaign& c, const std::vector<uint8_t>& mission) const {
+        write_work("BIG_MAP.SAV", c.b);
         write_work("MISSION.CNT", mission);
         write_work("RET_DATA.CNT", {2, 1, 0});
         write_work("MAP.CNT", std::vector<uint8_t>(3964, 0));
