@@ -11,7 +11,7 @@ int32_t menu_run_main() {
         return choice;
     }
     static const PlaceholderChoice choices[] = {
-        {"1  Play the campaign", '1', 1}, {"2  Intro", '2', 2},       {"3  Credits", '3', 3},
+        {"1  Play the campaign", '1', 1}, {"2  Intro", '2', 2},        {"3  Credits", '3', 3},
         {"4  Tutorial 1", '4', 100},      {"5  Tutorial 2", '5', 101}, {"Esc  Exit", 27, 0},
     };
     choice = placeholder_choose("Tarnvale", "Main menu (placeholder)", choices, 6, 0);

@@ -60,7 +60,8 @@ bool prerequisites_met(int item) {
         bool any = false;
         for (int m = 0; m < k; ++m) {
             int member = row[at + m];
-            if (member < research_count && member < RESEARCH_MAX && (research_items[member].flags & RESEARCH_DONE))
+            if (member < research_count && member < RESEARCH_MAX &&
+                (research_items[member].flags & RESEARCH_DONE))
                 any = true;
         }
         at += k;

@@ -244,7 +244,8 @@ void mission_lost(uint16_t t) {
     if (!territory_valid(t)) return;
     Territory& ter = campaign_level.territories[t];
     mission_play_lost_script(ter.mission, campaign_level.level);
-    for (uint16_t i = 0; i < event_count(mission_record.bad_event_count); ++i) arm_event(mission_record.bad_events[i]);
+    for (uint16_t i = 0; i < event_count(mission_record.bad_event_count); ++i)
+        arm_event(mission_record.bad_events[i]);
     player_state.prestige += mission_record.bad_prestige;
     player_state.money += mission_record.bad_money;
     ter.time = -1;
@@ -551,6 +552,7 @@ int game_main(const std::vector<std::string>& args) {
     sys_shutdown();
     screen_set_text_mode();
     if (last_result == -1)
-        host_text_write("\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n");
+        host_text_write(
+            "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n");
     return config_write() == 0 ? 0 : 255;
 }

@@ -19,7 +19,7 @@ enum : uint8_t {
 };
 
 #pragma pack(push, 1)
-struct RetData { // saved whole as RET_DATA.CNT
+struct RetData {        // saved whole as RET_DATA.CNT
     uint8_t state;      // RET_*
     uint16_t territory; // 0-31: the territory whose mission is played
 };

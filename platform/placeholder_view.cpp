@@ -34,7 +34,8 @@ void draw(const char* title, const char* subtitle, const PlaceholderChoice* choi
     if (w <= 0 || h <= 0 || int64_t(w) * h > int64_t(WORK_BUFFER_SIZE)) return;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            work_buffer[y * w + x] = frame_texture[(y % FRAME_TEXTURE_H) * FRAME_TEXTURE_W + x % FRAME_TEXTURE_W];
+            work_buffer[y * w + x] =
+                frame_texture[(y % FRAME_TEXTURE_H) * FRAME_TEXTURE_W + x % FRAME_TEXTURE_W];
     text_draw_centred(title, work_buffer + 60 * w, w, w, 119);
     if (subtitle && *subtitle) text_draw_centred(subtitle, work_buffer + 95 * w, w, w, 107);
     for (int32_t i = 0; i < count; ++i) {

@@ -67,8 +67,7 @@ Glyphs read_glyphs(const std::string& path) {
         if (line.rfind("char ", 0) == 0) {
             current = std::atoi(line.c_str() + 5);
             g[current];
-        } else if (current >= 0 && !line.empty() &&
-                   line.find_first_not_of("#.") == std::string::npos) {
+        } else if (current >= 0 && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
             g[current].push_back(line);
         }
     }
@@ -165,7 +164,8 @@ void ring(Canvas& c, int cx, int cy, int r0, int r1, uint8_t colour) {
 // Hills along the bottom in the land ramp.
 void hills(Canvas& c, int base, int amplitude, double phase, uint8_t colour) {
     for (int x = 0; x < W; ++x) {
-        int top = base - int(amplitude * (0.6 * std::sin(x / 70.0 + phase) + 0.4 * std::sin(x / 23.0 + 2 * phase)));
+        int top =
+            base - int(amplitude * (0.6 * std::sin(x / 70.0 + phase) + 0.4 * std::sin(x / 23.0 + 2 * phase)));
         for (int y = top; y < H; ++y) c.put(x, y, colour);
     }
 }

@@ -67,14 +67,14 @@ TEST_F(Services, ResearchBecomesAvailableByLevelKindPrerequisitesAndUnitTypes) {
         research_items[i].time = time;
         research_items[i].data = data;
     };
-    item(0, 4, 1, 0);     // no prerequisites, time 0: researched at once
-    item(1, 4, 2, 5);     // needs 0: available in a later pass of the same call
-    item(2, 4, 3, 5);     // level too high
-    item(3, 1, 1, 5);     // special: never
-    item(4, 3, 1, 5, 7);  // unit type 7, owned (bit 0): available
-    item(5, 3, 1, 5, 8);  // unit type 8 not owned: not available
-    item(6, 3, 1, 5, 9);  // unit type 9 marked available (bit 1): researched
-    item(7, 4, 1, 5);     // needs (1 or 2) and (0): 1 is not researched
+    item(0, 4, 1, 0);    // no prerequisites, time 0: researched at once
+    item(1, 4, 2, 5);    // needs 0: available in a later pass of the same call
+    item(2, 4, 3, 5);    // level too high
+    item(3, 1, 1, 5);    // special: never
+    item(4, 3, 1, 5, 7); // unit type 7, owned (bit 0): available
+    item(5, 3, 1, 5, 8); // unit type 8 not owned: not available
+    item(6, 3, 1, 5, 9); // unit type 9 marked available (bit 1): researched
+    item(7, 4, 1, 5);    // needs (1 or 2) and (0): 1 is not researched
     research_prereqs[1][0] = 1, research_prereqs[1][1] = 1, research_prereqs[1][2] = 0;
     uint16_t* r7 = research_prereqs[7];
     r7[0] = 2, r7[1] = 2, r7[2] = 1, r7[3] = 2, r7[4] = 1, r7[5] = 0;

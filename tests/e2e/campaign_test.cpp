@@ -8,8 +8,9 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                     \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed) GTEST_SKIP() << "the game or its data is not built"
+#define REQUIRE_GAME(g)                                                                                      \
+    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
+    GTEST_SKIP() << "the game or its data is not built"
 
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
 
@@ -40,7 +41,8 @@ TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
     EXPECT_EQ(c.money(), 570);
     EXPECT_EQ(c.prestige(), 5);
-    for (const char* f : {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"}) EXPECT_FALSE(g.dir.exists(g.work(f))) << f;
+    for (const char* f : {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"})
+        EXPECT_FALSE(g.dir.exists(g.work(f))) << f;
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
@@ -55,8 +57,8 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
         g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << missing << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0", MENU_EXIT,
-                                                       "movie SLIDE.SMK"}))
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0",
+                                                       MENU_EXIT, "movie SLIDE.SMK"}))
             << "without " << missing;
         for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
         EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
@@ -78,10 +80,11 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
         g.env = std::string("TARNVALE_MENU=100,0 TARNVALE_BATTLE=") + k.battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.battle << r.out;
-        std::vector<std::string> want = {"menu 100 (page flipping on)", "battle TUT01 " + std::string(k.battle, 1),
-                                         MENU_EXIT};
+        std::vector<std::string> want = {"menu 100 (page flipping on)",
+                                         "battle TUT01 " + std::string(k.battle, 1), MENU_EXIT};
         if (std::string(k.battle) == "-1") want[1] = "battle TUT01 -1";
-        if (std::string(k.battle) == "4,1") want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
+        if (std::string(k.battle) == "4,1")
+            want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
         EXPECT_EQ(without_movies(g.trace()), want) << k.battle;
         EXPECT_NE(g.config().find(k.done), std::string::npos) << k.battle << g.config();
         EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), before) << "a tutorial writes no campaign";
@@ -132,8 +135,8 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
         g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
-        EXPECT_EQ(without_movies(g.trace()),
-                  (std::vector<std::string>{"battle M02_01 " + std::string(battle), "clip S_OVER S_OVER.DP2", MENU_EXIT}))
+        EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 " + std::string(battle),
+                                                                       "clip S_OVER S_OVER.DP2", MENU_EXIT}))
             << battle;
         EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
     }
@@ -177,9 +180,9 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     // Army slot 0 active and damaged, slot 1 granted for the level.
     uint8_t* a0 = &start.b[e2e::AT_ARMY];
     uint8_t* a1 = a0 + 66;
-    a0[30] = 1;       // type 1
-    a0[38] = 0x0001;  // active
-    a0[42] = 1;       // strength
+    a0[30] = 1;      // type 1
+    a0[38] = 0x0001; // active
+    a0[42] = 1;      // strength
     a1[30] = 1;
     a1[38] = 0x0002; // granted
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
@@ -205,8 +208,9 @@ TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
-                                                                   "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
+                                        "screens level 2: 1:0", MENU_EXIT}));
 }
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
@@ -218,8 +222,9 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"menu 1 (page flipping on)",
-                                                                   "screens level 2: 2:5", "battle M02_05 2", MENU_EXIT}));
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
+                                        "battle M02_05 2", MENU_EXIT}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
@@ -245,7 +250,8 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 -1"}));
     EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
-    const std::string message = "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n";
+    const std::string message =
+        "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n";
     ASSERT_GE(r.out.size(), message.size());
     EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
     EXPECT_TRUE(g.dir.exists("TARNVALE.CFG"));

@@ -8,8 +8,9 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                     \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed) GTEST_SKIP() << "the game or its data is not built"
+#define REQUIRE_GAME(g)                                                                                      \
+    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
+    GTEST_SKIP() << "the game or its data is not built"
 
 const char* const LOGOS[] = {"VOR_LOGO", "KEL_LOGO", "FERROWYN"};
 constexpr int STEP_MS = 50;
@@ -25,10 +26,13 @@ TEST(Startup, LogosInOrderForTheirTicksThenTheIntroTheMenuAndTheEnd) {
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     // The code-page-437 dots of the message, as the host shows them.
-    EXPECT_NE(r.out.find("\n \u00b7\u2219\u00b0 Initializing sound system \u00b0\u2219\u00b7\n\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n \u00b7\u2219\u00b0 Initializing sound system \u00b0\u2219\u00b7\n\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
     EXPECT_NE(g.config().find("TutorialsDone(0)"), std::string::npos) << g.config();
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"movie INTRO.SMK", "menu 0 (page flipping on)", "movie SLIDE.SMK"}));
+    EXPECT_EQ(g.trace(),
+              (std::vector<std::string>{"movie INTRO.SMK", "menu 0 (page flipping on)", "movie SLIDE.SMK"}));
 
     // Which logo each picture shows whole; each logo is shown for one run of
     // pictures, in order, as long as its 240 ticks (2800 ms).
@@ -67,8 +71,8 @@ TEST(Startup, ACampaignSaveSkipsTheIntroAndTheMenuStillPlaysIt) {
 }
 
 TEST(Startup, TheSwitchS3TurnsOffPageFlipping) {
-    const std::map<std::string, std::string> cases = {
-        {"-s3", "off"}, {"/S3", "off"}, {"-S3", "off"}, {"S3", "on"}, {"-S3X", "on"}, {"/s", "on"}};
+    const std::map<std::string, std::string> cases = {{"-s3", "off"}, {"/S3", "off"}, {"-S3", "off"},
+                                                      {"S3", "on"},   {"-S3X", "on"}, {"/s", "on"}};
     for (const auto& [arg, flipping] : cases) {
         Game g;
         REQUIRE_GAME(g);
@@ -92,7 +96,8 @@ TEST(Startup, WithoutTheUnitTypesItEndsAtOnceWithCode1) {
     EXPECT_EQ(log.rfind("\r\n\r\nError opening unit definition file DATA\\JEDNOTKY.DEF\r\n", 0), 0u) << log;
     EXPECT_EQ(log.find_first_not_of("\r\n", 60), std::string::npos) << "one line only: " << log;
     EXPECT_EQ(r.out.find("Initializing sound system"), std::string::npos) << "nothing started: " << r.out;
-    EXPECT_FALSE(std::filesystem::exists(g.pictures.file("text_screen.png"))) << "the screen mode never changed";
+    EXPECT_FALSE(std::filesystem::exists(g.pictures.file("text_screen.png")))
+        << "the screen mode never changed";
     EXPECT_FALSE(g.dir.exists("TARNVALE.CFG"));
 }
 

@@ -43,12 +43,14 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     // the virtual display; the screen is taken every half second and the script
     // ends the game.
     std::string inner = "TARNVALE_SKIP_BUILD=1 XDG_DATA_HOME=" + home.path() + " " + TV_SOURCE_DIR +
-                        "/play.sh --scale 1 --script " + home.file("quit.txt") + " > " + home.file("out.txt") +
-                        " 2>&1 & pid=$!; i=0; while [ $i -lt " + std::to_string(SHOTS) +
-                        " ]; do sleep 0.5; import -window root " + home.path() +
+                        "/play.sh --scale 1 --script " + home.file("quit.txt") + " > " +
+                        home.file("out.txt") + " 2>&1 & pid=$!; i=0; while [ $i -lt " +
+                        std::to_string(SHOTS) + " ]; do sleep 0.5; import -window root " + home.path() +
                         "/shot_$i.png; i=$((i+1)); done; wait $pid";
-    std::string cmd = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x480x24' "
-                      "sh -c '" + inner + "'";
+    std::string cmd =
+        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 640x480x24' "
+        "sh -c '" +
+        inner + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << home.read("out.txt");
 
     std::string game = home.path() + "/tarnvale";
@@ -66,9 +68,11 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
         int w = 0, h = 0;
         if (!screenshot_rgb(home.file("shot_" + std::to_string(i) + ".png"), rgb, w, h)) continue;
         EXPECT_EQ(w, 640);
-        bool logo = share(rgb, [](int r, int g, int b) { return r > 100 && r > g + 20 && g > b + 10; }) > 0.05;
-        bool menu = share(rgb, [](int r, int g, int b) { return r == 243 && g == 243 && b == 227; }) > 0.002 &&
-                    share(rgb, [](int r, int g, int b) { return r == g && g == b && r > 50 && r < 200; }) > 0.3;
+        bool logo =
+            share(rgb, [](int r, int g, int b) { return r > 100 && r > g + 20 && g > b + 10; }) > 0.05;
+        bool menu =
+            share(rgb, [](int r, int g, int b) { return r == 243 && g == 243 && b == 227; }) > 0.002 &&
+            share(rgb, [](int r, int g, int b) { return r == g && g == b && r > 50 && r < 200; }) > 0.3;
         if (logo && logo_at < 0) logo_at = i;
         if (menu && logo_at >= 0 && menu_at < 0) menu_at = i;
     }
@@ -78,8 +82,8 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     // A second run keeps the directory and its settings.
     std::string settings = home.read("tarnvale/TARNVALE.CFG");
     home.write("tarnvale/SAVE/WORKDIR/KEEP.SAV", "x");
-    std::string again = "TARNVALE_SKIP_BUILD=1 TARNVALE_MENU=0 XDG_DATA_HOME=" + home.path() + " " + TV_SOURCE_DIR +
-                        "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
+    std::string again = "TARNVALE_SKIP_BUILD=1 TARNVALE_MENU=0 XDG_DATA_HOME=" + home.path() + " " +
+                        TV_SOURCE_DIR + "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
     ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy xvfb-run -a sh -c '" + again + "'").c_str()), 0)
         << home.read("out2.txt");
     EXPECT_EQ(home.read("tarnvale/TARNVALE.CFG"), settings);
