@@ -17,10 +17,13 @@ for t in "${targets[@]}"; do
     [ -x "$t" ] || continue
     name=$(basename "$t")
     corpus="build/fuzz/corpus/$name"
+    rm -rf "$corpus"
     mkdir -p "$corpus"
     seeds=(fuzz/*/seeds/"$name")
     echo "-- $name (${secs}s)"
-    "$t" -max_total_time="$secs" -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" \
+    # A fixed seed and run count make the run repeat; the time limit only caps it.
+    "$t" -seed=1 -artifact_prefix=build/fuzz/ -runs="${TV_FUZZ_RUNS:-200000}" -max_total_time="$secs" -rss_limit_mb=2048 \
+        -print_final_stats=0 "$corpus" "${seeds[@]}" \
         > "build/fuzz/$name.log" 2>&1 || { tail -50 "build/fuzz/$name.log"; exit 1; }
 done
 echo "fuzzing: no findings"
