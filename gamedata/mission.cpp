@@ -264,7 +264,9 @@ int mission_read_record(int t, const char* name, MissionRecord* record, const Ca
             case SCRIPT_END_OK_MISSION: def_str_arg(1, record->ok_mission, MISSION_NAME_SIZE, line); break;
             case SCRIPT_END_BAD_MISSION: def_str_arg(1, record->bad_mission, MISSION_NAME_SIZE, line); break;
             case SCRIPT_END_OK_EVENT: append_event(&record->ok_event_count, record->ok_events, line); break;
-            case SCRIPT_END_BAD_EVENT: append_event(&record->bad_event_count, record->bad_events, line); break;
+            case SCRIPT_END_BAD_EVENT:
+                append_event(&record->bad_event_count, record->bad_events, line);
+                break;
             case SCRIPT_END_OK:
                 def_int_arg(1, &a, line);
                 def_int_arg(2, &b, line);

@@ -38,10 +38,12 @@ TEST(LevelKit, NeighbourFileFromBothSides) {
 TEST(LevelKit, CheckNamesWhatIsMissing) {
     tvtest::TempDir t;
     t.write("c/fs/COMMON/MUSIC.DEF", "MusicFiles {\r\nAddMusic(Camp,2,C.XMI,C.MID)\r\n}\r\n");
-    t.write("c/fs/COMMON/LEVEL_05.DEF", "LevelInit {\r\nTerritory(0,M05_01,MAP,Camp)\r\nTerritory(1,M05_02,MAP,"
-                                        "Loud)\r\n}\r\nMission(M05_01) {\r\nEndOKMission(M05_03)\r\n}\r\n"
-                                        "Event(1) {\r\nEventText(EV05_01)\r\n}\r\n");
-    t.write("c/fs/COMMON/M05_01.DEF", "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n}\r\n");
+    t.write("c/fs/COMMON/LEVEL_05.DEF",
+            "LevelInit {\r\nTerritory(0,M05_01,MAP,Camp)\r\nTerritory(1,M05_02,MAP,"
+            "Loud)\r\n}\r\nMission(M05_01) {\r\nEndOKMission(M05_03)\r\n}\r\n"
+            "Event(1) {\r\nEventText(EV05_01)\r\n}\r\n");
+    t.write("c/fs/COMMON/M05_01.DEF",
+            "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n}\r\n");
     t.write("c/fs/TEXTS/T05_01", "Briefing\r\n");
     std::string err;
     EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF", t, &err), 1);
@@ -49,7 +51,8 @@ TEST(LevelKit, CheckNamesWhatIsMissing) {
                           "mission file M05_03.DEF is missing", "text EV05_01 is missing"})
         EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
     EXPECT_EQ(err.find("T05_01"), std::string::npos) << err;
-    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF", t, &err), 0)
+    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF", t, &err),
+              0)
         << err;
 }
 
