@@ -3,8 +3,6 @@
 
 #include "platform/rng.h"
 
-CampaignLevel campaign_level;
-
 int battle_vary_amount(int a) {
     int b = 3 * a / 4;
     int band = 2 * (a - b);

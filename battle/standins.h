@@ -7,18 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gamedata/level.h"  // the campaign level, whose number the rank scaling reads
 #include "gamedata/tables.h" // experience and formation bonuses, upgrades, upgrade groups, ranks
-
-#pragma pack(push, 1)
-
-// STAND-IN (level scripts): only the level number, the one field the rank scaling
-// reads; the real record is 1911 bytes with the level at offset 0.
-struct CampaignLevel {
-    uint8_t level;
-};
-extern CampaignLevel campaign_level;
-
-#pragma pack(pop)
 
 // STAND-IN (unit losses): an amount spread from 3a/4 up to below 3a/4 + 2(a - 3a/4).
 int battle_vary_amount(int a);

@@ -1,6 +1,10 @@
 #include "gamedata/flow.h"
 
+#include <strings.h>
+
 #include "gamedata/config.h"
+#include "gamedata/dumps.h"
+#include "gamedata/saves.h"
 #include "gamedata/loaders.h"
 
 #include "host/dos.h"
@@ -14,14 +18,22 @@
 #include "platform/sys.h"
 #include "platform/tick.h"
 
+// The developer option that writes the mission reports and ends the program.
+static bool wants_mission_reports(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a.size() == 13 && (a[0] == '-' || a[0] == '/') && strcasecmp(a.c_str() + 1, "DUMPMISSIONS") == 0)
+            return true;
+    return false;
+}
+
 int game_main(const std::vector<std::string>& args) {
-    (void)args;
     tutorials_done = 0;
     if (!load_unit_types()) {
         log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
         return 1;
     }
     save_create_directories();
+    save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
     // The CD drive's letter, as the installer noted it.
     int cd = dos_open("TARNVALE.CD", DOS_OPEN_READ);
     if (cd >= 0) {
@@ -33,6 +45,7 @@ int game_main(const std::vector<std::string>& args) {
     rng_seed_from_clock();
     config_init();
     startup_run_loaders();
+    if (wants_mission_reports(args)) return dump_mission_reports() == 0 ? 0 : 1;
     sys_install_critical_handler();
     sound_init();
     tick_lock_and_alloc();

@@ -1,0 +1,1 @@
+Dusk patrols have crossed the Tarn at Ashford. Good luck, commander.

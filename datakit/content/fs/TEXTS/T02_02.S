@@ -1,0 +1,1 @@
+A supply column waits at the old mill. Good luck, commander.

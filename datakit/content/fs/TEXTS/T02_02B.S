@@ -1,0 +1,1 @@
+The mill road was lost. Good luck, commander.

@@ -1,0 +1,1 @@
+The relay station on Signal Hill directs the enemy guns. Good luck, commander.

@@ -1,0 +1,1 @@
+Harrow Bridge is the only crossing heavy armour can use. Good luck, commander.

@@ -1,0 +1,1 @@
+A convoy carrying the valley governor must reach Tern. Good luck, commander.

@@ -1,0 +1,1 @@
+The railway cutting shelters enemy mortars that shell our lines. Good luck, commander.

@@ -1,0 +1,1 @@
+Greywater Keep is the last enemy hold in the valley. Good luck, commander.

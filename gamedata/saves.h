@@ -1,0 +1,77 @@
+// Save files. The running game lives in SAVE\WORKDIR: every state file there is
+// written whole and LZW-packed and read back whole. The nine slots SAVE\SAVE0000
+// to SAVE\SAVE0008 hold byte copies of those files plus NAME.SAV (the title and a
+// zero byte, not packed).
+//
+// Every file is written under a temporary name in its directory and renamed over
+// the old one only when it is complete; a slot is built beside the old one
+// (SAVE000n.NEW) and swapped in, so an interrupted save leaves the old save or the
+// new one. A packed file carries an 8-byte check after its LZW block ("TVC1" and
+// the CRC-32 of the unpacked bytes); readers of the block format stop at its end
+// mark and never see it, and files without it are still read.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+    SAVE_SLOT_COUNT = 9,
+    SAVE_TITLE_MAX = 80,
+    CAMPAIGN_STATE_SIZE = 21165,
+    BATTLE_STATE_FIXED_SIZE = 452707, // plus 10 per battle event and 89 per objective
+    BATTLE_STATE_EVENTS_OFFSET = 447164,
+    SAVE_UNPACKED_CAPACITY = 524288, // the largest state file any reader takes
+    SAVE_CHECK_SIZE = 8,
+};
+
+// The largest packed file: the codec's worst case for the largest state, and the check.
+constexpr uint32_t save_pack_capacity() {
+    uint64_t n = SAVE_UNPACKED_CAPACITY;
+    return uint32_t(3 + 255 + ((n + n / 2047 + 3) * 12 + 7) / 8 + 1 + SAVE_CHECK_SIZE);
+}
+
+enum { SAVE_MISSING = -1, SAVE_REFUSED = -2 };
+
+// Packs length bytes and writes SAVE\WORKDIR\<name>: 0, or -1 when the file could
+// not be written whole (the previous file then stays as it was).
+int save_write_file(const char* name, const void* data, uint32_t length);
+// Reads and unpacks SAVE\WORKDIR\<name> into destination: the unpacked length,
+// SAVE_MISSING when it cannot be opened, SAVE_REFUSED (logged) when it is damaged
+// or longer than capacity. destination is untouched unless the read succeeds.
+int32_t save_read_file(const char* name, void* destination, uint32_t capacity);
+// The same for a file of one fixed layout: 1 when it unpacks to exactly size
+// bytes; otherwise 0 (logged unless missing) and destination untouched.
+int save_read_exact(const char* name, void* destination, uint32_t size);
+// Deletes SAVE\WORKDIR\<name>; a missing file is no error.
+void save_delete_file(const char* name);
+
+// The campaign state (BIG_MAP.SAV, BIG_MAP.CNT): 0, or -1 when it was not written.
+int save_write_campaign(const char* name);
+// 1 read; 0 when the file is missing or refused (then nothing changes).
+int save_read_campaign(const char* name);
+// The battle state (MAP.CNT, MISSION.SAV) with the three values of the writer.
+int save_write_battle(const char* name, int32_t selected_unit, int32_t view_col, int32_t view_row);
+// 1 read; 0 missing; -1 refused (logged). Nothing changes unless it returns 1.
+int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col, int32_t* view_row);
+
+void save_clear_workdir();
+void save_clear_slot(int n);
+// Copies the work directory's files into slot n with NAME.SAV holding the title:
+// 0, or -1 when the new slot could not be built (the old slot then stays).
+int save_store_slot(int n, const char* title);
+// Copies slot n's files (NAME.SAV included) into the work directory: 0 or -1.
+int save_restore_slot(int n);
+// The campaign's save into slot n: BIG_MAP.SAV written, then the slot stored; the
+// old slot stays whole until the new one is complete. 0 or -1.
+int save_campaign_to_slot(int n, const char* title);
+// Finishes or undoes a slot store that was interrupted (run at start-up, after
+// the save directories exist, and before every slot operation).
+void save_recover_slots();
+void save_recover_slot(int n);
+// The title in slot n's NAME.SAV (at most SAVE_TITLE_MAX bytes, NUL-terminated,
+// 81 bytes); false when the slot is empty.
+bool save_read_slot_title(int n, char* out);
+
+// Test support: the file operation number at (0 = the next one) fails; with crash,
+// every later operation fails too, as when the program stops there. -1 disarms.
+void save_test_fail_at(int32_t at, bool crash);
+// File operations done since the last save_test_fail_at.
+int32_t save_test_operations();

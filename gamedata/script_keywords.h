@@ -1,0 +1,72 @@
+// The codes that def_script_keyword gives the keywords of level, mission and
+// tutorial scripts.
+#pragma once
+
+enum ScriptKeywordCode {
+    SCRIPT_START = 1,                          // Start
+    SCRIPT_TERRITORY = 2,                      // Territory
+    SCRIPT_END = 3,                            // End
+    SCRIPT_END_OK_MISSION = 4,                 // EndOKMission
+    SCRIPT_END_BAD_MISSION = 5,                // EndBadMission
+    SCRIPT_END_OK_EVENT = 6,                   // EndOKEvent
+    SCRIPT_END_BAD_EVENT = 7,                  // EndBadEvent
+    SCRIPT_TIME = 8,                           // Time
+    SCRIPT_ABS_TIME = 9,                       // AbsTime
+    SCRIPT_MISSION_MAP = 10,                   // MissionMap
+    SCRIPT_ADD_UNIT = 11,                      // AddUnit
+    SCRIPT_ARMY = 12,                          // Army
+    SCRIPT_ADD_MISSION_OBJECTIVE = 13,         // AddMissionObjective
+    SCRIPT_END_OK = 14,                        // EndOK
+    SCRIPT_END_BAD = 15,                       // EndBad
+    SCRIPT_ADD_SPECIAL_EVENT = 16,             // AddSpecialEvent
+    SCRIPT_ADD_SPECIAL_UNIT = 17,              // AddSpecialUnit
+    SCRIPT_EVENT_TEXT = 18,                    // EventText
+    SCRIPT_MISSION_TEXT = 19,                  // MissionText
+    SCRIPT_MISSION_START_TEXT = 20,            // MissionStartText
+    SCRIPT_MISSION_END_OK_TEXT = 21,           // MissionEndOKText
+    SCRIPT_MISSION_END_BAD_TEXT = 22,          // MissionEndBadText
+    SCRIPT_ATTACK_UNITS = 23,                  // AttackUnits
+    SCRIPT_ATTACK_SPECIAL_UNITS = 24,          // AttackSpecialUnits
+    SCRIPT_ATTACK_FLAGS = 25,                  // AttackFlags
+    SCRIPT_WAIT_FOR_TERRITORIES = 26,          // WaitForTerritories
+    SCRIPT_CHANGE_MISSION = 27,                // ChangeMission
+    SCRIPT_ADD_UNIT_TO_PLAYER = 28,            // AddUnitToPlayer
+    SCRIPT_ADD_START_SQUARE = 29,              // AddStartSquare
+    SCRIPT_FREQUENCY_OF_RANDOM_ATTACKS = 30,   // FrequencyOfRandomAttacks
+    SCRIPT_ADD_COMMANDER_TO_PLAYER = 31,       // AddCommanderToPlayer
+    SCRIPT_LEVEL_MUSIC = 32,                   // LevelMusic
+    SCRIPT_MISSION_MUSIC = 33,                 // MissionMusic
+    SCRIPT_SET_RESEARCH_FLAG = 34,             // SetResearchFlag
+    SCRIPT_RUN_EVENTS = 35,                    // RunEvents
+    SCRIPT_DEFINE_COMMANDER = 36,              // DefineCommander
+    SCRIPT_ADD_ESCAPE_SQUARE = 37,             // AddEscapeSquare
+    SCRIPT_ADD_TARGET_SQUARE = 38,             // AddTargetSquare
+    SCRIPT_NIGHT_MISSION = 39,                 // NightMission
+    SCRIPT_DEFINE_STRATEGIC_POINTS = 40,       // DefineStrategicPoints
+    SCRIPT_SET_SPECIAL_TERRITORY = 41,         // SetSpecialTerritory
+    SCRIPT_WAIT_FOR_RESEARCH = 42,             // WaitForResearch
+    SCRIPT_SET_PLAYERS_TERRITORY = 43,         // SetPlayersTerritory
+    SCRIPT_ADD_MUSIC = 44,                     // AddMusic
+    SCRIPT_PLAY_DELTA_ANIMATION = 45,          // PlayDeltaAnimation
+    SCRIPT_PLAY_CAN_ANIMATION = 46,            // PlayCANAnimation
+    SCRIPT_PLAY_START_DELTA_ANIM = 47,         // PlayStartDeltaAnim
+    SCRIPT_PLAY_END_DELTA_ANIM = 48,           // PlayEndDeltaAnim
+    SCRIPT_PLAY_START_CAN_ANIM = 49,           // PlayStartCANAnim
+    SCRIPT_PLAY_END_CAN_ANIM = 50,             // PlayEndCANAnim
+    SCRIPT_END_OK_DELTA_ANIM = 51,             // EndOKDeltaAnim
+    SCRIPT_END_BAD_DELTA_ANIM = 52,            // EndBadDeltaAnim
+    SCRIPT_END_OK_CAN_ANIM = 53,               // EndOKCANAnim
+    SCRIPT_END_BAD_CAN_ANIM = 54,              // EndBadCANAnim
+    SCRIPT_START_SPEAKER = 55,                 // StartSpeaker
+    SCRIPT_END_SPEAKER = 56,                   // EndSpeaker
+    SCRIPT_PLAY_START_MISSION_DELTA_ANIM = 57, // PlayStartMissionDeltaAnim
+    SCRIPT_PLAY_START_MISSION_CAN_ANIM = 58,   // PlayStartMissionCANAnim
+    SCRIPT_TUTORIAL_FILE = 59,                 // TutorialFile
+    SCRIPT_TUTORIAL_END = 60,                  // TutorialEnd
+    SCRIPT_WAIT_FOR_INPUT = 61,                // WaitForInput
+    SCRIPT_UNIT_TO_SQUARE = 62,                // UnitToSquare
+    SCRIPT_WAIT_OBJ_DEST = 63,                 // WaitObjDest
+    SCRIPT_L_CLICK_ON_SQUARE = 64,             // LClickOnSquare
+    SCRIPT_CENTER_ON_SQUARE = 65,              // CenterOnSquare
+    SCRIPT_SEE_SQUARE = 66,                    // SeeSquare
+};

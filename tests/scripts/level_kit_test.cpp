@@ -1,0 +1,59 @@
+// tvkit's level commands: the neighbour file and the name check of a level.
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int tvkit(const std::string& args, const tvtest::TempDir& t, std::string* err = nullptr) {
+    std::string errfile = t.file("stderr.txt");
+    int rc = std::system((std::string(TV_BINARY_DIR) + "/datakit/tvkit " + args + " 2>" + errfile).c_str());
+    if (err) *err = t.read("stderr.txt");
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(LevelKit, NeighbourFileFromBothSides) {
+    tvtest::TempDir t;
+    t.write("n.txt", "# two borders\n0: 1 2\n1: 0\n2: 0\n");
+    ASSERT_EQ(tvkit("level ssd " + t.file("n.txt") + " " + t.file("L.SSD"), t), 0);
+    std::string ssd = t.read("L.SSD");
+    ASSERT_EQ(ssd.size(), 128u);
+    int32_t m[32];
+    std::memcpy(m, ssd.data(), 128);
+    EXPECT_EQ(m[0], 6);
+    EXPECT_EQ(m[1], 1);
+    EXPECT_EQ(m[2], 1);
+    std::string err;
+    t.write("bad.txt", "0: 1\n");
+    EXPECT_EQ(tvkit("level ssd " + t.file("bad.txt") + " " + t.file("B.SSD"), t, &err), 1);
+    EXPECT_NE(err.find("0-1"), std::string::npos) << err;
+    EXPECT_FALSE(t.exists("B.SSD"));
+}
+
+TEST(LevelKit, CheckNamesWhatIsMissing) {
+    tvtest::TempDir t;
+    t.write("c/fs/COMMON/MUSIC.DEF", "MusicFiles {\r\nAddMusic(Camp,2,C.XMI,C.MID)\r\n}\r\n");
+    t.write("c/fs/COMMON/LEVEL_05.DEF",
+            "LevelInit {\r\nTerritory(0,M05_01,MAP,Camp)\r\nTerritory(1,M05_02,MAP,"
+            "Loud)\r\n}\r\nMission(M05_01) {\r\nEndOKMission(M05_03)\r\n}\r\n"
+            "Event(1) {\r\nEventText(EV05_01)\r\n}\r\n");
+    t.write("c/fs/COMMON/M05_01.DEF",
+            "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n}\r\n");
+    t.write("c/fs/TEXTS/T05_01", "Briefing\r\n");
+    std::string err;
+    EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF", t, &err), 1);
+    for (const char* s : {"no Mission(M05_02) section", "music Loud", "no Mission(M05_03) section",
+                          "mission file M05_03.DEF is missing", "text EV05_01 is missing"})
+        EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+    EXPECT_EQ(err.find("T05_01"), std::string::npos) << err;
+    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF", t, &err),
+              0)
+        << err;
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// A game directory for the script tests: COMMON and TEXTS archives built from
+// entries given in the test, the save directories, and cleared script, battle and
+// campaign tables. Unit types are set in memory.
+#pragma once
+#include "ai/records.h"
+#include "battle/records.h"
+#include "battle/standins.h"
+#include "battle/stats.h"
+#include "campaign/records.h"
+#include "gamedata/level.h"
+#include "gamedata/loaders.h"
+#include "gamedata/mission.h"
+#include "gamedata/standins.h"
+#include "gamedata/tables.h"
+#include "gamedata/unit_type.h"
+#include "platform/archive.h"
+#include "platform/rng.h"
+#include "tests/gamedata/game_dir.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace tvtest {
+
+struct ScriptWorld {
+    std::map<std::string, std::string> common, texts;
+    TempDir dir;
+
+    ScriptWorld() {
+        std::memset(&campaign_level, 0, sizeof campaign_level);
+        std::memset(level_events, 0, sizeof level_events);
+        std::memset(battle_units, 0, sizeof battle_units);
+        std::memset(map_cells, 0, sizeof map_cells);
+        std::memset(unit_types, 0, sizeof unit_types);
+        std::memset(research_items, 0, sizeof research_items);
+        std::memset(rank_records, 0, sizeof rank_records);
+        std::memset(unit_type_availability, 0, sizeof unit_type_availability);
+        std::memset(other_texts, 0, sizeof other_texts);
+        std::memset(map_flag_objects, 0, sizeof map_flag_objects);
+        campaign_reset_records();
+        ai_clear_records();
+        unitgfx_load_hook = nullptr;
+        script_media = ScriptMediaHooks{};
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+            std::snprintf(unit_types[t].name, sizeof unit_types[t].name, "Type %d", t);
+            unit_types[t].strength_max = 10;
+            unit_types[t].exp_t1 = 100;
+            unit_types[t].exp_t2 = 200;
+        }
+        map_width = 0;
+        map_height = 0;
+        rng_set_state(12345);
+    }
+    ~ScriptWorld() { archive_close_current(); }
+
+    // Writes the archives and maps the directory as C:.
+    void start() {
+        archive_close_current();
+        dir.write("DATA/COMMON.FS", build_fs(common));
+        dir.write("DATA/TEXTS.FS", build_fs(texts));
+        start_headless(dir.path());
+        save_create_directories();
+    }
+    std::string error_log() const { return dir.read("TARNVALE.ERR"); }
+    // A flat map of width x height cells.
+    void map(int width, int height) {
+        map_width = width;
+        map_height = height;
+        map_row_stride = width * MAP_CELL_SIZE;
+        for (int i = 0; i < width * height; ++i) map_cells[i].shape = 1;
+    }
+};
+
+// The 128-byte neighbour file of 32 masks.
+inline std::string ssd(std::initializer_list<std::pair<int, int32_t>> masks) {
+    int32_t v[32] = {};
+    for (auto [t, m] : masks) v[t] = m;
+    return std::string(reinterpret_cast<const char*>(v), sizeof v);
+}
+
+} // namespace tvtest
