@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         if (font_init(file.data(), uint32_t(file.size()))) {
             static const char* texts[] = {"Hello, world!",
-                                          "\001\x77"
-                                          "colour \xB7\xD6 end",
+                                          ("\001\x77"
+                                           "colour \xB7\xD6 end"),
                                           "~centred line"};
             for (uint8_t shadow : {0, 1}) {
                 text_shadow = shadow;
