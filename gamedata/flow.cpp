@@ -1,3 +1,6 @@
+#include "battle/sound_link.h"
+#include "gamedata/sound_link.h"
+#include "gamedata/ui_link.h"
 #include "gamedata/flow.h"
 
 #include "battle/battle_run.h"
@@ -306,6 +309,10 @@ int game_main(const std::vector<std::string>& args) {
     // Start-up. The animation scripts play movies and clips through the players.
     script_media.movie_play = movie_play;
     script_media.clip_play_speaker = clip_play_speaker;
+    // The widgets and the sound layer read the tables the loaders fill.
+    gamedata_connect_ui();
+    gamedata_connect_sound();
+    battle_connect_sound();
     bank_window_allowed = 1;
     first_menu_pass = 1;
     tutorials_done = 0;

@@ -73,12 +73,7 @@ extern ButtonText button_texts[BUTTON_TEXT_COUNT];
 // other_texts[n] is line n of OTHER.<lang>, kept to other_text_sizes[n] bytes.
 extern char other_texts[OTHER_TEXT_SLOTS][OTHER_TEXT_MAX];
 extern const uint8_t other_text_sizes[OTHER_TEXT_SLOTS];
-inline const char* text_yes() {
-    return other_texts[1];
-}
-inline const char* text_no() {
-    return other_texts[2];
-}
+// Slots 1 and 2 are the yes and no answers (text_yes and text_no, platform/ui_services.h).
 
 extern char sample_names[SAMPLE_NAME_COUNT][SAMPLE_NAME_SIZE];
 extern char m_sound_names[M_SOUND_COUNT][3][SAMPLE_NAME_SIZE];

@@ -81,7 +81,7 @@ TEST(BundledData, StartUpLoadsWithAnEmptyErrorLog) {
     EXPECT_STREQ(unit_types[83].name, "Marshal's Staff Car");
     EXPECT_STREQ(unit_types[89].name, "Unused");
     EXPECT_GT(unit_types[0].ap_step, 0);
-    EXPECT_STREQ(text_yes(), "Yes");
+    EXPECT_STREQ(other_texts[1], "Yes");
     EXPECT_STREQ(rank_records[8].short_name, "Marshal");
     EXPECT_EQ(rank_records[8].units_per_mission, 12);
     EXPECT_GT(research_count, 10);

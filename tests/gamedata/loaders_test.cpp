@@ -140,7 +140,7 @@ TEST(Loaders, OtherTextsKeepToTheirSlots) {
     load_misc_texts();
     for (int slot = 1; slot <= 65; ++slot)
         EXPECT_EQ(std::strlen(other_texts[slot]), other_text_sizes[slot] - 1u) << slot;
-    EXPECT_EQ(std::strlen(text_yes()), 7u);
+    EXPECT_EQ(std::strlen(other_texts[1]), 7u);
     EXPECT_EQ(g.error_log(), "");
 }
 
