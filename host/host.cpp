@@ -25,18 +25,6 @@ bool g_quit_requested = false;
 bool g_in_quit = false;
 constexpr uint64_t NS_PER_TICK600 = 1000000000ull / 600; // 1666666 ns; timer math uses exact counts
 
-bool parse_uint(const std::string& s, uint64_t max, uint64_t& out) {
-    if (s.empty() || s.size() > 20) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + uint64_t(c - '0');
-        if (v > max) return false;
-    }
-    out = v;
-    return true;
-}
-
 bool parse_letter(const std::string& s, char& out) {
     if (s.size() != 1 && !(s.size() == 2 && s[1] == ':')) return false;
     char c = s[0];
@@ -47,6 +35,19 @@ bool parse_letter(const std::string& s, char& out) {
 }
 
 } // namespace
+
+bool host_parse_decimal(const std::string& s, uint64_t max, uint64_t& out) {
+    if (s.empty() || s.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        uint64_t d = uint64_t(c - '0');
+        if (d > max || v > (max - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
 
 const char* host_usage() {
     return "host options (before the game's own arguments):\n"
@@ -128,7 +129,7 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             clock_given = true;
         } else if (a == "--seed") {
             if (!need(v)) return false;
-            if (!parse_uint(v, 0xFFFFFFFFull, n)) {
+            if (!host_parse_decimal(v, 0xFFFFFFFFull, n)) {
                 error = "--seed wants a number from 0 to 4294967295, not '" + v + "'";
                 return false;
             }
@@ -140,14 +141,14 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             if (!need(out.picture_dir)) return false;
         } else if (a == "--video-memory") {
             if (!need(v)) return false;
-            if (!parse_uint(v, 65536, n) || n < 256) {
+            if (!host_parse_decimal(v, 65536, n) || n < 256) {
                 error = "--video-memory wants kilobytes from 256 to 65536, not '" + v + "'";
                 return false;
             }
             out.video_memory_kb = uint32_t(n);
         } else if (a == "--dos-memory") {
             if (!need(v)) return false;
-            if (!parse_uint(v, 0xFFFFFFFFull, n)) {
+            if (!host_parse_decimal(v, 0xFFFFFFFFull, n)) {
                 error = "--dos-memory wants a byte count, not '" + v + "'";
                 return false;
             }
@@ -162,7 +163,7 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.no_display_start = true;
         } else if (a == "--scale") {
             if (!need(v)) return false;
-            if (!parse_uint(v, 16, n)) {
+            if (!host_parse_decimal(v, 16, n)) {
                 error = "--scale wants 0 to 16, not '" + v + "'";
                 return false;
             }

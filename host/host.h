@@ -37,6 +37,9 @@ struct HostOptions {
 bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std::string>& game_args,
                         std::string& error);
 const char* host_usage();
+// A plain decimal number of at most max (no sign, no blanks): the host's own
+// options and input scripts.
+bool host_parse_decimal(const std::string& text, uint64_t max, uint64_t& out);
 
 // Starts the host with the options (drive table, clock, video, input, audio backends).
 bool host_start(const HostOptions& options, std::string& error);

@@ -1,5 +1,7 @@
 #include "host/input_script.h"
 
+#include "host/host.h"
+
 #include "host/input_keys.h"
 
 #include <cctype>
@@ -18,18 +20,6 @@ std::vector<std::string> split_words(const std::string& line) {
         i = j;
     }
     return words;
-}
-
-bool parse_number(const std::string& s, uint64_t max, uint64_t& out) {
-    if (s.empty() || s.size() > 12) return false;
-    uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + uint64_t(c - '0');
-    }
-    if (v > max) return false;
-    out = v;
-    return true;
 }
 
 bool parse_button(const std::string& s, int& out) {
@@ -78,7 +68,7 @@ bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, s
         uint64_t n = 0;
         const std::string& cmd = w[0];
         if (cmd == "wait" || cmd == "at") {
-            if (w.size() != 2 || !parse_number(w[1], SCRIPT_MAX_MS, n))
+            if (w.size() != 2 || !host_parse_decimal(w[1], SCRIPT_MAX_MS, n))
                 return fail(cmd + " wants one number of milliseconds up to 100000000");
             if (cmd == "wait")
                 now += n;
@@ -96,8 +86,8 @@ bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, s
             if (e.key < 0) return fail("no key is named '" + w[2] + "'");
         } else if (cmd == "move") {
             uint64_t x = 0, y = 0;
-            if (w.size() != 3 || !parse_number(w[1], SCRIPT_MAX_COORD, x) ||
-                !parse_number(w[2], SCRIPT_MAX_COORD, y))
+            if (w.size() != 3 || !host_parse_decimal(w[1], SCRIPT_MAX_COORD, x) ||
+                !host_parse_decimal(w[2], SCRIPT_MAX_COORD, y))
                 return fail("move wants two pixel coordinates from 0 to 32767");
             e.kind = SCRIPT_MOVE;
             e.x = int(x);

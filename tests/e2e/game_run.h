@@ -169,14 +169,10 @@ struct Game {
         std::string cmd = "cd " + dir.path() + " && TARNVALE_TRACE='C:\\TRACE.TXT' " + env + " " + GAME +
                           " --headless --seed 1 --game-dir " + dir.path() + " --cd-dir " + CD + " --script " +
                           dir.file("script.txt") + " --picture-dir " + pictures.path() + " " + args + " 2>&1";
+        tvtest::CommandResult c = tvtest::run_command(cmd);
         GameResult r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = ::pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.code = c.code;
+        r.out = c.out;
         return r;
     }
     // The placeholders' trace, one entry a line.

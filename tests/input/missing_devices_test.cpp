@@ -20,15 +20,8 @@ struct GameRun {
 
 GameRun run_game(const std::string& args) {
     std::string cmd = std::string(TV_BINARY_DIR) + "/gamedata/tarnvale " + args + " 2>&1";
-    GameRun r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    tvtest::CommandResult c = tvtest::run_command(cmd);
+    return GameRun{c.code, c.out};
 }
 
 TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {

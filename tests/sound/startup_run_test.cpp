@@ -19,15 +19,8 @@ GameRun run_game(const std::string& env, const std::string& args) {
     // would report; the game's own memory is checked by the headless runs.
     std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " +
                       args + " 2>&1";
-    GameRun r{-1, ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    tvtest::CommandResult c = tvtest::run_command(cmd);
+    return GameRun{c.code, c.out};
 }
 
 // The game reads its data from the bundled CD tree. The unit types are read

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 #include <cstdlib>
+#include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tvtest {
@@ -81,5 +83,23 @@ inline bool install_bundled_game(const TempDir& dir, char cd_letter = 'D') {
     return true;
 }
 #endif
+
+// Runs a shell command; its exit code and what it printed (standard error included
+// when the command redirects it).
+struct CommandResult {
+    int code = -1;
+    std::string out;
+};
+inline CommandResult run_command(const std::string& cmd) {
+    CommandResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
 
 } // namespace tvtest
