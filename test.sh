@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 tv_install_packages "${TV_BUILD_PACKAGES[@]}" "${TV_TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Headless runs open no window; the window tests run their own X server (xvfb-run).
+export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== normal build"
