@@ -446,7 +446,8 @@ int game_main(const std::vector<std::string>& args) {
                 mark_army_unit_types();
                 research_update_availability();
                 read_frame_pictures();
-                bool resuming = resume_files_present();
+                // A tutorial would otherwise play the left campaign battle in its place.
+                bool resuming = !tutorial_mode && resume_files_present();
                 if (resuming) {
                     save_read_campaign("BIG_MAP.CNT");
                     ret_data.state = RET_PLAY_MISSION;

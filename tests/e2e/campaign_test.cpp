@@ -279,3 +279,22 @@ TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
+    Game g;
+    REQUIRE_GAME(g);
+    Campaign start = level2();
+    start.mission(5, "M02_05").held(5, false);
+    g.write_work("BIG_MAP.SAV", start.b);
+    g.env = "TARNVALE_MENU=1,100,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5", "battle M02_05 2",
+                                        "menu 100 (page flipping on)", "battle TUT01 1", MENU_EXIT}));
+    EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
+}
+
+} // namespace
