@@ -280,6 +280,8 @@ int32_t play_mission(bool resuming) {
     if (resuming) {
         save_read_file("MISSION.CNT", &mission_record, sizeof mission_record);
         save_read_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
+        // Only state 2 is ever saved; another (say 7) would end the level whatever the result.
+        ret_data.state = RET_PLAY_MISSION;
         mission_unit_count = 0;
     } else if (tutorial_mode) {
         std::snprintf(tutorial_mission_name, sizeof tutorial_mission_name, "TUT%02d", int(tutorial_number));

@@ -298,3 +298,25 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
+    // RET_DATA.CNT only ever holds state 2; any other state in it is damage
+    // (7 would end the level though the battle was lost).
+    Game g;
+    REQUIRE_GAME(g);
+    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
+    g.write_work("RET_DATA.CNT", {7, 1, 0});
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(without_movies(g.trace()),
+              (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0", MENU_EXIT}));
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
+    EXPECT_FALSE(c.is_held(1));
+}
+
+} // namespace
