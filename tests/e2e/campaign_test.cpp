@@ -320,3 +320,25 @@ TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Campaign, ALostMissionTakesItsPenaltyFromMoneyAndPrestige) {
+    Game g;
+    REQUIRE_GAME(g);
+    Campaign start = level2();
+    std::vector<uint8_t> m = e2e::mission_record("M02_01", "none", "none", 70, 5);
+    const int16_t bad_prestige = 4, bad_money = -30;
+    std::memcpy(&m[126], &bad_prestige, 2);
+    std::memcpy(&m[128], &bad_money, 2);
+    g.write_interrupted_battle(start, m);
+    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.money(), start.money() - 30) << "the lost branch's own values, a negative one a penalty";
+    EXPECT_EQ(c.prestige(), start.prestige() + 4);
+}
+
+} // namespace
