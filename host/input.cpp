@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -43,12 +44,16 @@ void send_bytes(const uint8_t* b, int n) {
 
 enum { SCAN_SYSRQ = 0x54 };
 
-bool alt_held() {
-    for (const char* name : {"LALT", "RALT"}) {
-        int k = host_key_by_name(name, 4);
+bool either_held(const char* left, const char* right) {
+    for (const char* name : {left, right}) {
+        int k = host_key_by_name(name, int(std::strlen(name)));
         if (k >= 0 && st.held[size_t(k)]) return true;
     }
     return false;
+}
+
+bool alt_held() {
+    return either_held("LALT", "RALT");
 }
 
 void send_make(int key) {
@@ -56,6 +61,12 @@ void send_make(int key) {
     // With Alt held the keyboard sends Print Screen as the SysRq key, the game's screenshot key.
     if ((k.flags & HOST_KEY_PRINT) && st.sysrq) {
         host_kbd_send(SCAN_SYSRQ);
+        return;
+    }
+    // With Ctrl held the Pause key is Break, whose bytes leave Ctrl held.
+    if ((k.flags & HOST_KEY_PAUSE) && either_held("LCTRL", "RCTRL")) {
+        const uint8_t brk[4] = {0xE0, 0x46, 0xE0, 0xC6};
+        send_bytes(brk, 4);
         return;
     }
     uint8_t b[6];

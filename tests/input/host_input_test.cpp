@@ -113,6 +113,18 @@ TEST_F(HostInput, AltWithPrintScreenIsTheSysRqKey) {
     EXPECT_EQ(key_is_down(0x54), 0);
 }
 
+TEST_F(HostInput, CtrlWithPauseIsBreakAndLeavesCtrlHeld) {
+    start();
+    key_set_mode(0);
+    host_input_key(key("RCTRL"), true);
+    host_input_key(key("PAUSE"), true);
+    host_input_key(key("PAUSE"), false);
+    yield_ms(10);
+    EXPECT_EQ(delivered(), (Bytes{0xE0, 0x1D, 0xE0, 0x46, 0xE0, 0xC6}));
+    EXPECT_EQ(key_is_down(0x5A), 1) << "right Ctrl is still held";
+    host_input_key(key("RCTRL"), false);
+}
+
 TEST_F(HostInput, OnlyTheLastKeyPressedRepeats) {
     start();
     key_set_mode(0);
