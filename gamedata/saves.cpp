@@ -472,7 +472,8 @@ bool check_battle(const uint8_t* p, uint32_t length, BattleLayout& b) {
         bool cell_kind = o.kind == OBJECTIVE_SEE_PLACE || o.kind == OBJECTIVE_DESTROY_OBJECT;
         bool ok = o.kind == OBJECTIVE_DESTROY_ALL_UNITS || o.kind == 0 ||
                   (cell_kind && valid_cell(o.argument)) ||
-                  (!cell_kind && o.kind <= OBJECTIVE_SAVE_UNIT && o.argument >= 0 &&
+                  (!cell_kind && o.kind >= OBJECTIVE_DESTROY_UNIT && o.kind <= OBJECTIVE_SAVE_UNIT &&
+                   o.argument >= 0 &&
                    o.argument < BATTLE_UNIT_SLOTS);
         if (!ok) REFUSE("Save: objective %u of kind %d names %d", i, o.kind, o.argument);
     }

@@ -334,6 +334,12 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
         cases.push_back({"selected unit outside the table", b});
     }
     {
+        std::vector<uint8_t> b(state, state + n);
+        int32_t kind = -1; // objective 0 names unit slot 0: only its kind is wrong
+        std::memcpy(&b[447198], &kind, 4);
+        cases.push_back({"objective of a negative kind", b});
+    }
+    {
         std::vector<uint8_t> b(state, state + n - 1);
         cases.push_back({"one byte short", b});
     }
