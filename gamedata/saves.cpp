@@ -472,7 +472,8 @@ bool check_battle(const uint8_t* p, uint32_t length, BattleLayout& b) {
         bool cell_kind = o.kind == OBJECTIVE_SEE_PLACE || o.kind == OBJECTIVE_DESTROY_OBJECT;
         bool ok = o.kind == OBJECTIVE_DESTROY_ALL_UNITS || o.kind == 0 ||
                   (cell_kind && valid_cell(o.argument)) ||
-                  (!cell_kind && o.kind <= OBJECTIVE_SAVE_UNIT && o.argument >= 0 &&
+                  (!cell_kind && o.kind >= OBJECTIVE_DESTROY_UNIT && o.kind <= OBJECTIVE_SAVE_UNIT &&
+                   o.argument >= 0 &&
                    o.argument < BATTLE_UNIT_SLOTS);
         if (!ok) REFUSE("Save: objective %u of kind %d names %d", i, o.kind, o.argument);
     }
@@ -501,6 +502,24 @@ void gather(uint8_t*& out, const void* data, uint32_t size) {
 void scatter(const uint8_t*& in, void* data, uint32_t size) {
     std::memcpy(data, in, size);
     in += size;
+}
+
+// Names from a file are used as strings and file names; one without its zero byte
+// would be read on past its field.
+template <size_t N> void end_name(char (&s)[N]) {
+    s[N - 1] = 0;
+}
+void end_level_names() {
+    end_name(campaign_level.music);
+    for (Territory& t : campaign_level.territories) {
+        end_name(t.music);
+        end_name(t.mission);
+        end_name(t.map);
+    }
+}
+void end_army_names() {
+    for (ArmyUnit& u : army_units) end_name(u.name);
+    for (Commander& c : commanders) end_name(c.name);
 }
 
 } // namespace
@@ -575,6 +594,9 @@ int save_read_campaign(const char* name) {
     }
     const uint8_t* in = unpack_buffer;
     for (const Block& b : CAMPAIGN_BLOCKS) scatter(in, b.data, b.size);
+    end_level_names();
+    end_army_names();
+    for (OfficerOffer& o : officer_offers) end_name(o.name);
     return 1;
 }
 
@@ -640,6 +662,7 @@ int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col
         u.height_line_rows = 0;
         u.bg_saved = 0;
         u.status_saved = 0;
+        end_name(u.name);
         if (u.slot_id != 0) unitgfx_load(i, 0);
     }
     scatter(in, map_cells, sizeof map_cells);
@@ -650,6 +673,7 @@ int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col
     scatter(in, &m, 2);
     scatter(in, mission_objectives, 89u * m);
     mission_objective_count = m;
+    for (uint32_t i = 0; i < m; ++i) end_name(mission_objectives[i].text);
     scatter(in, &battle_turn, 4);
     scatter(in, &battle_saves_left, 4);
     scatter(in, &ai_enemy_group_count, 4);
@@ -670,6 +694,8 @@ int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col
     scatter(in, &battle_tutorial_pending, 4);
     scatter(in, battle_tutorial_file, TUTORIAL_FILE_SIZE);
     battle_tutorial_file[TUTORIAL_FILE_SIZE - 1] = 0; // the name is used as a file name
+    end_level_names();
+    end_army_names();
     battle_tutorial_pending = 0;
     return 1;
 }

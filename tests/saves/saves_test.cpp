@@ -289,6 +289,33 @@ TEST(SaveFiles, DamagedStateFilesAreRefusedAndChangeNothing) {
     }
 }
 
+TEST(SaveFiles, NamesReadFromAStateEndInsideTheirFields) {
+    SaveWorld w;
+    fill_battle(w);
+    Territory& last = campaign_level.territories[TERRITORY_COUNT - 1];
+    std::memset(last.map, 'A', sizeof last.map); // no zero byte: read as a string it runs on
+    std::memset(campaign_level.music, 'B', sizeof campaign_level.music);
+    std::memset(army_units[3].name, 'C', sizeof army_units[3].name);
+    std::memset(commanders[2].name, 'D', sizeof commanders[2].name);
+    std::memset(mission_objectives[1].text, 'E', sizeof mission_objectives[1].text);
+    std::memset(battle_units[60].name, 'F', sizeof battle_units[60].name);
+    ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
+    ASSERT_EQ(save_write_battle("MAP.CNT", 0, 0, 0), 0);
+    auto ended = [](const char* s, size_t n) { return std::memchr(s, 0, n) != nullptr; };
+    ASSERT_EQ(save_read_campaign("BIG_MAP.SAV"), 1);
+    EXPECT_TRUE(ended(last.map, sizeof last.map));
+    EXPECT_TRUE(ended(campaign_level.music, sizeof campaign_level.music));
+    EXPECT_TRUE(ended(army_units[3].name, sizeof army_units[3].name));
+    EXPECT_TRUE(ended(commanders[2].name, sizeof commanders[2].name));
+    std::memset(last.map, 'A', sizeof last.map);
+    int32_t sel, col, row;
+    ASSERT_EQ(save_read_battle("MAP.CNT", &sel, &col, &row), 1);
+    EXPECT_TRUE(ended(last.map, sizeof last.map));
+    EXPECT_TRUE(ended(mission_objectives[1].text, sizeof mission_objectives[1].text));
+    EXPECT_TRUE(ended(battle_units[60].name, sizeof battle_units[60].name));
+    EXPECT_TRUE(ended(army_units[3].name, sizeof army_units[3].name));
+}
+
 TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
     SaveWorld w;
     fill_battle(w);
@@ -332,6 +359,12 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
         int32_t selected = 100;
         std::memcpy(&b[447198 + 178 + 12 + 1100], &selected, 4);
         cases.push_back({"selected unit outside the table", b});
+    }
+    {
+        std::vector<uint8_t> b(state, state + n);
+        int32_t kind = -1; // objective 0 names unit slot 0: only its kind is wrong
+        std::memcpy(&b[447198], &kind, 4);
+        cases.push_back({"objective of a negative kind", b});
     }
     {
         std::vector<uint8_t> b(state, state + n - 1);
