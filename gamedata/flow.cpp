@@ -169,6 +169,7 @@ void new_game_values() {
     player_state.research_points = 10;
     player_state.research_allocation = 0;
     std::memset(campaign_statistics, 0, sizeof campaign_statistics);
+    level_start_new_game(&campaign_level); // a new game begins at turn 0
 }
 
 void read_frame_pictures() {
@@ -278,8 +279,9 @@ int32_t play_mission(bool resuming) {
     sound_set_volume_override(-1);
     sound_set_effects_volume(big_map_sound_volume);
     if (resuming) {
-        save_read_file("MISSION.CNT", &mission_record, sizeof mission_record);
-        save_read_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
+        // A file of the wrong length is refused whole rather than half read over the record.
+        save_read_exact("MISSION.CNT", &mission_record, sizeof mission_record);
+        save_read_exact("RET_DATA.CNT", &ret_data, sizeof ret_data);
         // Only state 2 is ever saved; another (say 7) would end the level whatever the result.
         ret_data.state = RET_PLAY_MISSION;
         mission_unit_count = 0;
