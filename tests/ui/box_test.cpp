@@ -278,7 +278,7 @@ TEST_F(Box, ClampedBoxDrawsNoLineBelowItsArea) {
         events().clear();
         calls() = 0;
         int touched = 0;
-        for (size_t i = size_t(PITCH) * AREA_H; i < buf.size(); ++i) touched += buf[i] != 33;
+        for (size_t i = size_t(PITCH) * area_h; i < buf.size(); ++i) touched += buf[i] != 33;
         EXPECT_EQ(touched, 0) << "mode " << mode << ", area " << area_h;
     }
 }
