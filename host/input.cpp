@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -23,6 +24,7 @@ struct InputState {
     int sdl_key_of[SDL_NUM_SCANCODES]; // host key sent for a physical key that is down, -1 none
     bool swallow_enter_up = false;     // the Enter of Alt+Enter
     int repeat_key = -1;               // the key the keyboard repeats: the last one pressed
+    bool sysrq = false;                // Print Screen went down with Alt held: it is the SysRq key
     uint64_t repeat_due_ns = 0;
     bool aim_pending = false; // a move not yet turned into mickeys
     bool aim_check = false;   // a move went to the game since the last delivery
@@ -40,9 +42,35 @@ void send_bytes(const uint8_t* b, int n) {
     for (int i = 0; i < n; ++i) host_kbd_send(b[i]);
 }
 
+enum { SCAN_SYSRQ = 0x54 };
+
+bool either_held(const char* left, const char* right) {
+    for (const char* name : {left, right}) {
+        int k = host_key_by_name(name, int(std::strlen(name)));
+        if (k >= 0 && st.held[size_t(k)]) return true;
+    }
+    return false;
+}
+
+bool alt_held() {
+    return either_held("LALT", "RALT");
+}
+
 void send_make(int key) {
+    const HostKey& k = *host_key_at(key);
+    // With Alt held the keyboard sends Print Screen as the SysRq key, the game's screenshot key.
+    if ((k.flags & HOST_KEY_PRINT) && st.sysrq) {
+        host_kbd_send(SCAN_SYSRQ);
+        return;
+    }
+    // With Ctrl held the Pause key is Break, whose bytes leave Ctrl held.
+    if ((k.flags & HOST_KEY_PAUSE) && either_held("LCTRL", "RCTRL")) {
+        const uint8_t brk[4] = {0xE0, 0x46, 0xE0, 0xC6};
+        send_bytes(brk, 4);
+        return;
+    }
     uint8_t b[6];
-    send_bytes(b, host_key_make_bytes(*host_key_at(key), b));
+    send_bytes(b, host_key_make_bytes(k, b));
 }
 
 void run_typematic(uint64_t now) {
@@ -219,6 +247,7 @@ void host_input_key(int key, bool down) {
     const HostKey* k = host_key_at(key);
     if (!k) return;
     if (down) {
+        if (k->flags & HOST_KEY_PRINT) st.sysrq = alt_held();
         send_make(key);
         st.held[size_t(key)] = true;
         if (k->flags & HOST_KEY_PAUSE) return; // Pause does not repeat
@@ -227,8 +256,13 @@ void host_input_key(int key, bool down) {
     } else {
         if (!st.held[size_t(key)]) return;
         st.held[size_t(key)] = false;
-        uint8_t b[6];
-        send_bytes(b, host_key_break_bytes(*k, b));
+        if ((k->flags & HOST_KEY_PRINT) && st.sysrq) {
+            st.sysrq = false;
+            host_kbd_send(SCAN_SYSRQ | 0x80);
+        } else {
+            uint8_t b[6];
+            send_bytes(b, host_key_break_bytes(*k, b));
+        }
         if (st.repeat_key == key) st.repeat_key = -1;
     }
 }

@@ -95,6 +95,36 @@ TEST_F(HostInput, HeldKeysRepeatAndGreyKeysCarryTheirPrefix) {
     EXPECT_EQ(key_is_down(0x45), 0);
 }
 
+TEST_F(HostInput, AltWithPrintScreenIsTheSysRqKey) {
+    start();
+    key_set_mode(0);
+    host_input_key(key("LALT"), true);
+    host_input_key(key("PRINTSCREEN"), true);
+    host_input_key(key("PRINTSCREEN"), false);
+    host_input_key(key("LALT"), false);
+    host_input_key(key("RALT"), true);
+    host_input_key(key("PRINTSCREEN"), true);
+    host_input_key(key("RALT"), false); // Alt let go first: the key still breaks as it was made
+    host_input_key(key("PRINTSCREEN"), false);
+    yield_ms(10);
+    const Bytes want = {0x38, 0x54, 0xD4, 0xB8, 0xE0, 0x38, 0x54, 0xE0, 0xB8, 0xD4};
+    EXPECT_EQ(delivered(), want);
+    EXPECT_EQ(key_was_pressed(0x54), 1) << "the screenshot key's latch";
+    EXPECT_EQ(key_is_down(0x54), 0);
+}
+
+TEST_F(HostInput, CtrlWithPauseIsBreakAndLeavesCtrlHeld) {
+    start();
+    key_set_mode(0);
+    host_input_key(key("RCTRL"), true);
+    host_input_key(key("PAUSE"), true);
+    host_input_key(key("PAUSE"), false);
+    yield_ms(10);
+    EXPECT_EQ(delivered(), (Bytes{0xE0, 0x1D, 0xE0, 0x46, 0xE0, 0xC6}));
+    EXPECT_EQ(key_is_down(0x5A), 1) << "right Ctrl is still held";
+    host_input_key(key("RCTRL"), false);
+}
+
 TEST_F(HostInput, OnlyTheLastKeyPressedRepeats) {
     start();
     key_set_mode(0);
