@@ -75,13 +75,14 @@ void apply_override(int h) {
 
 // Loads a SAMPLES entry into a slot and plays it on the handle: the handle's
 // voice ends before the slot is written. Returns false for a missing or empty
-// sample and for one over the slot, which is logged.
-bool play_into(int h, uint8_t* slot, uint32_t slot_size, const char* name, int32_t pan, int32_t volume) {
+// sample and for one over the slot, which the positional play logs.
+bool play_into(int h, uint8_t* slot, uint32_t slot_size, const char* name, int32_t pan, int32_t volume,
+               bool log_too_big) {
     if (h < 0 || !slot || !name || !name[0]) return false;
     int32_t size = sound_entry_size("SAMPLES", name);
     if (size <= 0) return false;
     if (uint32_t(size) > slot_size) {
-        log_errorf("Too big sample size - sample: %s", name);
+        if (log_too_big) log_errorf("Too big sample size - sample: %s", name);
         return false;
     }
     host_sample_end(h);
@@ -326,7 +327,8 @@ void sound_play(const char* name) {
     if (!digital_ready) return;
     int32_t i = next_effect_sample;
     if (i < 0 || i >= SOUND_EFFECT_HANDLES) i = next_effect_sample = 0;
-    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, -1, -1)) return;
+    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, -1, -1, false))
+        return;
     next_effect_sample = (i + 1) % SOUND_EFFECT_HANDLES;
 }
 
@@ -334,7 +336,7 @@ void sound_play_pan_volume(const char* name, int32_t pan, int32_t volume) {
     if (!digital_ready) return;
     int32_t i = next_effect_sample;
     if (i < 0 || i >= SOUND_EFFECT_HANDLES) i = next_effect_sample = 0;
-    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, pan, volume))
+    if (!play_into(effect_samples[i], sound_effect_slots[i], SOUND_EFFECT_SLOT_SIZE, name, pan, volume, true))
         return;
     next_effect_sample = (i + 1) % SOUND_EFFECT_HANDLES;
 }

@@ -295,8 +295,17 @@ void sound_update_environment(int32_t view_col, int32_t view_row) {
         if (sound_pan_volume_at(s.cell, listener, &pan, &volume)) sound_keep_loudest(s.index, pan, volume);
     }
     for (EnvLoopSlot& s : env_loop_slots) s.chosen = 0;
+    // The loops that play on are chosen first: a new one handled before them would take
+    // the handle of one that stays and restart it.
+    bool playing[LOUDEST_MAX] = {};
     for (int32_t i = 0; i < loudest_count; ++i)
-        sound_play_env_loop(loudest_sources[i].sample, loudest_sources[i].pan, loudest_sources[i].volume);
+        for (const EnvLoopSlot& s : env_loop_slots)
+            playing[i] = playing[i] || s.sample == loudest_sources[i].sample;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < loudest_count; ++i)
+            if (playing[i] == (pass == 0))
+                sound_play_env_loop(loudest_sources[i].sample, loudest_sources[i].pan,
+                                    loudest_sources[i].volume);
     sound_stop_unused_loops();
 }
 

@@ -159,6 +159,8 @@ static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const
     else
         picture_remap_rect(inner, g.inner_w, g.inner_h, pitch);
     for (int32_t i = 0; i < lines.count; ++i) {
+        // In a clamped box a line below its last row would be drawn unclipped past it.
+        if (16 + i * (fh + 1) >= g.h) break;
         uint8_t* at = dst + ptrdiff_t(16 + i * (fh + 1)) * pitch + 20;
         const char* s = lines.line[i];
         if (s[0] == '~')
@@ -166,7 +168,8 @@ static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const
         else
             text_draw(s, at, pitch, colour);
     }
-    if (question) {
+    // Buttons that do not fit in a clamped box are left out: their pixels would be unclipped.
+    if (question && g.button_y + BOX_BUTTON_H <= g.h) {
         const char* captions[2] = {text_yes(), text_no()};
         int32_t xs[2] = {g.yes_x, g.no_x};
         for (int32_t b = 0; b < 2; ++b) {

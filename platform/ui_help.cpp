@@ -158,6 +158,8 @@ void help_show_tooltip(int32_t x, int32_t y, char* text, uint8_t text_colour, ui
     picture_outline_rect(tip + bw + 1, bw - 2, bh - 2, text_colour, bw);
     picture_outline_rect(tip, bw, bh, SILHOUETTE_COLOUR, bw);
     for (int32_t i = 0; i < lines.count; ++i) {
+        // A line below a cut tooltip's last row would be drawn unclipped past it.
+        if (10 + i * (fh + 1) >= bh) break;
         uint8_t* at = tip + ptrdiff_t(10 + i * (fh + 1)) * bw + 14;
         const char* s = lines.line[i];
         if (s[0] == '~')

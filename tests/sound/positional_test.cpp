@@ -207,6 +207,40 @@ TEST_F(Positional, EnvironmentLoopsFollowTheView) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(env_loop_slots[i].sample, -1);
 }
 
+TEST_F(Positional, ANewLoopTakesTheHandleOfOneNoLongerHeard) {
+    for (int i = 0; i < 6; ++i) samples["ENV" + std::to_string(i)] = filled(2000, char(i + 1));
+    start_map();
+    for (int i = 0; i < 6; ++i) sound_load_env_sample(("ENV" + std::to_string(i)).c_str());
+    // The source of sample 5 comes first in the table; it is heard only later.
+    env_sound_source_count = 0;
+    env_sound_sources[env_sound_source_count++] = {uint16_t(L), 5, 0};
+    for (int i = 0; i < 5; ++i)
+        env_sound_sources[env_sound_source_count++] = {uint16_t(L + (i + 3) * MAP_W), uint16_t(i), 1};
+    sound_update_environment(0, 0);
+    render(300);
+    auto slot_of = [](int sample) {
+        for (int i = 0; i < 5; ++i)
+            if (env_loop_slots[i].sample == sample) return i;
+        return -1;
+    };
+    uint32_t pos[5];
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_GE(slot_of(k), 0);
+        pos[k] = host_sample_position(env_loop_samples[slot_of(k)]);
+        ASSERT_GT(pos[k], 0u);
+    }
+    // Sample 5 is heard and sample 3 no longer: 5 takes 3's handle, the other four play on.
+    int slot3 = slot_of(3);
+    env_sound_sources[0].flags = 1;
+    env_sound_sources[4].flags = 0;
+    sound_update_environment(0, 0);
+    EXPECT_EQ(slot_of(5), slot3);
+    for (int k : {0, 1, 2, 4}) {
+        ASSERT_GE(slot_of(k), 0) << k;
+        EXPECT_EQ(host_sample_position(env_loop_samples[slot_of(k)]), pos[k]) << "sample " << k << " restarted";
+    }
+}
+
 TEST_F(Positional, EnvironmentAreaLimit) {
     samples["E1"] = filled(100000, 1);
     samples["E2"] = filled(60001, 2);

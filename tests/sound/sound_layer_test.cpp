@@ -101,13 +101,15 @@ TEST_F(SoundLayer, FormatFromName) {
 TEST_F(SoundLayer, OversizedSampleIsRefusedBeforeReading) {
     samples["BIG"] = filled(50001, 1);
     samples["FIT"] = filled(50000, 2);
+    samples["HUGE"] = filled(60000, 1);
     start();
     sound_play_pan_volume("BIG", 64, 100);
     EXPECT_EQ(next_effect_sample, 0);
     EXPECT_EQ(sound_effect_slots[0][0], 0) << "nothing read into the slot";
     EXPECT_NE(error_log().find("Too big sample size - sample: BIG"), std::string::npos);
-    sound_play("BIG");
+    sound_play("HUGE");
     EXPECT_EQ(next_effect_sample, 0);
+    EXPECT_EQ(error_log().find("HUGE"), std::string::npos) << "only the positional play logs it";
     sound_play("FIT");
     EXPECT_EQ(next_effect_sample, 1);
     EXPECT_EQ(sound_effect_slots[0][49999], 2);

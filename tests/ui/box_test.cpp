@@ -261,6 +261,28 @@ TEST_F(Box, BufferFormRestoresItsBuffer) {
     EXPECT_GT(text_pixels, 0);
 }
 
+TEST_F(Box, ClampedBoxDrawsNoLineBelowItsArea) {
+    // Thirty lines in a low area: the box is cut to the area, and the lines
+    // and buttons that fall below it must not be drawn into the rows after the area.
+    enum { PITCH = 200, ROWS = 400 };
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += i ? "\nline" : "line";
+    // 300 rows hold the lines but only the top of the buttons.
+    const std::pair<int32_t, int32_t> cases[] = {{BOX_ESC_ONLY, 60}, {BOX_QUESTION, 60}, {BOX_QUESTION, 300}};
+    for (auto [mode, area_h] : cases) {
+        std::vector<uint8_t> buf(PITCH * ROWS, 33);
+        key_at(2, {27});
+        std::vector<char> t(text.begin(), text.end());
+        t.push_back(0);
+        ui_message_box_in_buffer(t.data(), buf.data(), 0, 0, PITCH, area_h, PITCH, mode, -1);
+        events().clear();
+        calls() = 0;
+        int touched = 0;
+        for (size_t i = size_t(PITCH) * area_h; i < buf.size(); ++i) touched += buf[i] != 33;
+        EXPECT_EQ(touched, 0) << "mode " << mode << ", area " << area_h;
+    }
+}
+
 std::string edit(const char* start, std::vector<uint8_t> keys, int32_t* result = nullptr,
                  int32_t max_chars = 30) {
     char text[128];

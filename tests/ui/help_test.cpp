@@ -1,4 +1,5 @@
 // Quick help and the pop-up texts.
+#include "platform/buffers.h"
 #include "platform/ui_help.h"
 #include "platform/ui_services.h"
 #include "tests/archive/archive_fixture.h"
@@ -161,6 +162,26 @@ TEST_F(Help, TooltipEndsOnMovementAndKeepsLeftClick) {
     help_tick(119, 77);
     EXPECT_EQ(left_click.latched, 1);
     EXPECT_EQ(right_click.latched, 0);
+}
+
+TEST_F(Help, TooltipCutToTheScratchAreaDrawsNoLineBelowIt) {
+    // A 16-row font and 21 lines under a 67-letter one: the tooltip (562 wide) is cut to
+    // 350 rows, the room the scratch area has for it twice, and line 20 starts at row 350.
+    static std::vector<uint8_t> tall = make_font(183, 16);
+    ASSERT_TRUE(font_init(tall.data(), uint32_t(tall.size())));
+    std::string text(67, 'W');
+    for (int i = 0; i < 20; ++i) text += "\nx";
+    std::vector<char> t(text.begin(), text.end());
+    t.push_back(0);
+    std::memset(scratch_buffer, 0xAB, SCRATCH_BUFFER_SIZE);
+    pointer_x = 20;
+    pointer_y = 470;
+    key_at(2, {'q'});
+    help_show_tooltip(20, 470, t.data(), 119, 77);
+    int touched = 0;
+    for (size_t i = size_t(2) * 562 * 350; i < SCRATCH_BUFFER_SIZE; ++i) touched += scratch_buffer[i] != 0xAB;
+    EXPECT_EQ(touched, 0);
+    load_test_font();
 }
 
 const char* big_map(int32_t line) {
