@@ -17,3 +17,8 @@ int battle_vary_amount(int a);
 // view fills this in; the rules call it only when it is set, so they run headless.
 extern void (*unitgfx_load_hook)(int slot, int mode);
 void unitgfx_load(int slot, int mode);
+
+// STAND-IN (unit losses): takes a destroyed unit off its cell and out of the battle.
+// The losses' bookkeeping (flags, budgets, statistics, sight, the army) comes with
+// the real one.
+void battle_remove_destroyed_unit(int slot);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "battle/map_file.h"
 #include "battle/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"

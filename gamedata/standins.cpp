@@ -14,8 +14,6 @@ uint32_t battle_tutorial_step;
 uint32_t battle_tutorial_pending;
 char battle_tutorial_file[TUTORIAL_FILE_SIZE];
 
-uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
-
 ScriptMediaHooks script_media_defaults() {
     return ScriptMediaHooks{nullptr,
                             nullptr,

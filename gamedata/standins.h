@@ -10,9 +10,6 @@ enum {
     BATTLE_STATS_COUNT = 7,
     REINFORCEMENT_POINTS = 4,
     TUTORIAL_FILE_SIZE = 13,
-    MAP_FLAG_OBJECT_COUNT = 36,
-    MAP_FLAG_TARGET = 34, // entry of the target marker
-    MAP_FLAG_START = 35,  // entry of the start marker
 };
 
 // STAND-IN (battle turn cycle, reinforcements, losses, tutorial steps in battle):
@@ -27,10 +24,6 @@ extern uint32_t battle_tutorial_active;
 extern uint32_t battle_tutorial_step;
 extern uint32_t battle_tutorial_pending;
 extern char battle_tutorial_file[TUTORIAL_FILE_SIZE];
-
-// STAND-IN (battle map loader): the flag, target and start marker object numbers
-// that the loader fills from the map's pictures.
-extern uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
 
 // The players and the music calls of the animation scripts, called through these
 // hooks so that tests can watch them. The music and volume hooks start as the

@@ -1,6 +1,8 @@
 // Run-length encoding of pictures for .BTN and .ICO entries.
 #include "datakit/tool/gfx_encode.h"
 
+#include <cstddef>
+
 std::vector<uint8_t> gfx_encode_runs(const uint8_t* px, int w, int h) {
     int top = -1, bottom = -1, left = w, right = -1;
     for (int y = 0; y < h; ++y)
@@ -42,6 +44,50 @@ std::vector<uint8_t> gfx_encode_runs(const uint8_t* px, int w, int h) {
             x = end;
         }
         out.push_back(0xFF);
+    }
+    return out;
+}
+
+std::vector<uint8_t> gfx_encode_masked_runs(const uint8_t* px, int w, int h, int y_offset) {
+    int left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[y * w + x]) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+            }
+    if (right < 0) left = right = 0;
+    std::vector<uint8_t> out = {uint8_t(h), uint8_t(h >> 8), uint8_t(left), uint8_t(right - left + 1)};
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(y_offset) >> (8 * i)));
+    auto pixel = [&](int y, int x) -> uint8_t { return x < w ? px[y * w + x] : 0; };
+    for (int y = 0; y < h; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if (px[y * w + x]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        size_t row = out.size();
+        out.insert(out.end(), 4, 0);
+        if (first < 0) continue; // an empty row: x skip 0 and no dwords
+        int dwords = (last - first) / 4 + 1;
+        int opaque = 0;
+        while (opaque < dwords) {
+            bool solid = true;
+            for (int i = 0; i < 4; ++i) solid = solid && pixel(y, first + 4 * opaque + i) != 0;
+            if (!solid) break;
+            ++opaque;
+        }
+        for (int d = 0; d < opaque; ++d)
+            for (int i = 0; i < 4; ++i) out.push_back(pixel(y, first + 4 * d + i));
+        for (int d = opaque; d < dwords; ++d) {
+            for (int i = 0; i < 4; ++i) out.push_back(pixel(y, first + 4 * d + i));
+            for (int i = 0; i < 4; ++i) out.push_back(pixel(y, first + 4 * d + i) ? 0 : 0xFF);
+        }
+        out[row] = uint8_t(first);
+        out[row + 1] = uint8_t(first >> 8);
+        out[row + 2] = uint8_t(opaque);
+        out[row + 3] = uint8_t(dwords - opaque);
     }
     return out;
 }

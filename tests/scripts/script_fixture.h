@@ -3,6 +3,7 @@
 // campaign tables. Unit types are set in memory.
 #pragma once
 #include "ai/records.h"
+#include "battle/map_file.h"
 #include "battle/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
