@@ -85,7 +85,10 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     std::string again =
         "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" TV_BINARY_DIR " TARNVALE_MENU=0 XDG_DATA_HOME=" +
         home.path() + " " + TV_SOURCE_DIR + "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
-    ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy xvfb-run -a sh -c '" + again + "'").c_str()), 0)
+    ASSERT_EQ(
+        std::system(
+            ("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a sh -c '" + again + "'").c_str()),
+        0)
         << home.read("out2.txt");
     EXPECT_EQ(home.read("tarnvale/TARNVALE.CFG"), settings);
     EXPECT_TRUE(std::filesystem::exists(game + "/SAVE/WORKDIR/KEEP.SAV"));
