@@ -1,7 +1,7 @@
 #include "battle/map_demolish.h"
 
-#include "battle/map_file.h"
-#include "battle/records.h"
+#include "battle/state/map_file.h"
+#include "battle/state/records.h"
 #include "battle/standins.h"
 
 namespace {

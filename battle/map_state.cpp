@@ -1,13 +1,15 @@
 #include "battle/map_state.h"
 
 #include "battle/grid.h"
-#include "battle/map_file.h"
-#include "battle/records.h"
-#include "battle/standins.h"
+#include "battle/state/map_file.h"
+#include "battle/state/records.h"
+#include "battle/state/stats_ranks.h"
+#include "battle/state/view_entries.h"
 #include "battle/stats.h"
-#include "gamedata/level.h"
-#include "gamedata/mission.h"
-#include "gamedata/saves.h"
+#include "battle/units.h"
+#include "gamedata/saves/saves.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
 #include "gamedata/state_names.h"
 #include "platform/log.h"
 #include "platform/rng.h"
@@ -40,9 +42,11 @@ enum {
 
 // The largest state files: every cell, 50 units with their longest names, 40 events.
 constexpr uint32_t MAP_STATE_CAPACITY = uint32_t{MAP_CELL_CAPACITY} * MAP_STATE_RECORD_SIZE;
-constexpr uint32_t MISSION_STATE_CAPACITY = 4 + uint32_t{SAVED_MISSION_UNITS_MAX} * (uint32_t{MIS_UNIT_FIXED} + SAVED_UNIT_NAME_SIZE) +
-                                            2 * uint32_t{MAP_CELL_CAPACITY} + 2 + sizeof(BattleEvent) * BATTLE_EVENT_MAX;
-uint8_t state_buffer[MAP_STATE_CAPACITY > MISSION_STATE_CAPACITY ? MAP_STATE_CAPACITY : MISSION_STATE_CAPACITY];
+constexpr uint32_t MISSION_STATE_CAPACITY =
+    4 + uint32_t{SAVED_MISSION_UNITS_MAX} * (uint32_t{MIS_UNIT_FIXED} + SAVED_UNIT_NAME_SIZE) +
+    2 * uint32_t{MAP_CELL_CAPACITY} + 2 + sizeof(BattleEvent) * BATTLE_EVENT_MAX;
+uint8_t
+    state_buffer[MAP_STATE_CAPACITY > MISSION_STATE_CAPACITY ? MAP_STATE_CAPACITY : MISSION_STATE_CAPACITY];
 
 int32_t cells_of(int32_t width, int32_t height) {
     int64_t n = int64_t{width} * height;
@@ -268,7 +272,7 @@ void substitute_removed_units(SlotList& removed) {
         }
         fill_from_saved(slot, saved);
         set_occupant(slot, battle_units[slot].cell, uint8_t(slot + 1));
-        unitgfx_load(slot, 0);
+        battle_view.unitgfx_load(slot, 0);
         stats_update_unit(slot);
     }
     removed = left;
@@ -331,7 +335,8 @@ void place_new_units(SlotList& created) {
     for (int entry = 0; created.count > 0; entry = (entry + 1) % m) {
         int g = std::min(GROUP_SIZE_BASE + int(rng_below(GROUP_SIZE_SPREAD)), created.count);
         int group[BATTLE_SIDE_SPLIT];
-        for (int picked = 0; picked < g; ++picked) group[picked] = created.take(int(rng_below(uint32_t(created.count))));
+        for (int picked = 0; picked < g; ++picked)
+            group[picked] = created.take(int(rng_below(uint32_t(created.count))));
         map_place_unit_near(entries[entry], group, g);
     }
 }
@@ -360,7 +365,9 @@ int find_ring_cell(int cell, int slot) {
     for (int r = 1; r <= PLACE_RING_MAX; ++r) {
         struct Run {
             int dcol, length, facing;
-        } runs[] = {{-r, 2 * r + 1, FACING_NE}, {-r, 2 * r + 1, FACING_SE}, {r, 2 * r, FACING_SW},
+        } runs[] = {{-r, 2 * r + 1, FACING_NE},
+                    {-r, 2 * r + 1, FACING_SE},
+                    {r, 2 * r, FACING_SW},
                     {r, 2 * r - 1, FACING_NW}};
         for (const Run& run : runs) {
             Position p{centre.col + run.dcol, centre.row};
@@ -479,7 +486,8 @@ void map_prepare_new_mission(int territory, const uint16_t* types, int count) {
     int32_t width = -1, height = -1;
     map_read_size(map_file, &width, &height);
     if (width < 0) {
-        log_errorf("Occupied territory %d: map %s cannot be read; no mission state written", territory, map_file);
+        log_errorf("Occupied territory %d: map %s cannot be read; no mission state written", territory,
+                   map_file);
         return;
     }
     map_width = width;
@@ -516,7 +524,7 @@ void map_place_unit_near(int cell, const int* slots, int count) {
         u.col = uint16_t(c % map_width);
         u.row = uint16_t(c / map_width);
         set_occupant(slot, c, uint8_t(slot + 1));
-        unitgfx_load(slot, 0);
+        battle_view.unitgfx_load(slot, 0);
         if (!leader_given && is_leader_type(u.type)) {
             u.behaviour = BEHAVIOUR_PATROL;
             leader_given = true;

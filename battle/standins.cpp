@@ -1,7 +1,7 @@
 // Definitions of the stand-ins declared in standins.h.
 #include "battle/standins.h"
 
-#include "battle/records.h"
+#include "battle/state/records.h"
 
 #include "platform/rng.h"
 
@@ -11,17 +11,10 @@ int battle_vary_amount(int a) {
     return b + static_cast<int>(rng_below(band > 0 ? static_cast<uint32_t>(band) : 0));
 }
 
-void (*unitgfx_load_hook)(int slot, int mode) = nullptr;
-
-void unitgfx_load(int slot, int mode) {
-    if (unitgfx_load_hook) unitgfx_load_hook(slot, mode);
-}
-
 void battle_remove_destroyed_unit(int slot) {
     if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
     BattleUnit& u = battle_units[slot];
-    int32_t cells = map_width * map_height;
-    if (u.cell < cells) {
+    if (u.cell < map_width * map_height) {
         MapCell& c = map_cells[u.cell];
         uint8_t& occupant = (u.class_bits & CLASS_FLYING) ? c.air_unit : c.ground_unit;
         if (occupant == slot + 1) occupant = 0;

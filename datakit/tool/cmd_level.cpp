@@ -3,11 +3,13 @@
 // "level check DIR LEVEL_nn.DEF [--ssd FILE]": the names a level file uses exist in
 // the content folder DIR (fs/COMMON and fs/TEXTS): its missions' sections and
 // files, their texts and music, event texts, follow-up missions, tutorial files;
-// the .SSD names only territories of the level. Battle maps are not checked.
+// the .SSD names only territories of the level. With --cd, the built CD tree's
+// battle maps are loaded for every mission and checked (level_maps.h).
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
-#include "gamedata/defparse.h"
-#include "gamedata/script_keywords.h"
+#include "datakit/tool/level_maps.h"
+#include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/script_keywords.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,7 @@ int level_ssd(const TvkitArgs& args) {
 
 struct Checker {
     kit::fs::path common, texts;
+    std::vector<LevelMission> battles;
     std::set<std::string> music;
     std::vector<std::string> problems;
 
@@ -120,6 +123,7 @@ struct Checker {
                  std::set<std::string>& seen) {
         if (name.empty() || name[0] == 'R' || strcasecmp(name.c_str(), "none") == 0) return;
         if (!seen.insert(upper(name)).second) return;
+        battles.push_back({name, ""});
         const char* p = def_find_section("Mission", name.c_str(), level_text.c_str());
         if (!p) {
             problems.push_back(where + ": no Mission(" + name + ") section");
@@ -139,8 +143,18 @@ struct Checker {
 };
 
 int level_check(const TvkitArgs& args) {
-    if (args.size() != 2 && args.size() != 4) {
-        std::fprintf(stderr, "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE]\n");
+    std::string ssd_file, cd_dir;
+    bool usage = args.size() < 2 || args.size() % 2;
+    for (size_t i = 2; !usage && i + 1 < args.size(); i += 2) {
+        if (args[i] == "--ssd")
+            ssd_file = args[i + 1];
+        else if (args[i] == "--cd")
+            cd_dir = args[i + 1];
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE] [--cd DIR]\n");
         return 2;
     }
     try {
@@ -163,6 +177,9 @@ int level_check(const TvkitArgs& args) {
             def_int_arg(1, &t, line);
             if (kw == SCRIPT_TERRITORY) {
                 territories.insert(t);
+                // A random mission plays on its territory's map; every territory's map is checked.
+                std::string mission = Checker::arg(2, line);
+                c.battles.push_back({mission[0] == 'R' ? mission : "", Checker::arg(3, line)});
                 c.mission(level, Checker::arg(2, line), "Territory(" + std::to_string(t) + ")", seen);
                 c.song(Checker::arg(4, line), "Territory(" + std::to_string(t) + ")");
             } else if (kw == SCRIPT_LEVEL_MUSIC) {
@@ -185,20 +202,25 @@ int level_check(const TvkitArgs& args) {
             for (const char* s = tutorial.c_str(); (s = def_next_section("Mission", s, line, nullptr));)
                 c.mission(tutorial, line, "TUTORIAL.DEF", seen);
         }
-        if (args.size() == 4) {
-            std::string ssd = kit::read_file(args[3]);
-            if (ssd.size() != 128) c.problems.push_back(args[3] + ": not 128 bytes");
+        if (!ssd_file.empty()) {
+            std::string ssd = kit::read_file(ssd_file);
+            if (ssd.size() != 128) c.problems.push_back(ssd_file + ": not 128 bytes");
             for (int t = 0; t < 32 && ssd.size() == 128; ++t) {
                 int32_t m;
                 std::memcpy(&m, ssd.data() + 4 * t, 4);
                 if (m && !territories.count(t))
-                    c.problems.push_back(args[3] + ": territory " + std::to_string(t) +
+                    c.problems.push_back(ssd_file + ": territory " + std::to_string(t) +
                                          " has neighbours but no Territory line");
                 for (int b = 0; b < 32; ++b)
                     if (((m >> b) & 1) && !territories.count(b))
-                        c.problems.push_back(args[3] + ": neighbour " + std::to_string(b) +
+                        c.problems.push_back(ssd_file + ": neighbour " + std::to_string(b) +
                                              " has no Territory line");
             }
+        }
+        if (!cd_dir.empty()) {
+            int level_number = 0;
+            std::sscanf(args[1].c_str(), "LEVEL_%d", &level_number);
+            level_check_maps(cd_dir, level_number, c.battles, c.problems);
         }
         for (const std::string& s : c.problems) std::fprintf(stderr, "tvkit level check: %s\n", s.c_str());
         return c.problems.empty() ? 0 : 1;
@@ -211,4 +233,4 @@ int level_check(const TvkitArgs& args) {
 } // namespace
 
 TVKIT_COMMAND("level ssd", "IN.txt OUT.SSD", level_ssd);
-TVKIT_COMMAND("level check", "DIR LEVEL_nn.DEF [--ssd FILE]", level_check);
+TVKIT_COMMAND("level check", "DIR LEVEL_nn.DEF [--ssd FILE] [--cd DIR]", level_check);

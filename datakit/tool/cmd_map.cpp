@@ -7,6 +7,7 @@
 #include "datakit/tool/kit.h"
 #include "datakit/tool/map_loader_env.h"
 #include "datakit/tool/map_source.h"
+#include "battle/map_load.h"
 #include "gamedata/loaders.h"
 
 #include <cstdio>
@@ -32,7 +33,8 @@ std::string catalogue_for(const std::string& source_path, const std::string& tex
     throw kit::Error(source_path + ": no terrain-set line");
 }
 
-mapsrc::MapLayers layers_of(const std::string& path, const std::string& given_catalogue, terrain::Catalogue* out) {
+mapsrc::MapLayers layers_of(const std::string& path, const std::string& given_catalogue,
+                            terrain::Catalogue* out) {
     std::string text = kit::read_file(path);
     *out = terrain::read_catalogue(catalogue_for(path, text, given_catalogue));
     return mapsrc::read_source(text, path, *out);
@@ -61,7 +63,8 @@ int map_layers(const TvkitArgs& args) {
     }
     try {
         terrain::Catalogue cat;
-        std::fputs(mapsrc::print_layers(layers_of(args[0], option(args, "--catalogue", 1), &cat)).c_str(), stdout);
+        std::fputs(mapsrc::print_layers(layers_of(args[0], option(args, "--catalogue", 1), &cat)).c_str(),
+                   stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tvkit map layers: %s\n", e.what());
         return 1;
@@ -85,8 +88,9 @@ int map_dump(const TvkitArgs& args) {
         special_object_count = SPECIAL_OBJECT_MAX; // the layers do not depend on the kinds' values
         view_geometry = view_geometry_for_screen(1024, 768);
         int r = map_load("DUMP.DTA", "");
-        if (r != MAP_LOAD_OK) throw kit::Error(args[0] + ": the loader answers " + std::to_string(r) + " " +
-                                               map_load_error_text(r));
+        if (r != MAP_LOAD_OK)
+            throw kit::Error(args[0] + ": the loader answers " + std::to_string(r) + " " +
+                             map_load_error_text(r));
         std::fputs(mapsrc::print_layers(mapenv::loaded_layers(bytes)).c_str(), stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tvkit map dump: %s\n", e.what());

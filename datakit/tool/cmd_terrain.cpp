@@ -23,7 +23,8 @@ using terrain::LEVEL_ROWS;
 struct Canvas {
     int w, h, top;
     Bytes px;
-    Canvas(int width, int rows, int first_row) : w(width), h(rows), top(first_row), px(size_t(width * rows), 0) {}
+    Canvas(int width, int rows, int first_row)
+        : w(width), h(rows), top(first_row), px(size_t(width * rows), 0) {}
     void set(int x, int y, int colour) { // y from the anchor row
         int r = y - top;
         if (x >= 0 && x < w && r >= 0 && r < h) px[size_t(r * w + x)] = uint8_t(colour);
@@ -123,7 +124,8 @@ Canvas bridge_canvas(const terrain::Catalogue& cat, const terrain::Bridge& b, ch
         if (std::fabs(across) > 0.32) return cat.water_colour;
         if (std::fabs(across) > 0.26) return shade(b.colour, -3); // the railings
         if (!destroyed) return b.colour;
-        return hash(uint32_t((du + 1) * 40), uint32_t((dv + 1) * 40)) % 5 == 0 ? shade(b.colour, -2) : cat.water_colour;
+        return hash(uint32_t((du + 1) * 40), uint32_t((dv + 1) * 40)) % 5 == 0 ? shade(b.colour, -2)
+                                                                               : cat.water_colour;
     });
 }
 
@@ -192,7 +194,8 @@ Canvas wall_canvas(char orientation, int height, int colour, bool broken) {
             int x = int(a.x + (b.x - a.x) * t), y = int(a.y + (b.y - a.y) * t);
             int top = broken && (x / 6) % 2 ? h / 2 : h;
             for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = 0; dy < top; ++dy) c.set(x + dx, y - dy, dy == top - 1 ? shade(colour, 4) : colour);
+                for (int dy = 0; dy < top; ++dy)
+                    c.set(x + dx, y - dy, dy == top - 1 ? shade(colour, 4) : colour);
         }
     }
     return c;
@@ -296,7 +299,8 @@ Bytes selection_arrow(int frames, int colour) {
         Canvas c(w, h, 0);
         int bob = int(std::lround(3 + 3 * std::sin(f * 6.283 / frames)));
         fill_box(c, 9, bob, 15, bob + 12, colour);
-        for (int y = 0; y < 10; ++y) fill_box(c, 2 + y, bob + 12 + y, 22 - y, bob + 13 + y, shade(colour, y < 2 ? 2 : 0));
+        for (int y = 0; y < 10; ++y)
+            fill_box(c, 2 + y, bob + 12 + y, 22 - y, bob + 13 + y, shade(colour, y < 2 ? 2 : 0));
         pixels.push_back(c.px);
     }
     return picture_animation(pixels, w, h);
@@ -311,27 +315,33 @@ std::map<std::string, std::string> terrain_entries(const terrain::Catalogue& cat
     std::map<std::string, std::string> out;
     auto add = [&](const std::string& name, const Bytes& b) { out[name] = str(b); };
     for (const terrain::Terrain& t : cat.terrains)
-        for (int s = 1; s <= terrain::SHAPES; ++s) add(terrain::tile_name(t, s) + ".DTA", tile_canvas(s, t.colour).masked());
+        for (int s = 1; s <= terrain::SHAPES; ++s)
+            add(terrain::tile_name(t, s) + ".DTA", tile_canvas(s, t.colour).masked());
     for (const terrain::Bridge& b : cat.bridges)
         for (char along : {'U', 'V'})
             for (bool destroyed : {false, true})
-                add(terrain::bridge_tile_name(b.kind, along, destroyed) + ".DTA", bridge_canvas(cat, b, along, destroyed).masked());
+                add(terrain::bridge_tile_name(b.kind, along, destroyed) + ".DTA",
+                    bridge_canvas(cat, b, along, destroyed).masked());
     for (const terrain::Object& o : cat.objects)
         add(o.name + ".DTA", shaped_object(o.shape, o.width, o.height, o.colour).masked());
     for (const terrain::Special& s : cat.specials) {
-        add(terrain::special_name(s.look, s.kind, false) + ".DTA", shaped_object("house", s.width, s.height, s.colour).masked());
-        add(terrain::special_name(s.look, s.kind, true) + ".DTA", shaped_object("patch", s.width, 10, shade(s.colour, -10)).masked());
+        add(terrain::special_name(s.look, s.kind, false) + ".DTA",
+            shaped_object("house", s.width, s.height, s.colour).masked());
+        add(terrain::special_name(s.look, s.kind, true) + ".DTA",
+            shaped_object("patch", s.width, 10, shade(s.colour, -10)).masked());
     }
     for (const terrain::Wall& w : cat.walls)
         for (char o = 'A'; o <= 'F'; ++o)
             for (bool broken : {false, true})
-                add(terrain::wall_name(o, w.kind, broken) + ".DTA", wall_canvas(o, w.height, w.colour, broken).masked());
+                add(terrain::wall_name(o, w.kind, broken) + ".DTA",
+                    wall_canvas(o, w.height, w.colour, broken).masked());
     add("START.DTA", marker_canvas(cat.start_colour, false).masked());
     add("CIEL.DTA", marker_canvas(cat.target_colour, true).masked());
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < 34; ++i) {
             int shape = i < 10 ? 1 : 2 + (i - 10) / 2, frame = i < 10 ? i : (i - 10) % 2;
-            add(terrain::flag_name(i, side ? 'L' : 'K') + ".DTA", flag_canvas(shape, frame, cat.flag_colours[side]).masked());
+            add(terrain::flag_name(i, side ? 'L' : 'K') + ".DTA",
+                flag_canvas(shape, frame, cat.flag_colours[side]).masked());
         }
     for (const terrain::Animation& a : cat.cell_anims) add(a.name + ".ANM", cell_animation(a));
     for (const terrain::Animation& a : cat.free_anims) add(a.name + ".PNM", free_animation(a));

@@ -156,8 +156,13 @@ mapsrc::MapLayers loaded_layers(const std::string& file_bytes) {
         int k = 1;
         while (k < map_slot_picture_count && map_slot_pictures[k] != a.picture) ++k;
         int dy = (a.offset >= 0 ? a.offset + pitch / 2 : a.offset - pitch / 2) / pitch;
-        mapsrc::Placement p{k - 1 < int(names.slots.size()) ? names.slots[size_t(k - 1)] : "?", a.cell, a.frame,
-                            a.frame_count, a.delay, dy, a.offset - dy * pitch};
+        mapsrc::Placement p{k - 1 < int(names.slots.size()) ? names.slots[size_t(k - 1)] : "?",
+                            a.cell,
+                            a.frame,
+                            a.frame_count,
+                            a.delay,
+                            dy,
+                            a.offset - dy * pitch};
         m.free_anims.push_back(p);
     }
     for (int32_t i = 0; i < map_group_entry_cell_count; ++i) m.entry.push_back(map_group_entry_cells[i]);
@@ -167,7 +172,8 @@ mapsrc::MapLayers loaded_layers(const std::string& file_bytes) {
     }
     for (int32_t i = 0; i < ambience_source_count; ++i)
         m.ambience.push_back({map_sound_names[ambience_sources[i].index], ambience_sources[i].cell});
-    for (int32_t i = 0; i < map_reinforcement_cell_count; ++i) m.reinforcement.push_back(map_reinforcement_cells[i]);
+    for (int32_t i = 0; i < map_reinforcement_cell_count; ++i)
+        m.reinforcement.push_back(map_reinforcement_cells[i]);
     return m;
 }
 

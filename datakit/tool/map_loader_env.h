@@ -1,7 +1,7 @@
 // The game's map loader run inside tvkit: a headless host over a temporary game
 // directory, with the archives the loader reads.
 #pragma once
-#include "battle/map_file.h"
+#include "battle/state/map_file.h"
 #include "datakit/tool/map_source.h"
 
 #include <map>

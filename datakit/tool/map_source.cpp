@@ -1,6 +1,6 @@
 #include "datakit/tool/map_source.h"
 
-#include "battle/map_file.h"
+#include "battle/state/map_file.h"
 #include "datakit/tool/kit.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ struct Parser {
     std::string where;
     int line = 0;
     MapLayers m;
-    std::vector<int> wall_kind;  // per cell, -1 none
+    std::vector<int> wall_kind; // per cell, -1 none
     std::vector<char> wall_orientation;
     std::vector<bool> wall_broken;
 
@@ -76,7 +76,8 @@ struct Parser {
         int col, row;
         char comma, extra;
         std::istringstream in(word);
-        if (!(in >> col >> comma >> row) || comma != ',' || (in >> extra)) error("\"" + word + "\" is no COL,ROW");
+        if (!(in >> col >> comma >> row) || comma != ',' || (in >> extra))
+            error("\"" + word + "\" is no COL,ROW");
         if (col < 0 || col >= m.width || row < 0 || row >= m.height)
             error("cell " + word + " lies outside the " + std::to_string(m.width) + " x " +
                   std::to_string(m.height) + " map");
@@ -103,9 +104,12 @@ struct Parser {
                 auto off = [&](Square q) {
                     return std::abs(long(q.u - a.u) * (b.v - a.v) - long(q.v - a.v) * (b.u - a.u));
                 };
-                if (p.u == b.u) p = step_v;
-                else if (p.v == b.v) p = step_u;
-                else p = off(step_u) <= off(step_v) ? step_u : step_v;
+                if (p.u == b.u)
+                    p = step_v;
+                else if (p.v == b.v)
+                    p = step_u;
+                else
+                    p = off(step_u) <= off(step_v) ? step_u : step_v;
                 int col, row;
                 from_square(p, &col, &row);
                 if (col < 0 || col >= m.width || row < 0 || row >= m.height) error("a line leaves the map");
@@ -118,7 +122,8 @@ struct Parser {
     char terrain_letter(std::istringstream& in) {
         std::string letter;
         in >> letter;
-        if (letter.size() != 1 || !cat.terrain(letter[0])) error("\"" + letter + "\" is no terrain of " + cat.archive);
+        if (letter.size() != 1 || !cat.terrain(letter[0]))
+            error("\"" + letter + "\" is no terrain of " + cat.archive);
         return letter[0];
     }
 
@@ -136,7 +141,8 @@ struct Parser {
             ++line;
             if (!std::getline(file, row)) error("the corners end early");
             while (!row.empty() && (row.back() == '\r' || row.back() == ' ')) row.pop_back();
-            if (int(row.size()) != m.width + 1) error("a corner row holds " + std::to_string(m.width + 1) + " digits");
+            if (int(row.size()) != m.width + 1)
+                error("a corner row holds " + std::to_string(m.width + 1) + " digits");
             for (int k = 0; k <= m.width; ++k) {
                 char c = row[size_t(k)];
                 bool orphan = (r == 0 && k == 0) || (r == m.height + 1 && k == m.width);
@@ -157,15 +163,18 @@ struct Parser {
         std::string kind;
         in >> kind;
         if (kind == "rect") {
-            int c0 = integer(in, "column"), r0 = integer(in, "row"), c1 = integer(in, "column"), r1 = integer(in, "row");
+            int c0 = integer(in, "column"), r0 = integer(in, "row"), c1 = integer(in, "column"),
+                r1 = integer(in, "row");
             for (int r = std::max(r0, 0); r <= std::min(r1, m.height - 1); ++r)
-                for (int c = std::max(c0, 0); c <= std::min(c1, m.width - 1); ++c) m.terrain[size_t(r * m.width + c)] = t;
+                for (int c = std::max(c0, 0); c <= std::min(c1, m.width - 1); ++c)
+                    m.terrain[size_t(r * m.width + c)] = t;
         } else if (kind == "disc") {
             int col = integer(in, "column"), row = integer(in, "row"), radius = integer(in, "radius");
             Square centre = to_square(col, row);
             for (int i = 0; i < cells(); ++i) {
                 Square q = to_square(i % m.width, i / m.width);
-                if (std::max(std::abs(q.u - centre.u), std::abs(q.v - centre.v)) <= radius) m.terrain[size_t(i)] = t;
+                if (std::max(std::abs(q.u - centre.u), std::abs(q.v - centre.v)) <= radius)
+                    m.terrain[size_t(i)] = t;
             }
         } else {
             error("an area is a rect or a disc");
@@ -175,7 +184,8 @@ struct Parser {
     // Walls: each piece joins the edges toward its neighbours on the line.
     void wall(std::istringstream& in) {
         int kind = integer(in, "wall kind");
-        if (!cat.wall(kind)) error("wall kind " + std::to_string(kind) + " has no pictures in " + cat.archive);
+        if (!cat.wall(kind))
+            error("wall kind " + std::to_string(kind) + " has no pictures in " + cat.archive);
         std::vector<int> points = cells_of(in);
         std::vector<int> path = line_of(points);
         bool closed = path.size() > 2 && path.front() == path.back();
@@ -205,9 +215,7 @@ struct Parser {
         if (q.v == p.v - 1 && q.u == p.u) return 'V';
         return 0;
     }
-    static char opposite(char e) {
-        return e == 'u' ? 'U' : e == 'U' ? 'u' : e == 'v' ? 'V' : 'v';
-    }
+    static char opposite(char e) { return e == 'u' ? 'U' : e == 'U' ? 'u' : e == 'v' ? 'V' : 'v'; }
     static char orientation(char a, char b) {
         auto has = [&](char e) { return a == e || b == e; };
         bool ne = has('u'), sw = has('U'), se = has('v'), nw = has('V');
@@ -222,7 +230,8 @@ struct Parser {
 
     void bridge(std::istringstream& in) {
         int kind = integer(in, "bridge kind");
-        if (!cat.bridge(kind)) error("bridge kind " + std::to_string(kind) + " has no pictures in " + cat.archive);
+        if (!cat.bridge(kind))
+            error("bridge kind " + std::to_string(kind) + " has no pictures in " + cat.archive);
         std::vector<int> points = cells_of(in);
         if (points.size() != 2) error("a bridge runs between two cells");
         Square a = to_square(points[0] % m.width, points[0] / m.width);
@@ -246,7 +255,8 @@ struct Parser {
         std::string kind;
         in >> kind;
         if (kind != "rect") error("scatter takes a rect");
-        int c0 = integer(in, "column"), r0 = integer(in, "row"), c1 = integer(in, "column"), r1 = integer(in, "row");
+        int c0 = integer(in, "column"), r0 = integer(in, "row"), c1 = integer(in, "column"),
+            r1 = integer(in, "row");
         uint32_t state = uint32_t(seed) * 2654435761u + 1;
         for (int r = std::max(r0, 0); r <= std::min(r1, m.height - 1); ++r)
             for (int c = std::max(c0, 0); c <= std::min(c1, m.width - 1); ++c) {
@@ -333,8 +343,10 @@ struct Parser {
             std::string look;
             in >> look;
             int kind = integer(in, "special object kind");
-            if (look.size() != 1 || !cat.special(look[0], kind)) error("no special object " + look + " " + std::to_string(kind));
-            for (int cell : cells_of(in)) put_object(cell, CLASS_SPECIAL, terrain::special_name(look[0], kind, false));
+            if (look.size() != 1 || !cat.special(look[0], kind))
+                error("no special object " + look + " " + std::to_string(kind));
+            for (int cell : cells_of(in))
+                put_object(cell, CLASS_SPECIAL, terrain::special_name(look[0], kind, false));
         } else if (key == "bridge") {
             bridge(in);
         } else if (key == "anim") {
@@ -360,11 +372,13 @@ struct Parser {
 
     bool playable(int cell) const {
         int col = cell % m.width, row = cell / m.width;
-        return col >= PLAYABLE_FIRST_COL && col <= m.width - PLAYABLE_RIGHT_MARGIN && row >= PLAYABLE_FIRST_ROW &&
-               row <= m.height - PLAYABLE_BOTTOM_MARGIN;
+        return col >= PLAYABLE_FIRST_COL && col <= m.width - PLAYABLE_RIGHT_MARGIN &&
+               row >= PLAYABLE_FIRST_ROW && row <= m.height - PLAYABLE_BOTTOM_MARGIN;
     }
 
-    std::string at(int cell) const { return std::to_string(cell % m.width) + "," + std::to_string(cell / m.width); }
+    std::string at(int cell) const {
+        return std::to_string(cell % m.width) + "," + std::to_string(cell / m.width);
+    }
 
     void check() {
         line = 0;
@@ -373,7 +387,8 @@ struct Parser {
             CellGround g = cell_ground(m, i);
             if (!g.shape) throw kit::Error(where + ": cell " + at(i) + ": its corners fit no shape");
             if (g.level < 0 || g.level > terrain::LEVEL_MAX)
-                throw kit::Error(where + ": cell " + at(i) + ": level " + std::to_string(g.level) + " is above 4");
+                throw kit::Error(where + ": cell " + at(i) + ": level " + std::to_string(g.level) +
+                                 " is above 4");
             const CellObject& o = m.objects[size_t(i)];
             if ((!o.picture.empty() || o.object_class == CLASS_BRIDGE) && g.shape != 1)
                 throw kit::Error(where + ": cell " + at(i) + ": objects and bridges stand on flat cells");
@@ -389,9 +404,11 @@ struct Parser {
         limit(m.ambience.size(), SOUND_SOURCES_MAX_IN_FILE, "ambience sound sources");
         for (const std::vector<int>* list : {&m.entry, &m.start, &m.reinforcement})
             for (int cell : *list)
-                if (!playable(cell)) throw kit::Error(where + ": cell " + at(cell) + " lies outside the playable area");
+                if (!playable(cell))
+                    throw kit::Error(where + ": cell " + at(cell) + " lies outside the playable area");
         for (int cell : m.start)
-            if (m.objects[size_t(cell)].object_class) throw kit::Error(where + ": start square " + at(cell) + " holds an object");
+            if (m.objects[size_t(cell)].object_class)
+                throw kit::Error(where + ": start square " + at(cell) + " holds an object");
         std::sort(m.start.begin(), m.start.end());
         m.start.erase(std::unique(m.start.begin(), m.start.end()), m.start.end());
     }
@@ -467,8 +484,9 @@ std::string encode_map(const MapLayers& m, const terrain::Catalogue& cat) {
     for (int i = 0; i < cells; ++i) {
         CellGround g = cell_ground(m, i);
         levels[size_t(i)] = unsigned(g.level);
-        tiles[size_t(i)] = m.bridge_tiles[size_t(i)].empty() ? terrain::tile_name(*cat.terrain(m.terrain[size_t(i)]), g.shape)
-                                                            : m.bridge_tiles[size_t(i)];
+        tiles[size_t(i)] = m.bridge_tiles[size_t(i)].empty()
+                               ? terrain::tile_name(*cat.terrain(m.terrain[size_t(i)]), g.shape)
+                               : m.bridge_tiles[size_t(i)];
         tile_set.insert(tiles[size_t(i)]);
         if (!m.objects[size_t(i)].picture.empty()) object_set.insert(m.objects[size_t(i)].picture);
     }
@@ -555,7 +573,8 @@ std::string print_layers(const MapLayers& m) {
         o << "\n";
     }
     o << "end\nterrain\n";
-    for (int r = 0; r < m.height; ++r) o << std::string(m.terrain.begin() + r * m.width, m.terrain.begin() + (r + 1) * m.width) << "\n";
+    for (int r = 0; r < m.height; ++r)
+        o << std::string(m.terrain.begin() + r * m.width, m.terrain.begin() + (r + 1) * m.width) << "\n";
     o << "end\nobjects\n";
     for (int i = 0; i < m.width * m.height; ++i) {
         const CellObject& c = m.objects[size_t(i)];
@@ -566,12 +585,14 @@ std::string print_layers(const MapLayers& m) {
     }
     o << "end\n";
     for (int i = 0; i < m.width * m.height; ++i)
-        if (!m.bridge_tiles[size_t(i)].empty()) o << "bridge " << at(i) << " " << m.bridge_tiles[size_t(i)] << "\n";
+        if (!m.bridge_tiles[size_t(i)].empty())
+            o << "bridge " << at(i) << " " << m.bridge_tiles[size_t(i)] << "\n";
     for (const Placement& p : m.cell_anims)
-        o << "anim " << p.name << " " << at(p.cell) << " " << p.frame << " " << p.count << " " << p.delay << "\n";
+        o << "anim " << p.name << " " << at(p.cell) << " " << p.frame << " " << p.count << " " << p.delay
+          << "\n";
     for (const Placement& p : m.free_anims)
-        o << "panim " << p.name << " " << at(p.cell) << " " << p.frame << " " << p.count << " " << p.delay << " "
-          << p.dy << " " << p.dx << "\n";
+        o << "panim " << p.name << " " << at(p.cell) << " " << p.frame << " " << p.count << " " << p.delay
+          << " " << p.dy << " " << p.dx << "\n";
     for (int c : m.entry) o << "entry " << at(c) << "\n";
     for (int c : m.start) o << "start " << at(c) << "\n";
     for (const Sound& s : m.env) o << "env " << s.name << " " << at(s.cell) << "\n";

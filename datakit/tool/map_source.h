@@ -36,7 +36,7 @@ struct MapLayers {
     std::string name;
     int width = 0, height = 0;
     std::string terrain_set;
-    std::vector<int> corners; // (height + 2) rows of (width + 1); -1 for the two corners no cell has
+    std::vector<int> corners;  // (height + 2) rows of (width + 1); -1 for the two corners no cell has
     std::vector<char> terrain; // a terrain letter per cell, '=' on a bridge
     std::vector<CellObject> objects;
     std::vector<std::string> bridge_tiles; // the intact bridge tile of a cell, or empty

@@ -44,7 +44,8 @@ int number(std::istringstream& in, const std::string& path, int line, const char
         used = 0;
     }
     if (used != word.size() || v < lo || v > hi)
-        fail(path, line, std::string(what) + " " + word + " is not " + std::to_string(lo) + "-" + std::to_string(hi));
+        fail(path, line,
+             std::string(what) + " " + word + " is not " + std::to_string(lo) + "-" + std::to_string(hi));
     return v;
 }
 
@@ -134,7 +135,8 @@ Catalogue read_catalogue(const std::string& path) {
         if (!(in >> key)) continue;
         if (key == "archive") {
             in >> c.archive;
-            if (!plain_name(c.archive, 8)) fail(path, line, "the archive is a name of 1-8 letters and digits");
+            if (!plain_name(c.archive, 8))
+                fail(path, line, "the archive is a name of 1-8 letters and digits");
         } else if (key == "terrain") {
             Terrain t;
             std::string letter;
@@ -211,7 +213,9 @@ Catalogue read_catalogue(const std::string& path) {
             in >> a.kind;
             bool cell = key == "anim";
             if (cell ? (a.kind != "ripple" && a.kind != "flame") : (a.kind != "smoke" && a.kind != "banner"))
-                fail(path, line, cell ? "a cell animation is a ripple or a flame" : "a free animation is smoke or a banner");
+                fail(path, line,
+                     cell ? "a cell animation is a ripple or a flame"
+                          : "a free animation is smoke or a banner");
             (cell ? c.cell_anims : c.free_anims).push_back(a);
         } else if (key == "water") {
             c.water_colour = number(in, path, line, "colour", 1, COLOUR_MAX);
@@ -258,8 +262,10 @@ uint16_t wall_class(char orientation) {
 
 std::string flag_name(int index, char side) {
     char buf[16];
-    if (index < 10) std::snprintf(buf, sizeof buf, "F%cA_%04d", side, index);
-    else std::snprintf(buf, sizeof buf, "F%c%c_%04d", side, 'B' + (index - 10) / 2, (index - 10) % 2);
+    if (index < 10)
+        std::snprintf(buf, sizeof buf, "F%cA_%04d", side, index);
+    else
+        std::snprintf(buf, sizeof buf, "F%c%c_%04d", side, 'B' + (index - 10) / 2, (index - 10) % 2);
     return buf;
 }
 

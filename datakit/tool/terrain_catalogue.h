@@ -53,7 +53,7 @@ struct Wall { // six orientations, intact and broken, of one wall kind
     int height, colour;
 };
 struct Bridge { // deck tiles along NE (U) and along SE (V), intact and destroyed
-    int kind; // into MOSTY.DEF
+    int kind;   // into MOSTY.DEF
     int colour;
 };
 struct Animation { // a .ANM cell animation or a .PNM free animation
@@ -88,11 +88,11 @@ struct Catalogue {
 Catalogue read_catalogue(const std::string& path);
 
 // Names as the loader reads them.
-std::string tile_name(const Terrain& t, int shape);                        // "CG" shape cost letter
-std::string bridge_tile_name(int kind, char along, bool destroyed);        // "MTA" A|C kind U|V
-std::string wall_name(char orientation, int kind, bool broken);            // "MR" A-F digit
-std::string special_name(char look, int kind, bool destroyed);             // "SO" look 0|1 "_" kind
-uint16_t wall_class(char orientation);                                     // A-F: 0xA000-0xF000
-std::string flag_name(int index, char side);                               // 34 per side
+std::string tile_name(const Terrain& t, int shape);                 // "CG" shape cost letter
+std::string bridge_tile_name(int kind, char along, bool destroyed); // "MTA" A|C kind U|V
+std::string wall_name(char orientation, int kind, bool broken);     // "MR" A-F digit
+std::string special_name(char look, int kind, bool destroyed);      // "SO" look 0|1 "_" kind
+uint16_t wall_class(char orientation);                              // A-F: 0xA000-0xF000
+std::string flag_name(int index, char side);                        // 34 per side
 
 } // namespace terrain

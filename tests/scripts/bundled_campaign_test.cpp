@@ -1,8 +1,9 @@
 // The bundled campaign level 2 and tutorial 1, read from the built CD tree.
-#include "gamedata/dumps.h"
-#include "gamedata/level.h"
-#include "gamedata/mission.h"
-#include "gamedata/scripts.h"
+#include "battle/state/map_file.h"
+#include "gamedata/scripts/dumps.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/scripts/scripts.h"
 
 #include "script_fixture.h"
 
@@ -72,8 +73,11 @@ TEST(BundledCampaign, EveryMissionReadsAndSetsUpItsBattle) {
         EXPECT_STRNE(r.start_text, "none") << name;
         char map[13] = "";
         mission_map_name(name, map);
-        EXPECT_EQ(std::string(map).rfind("MAP_", 0), 0u) << name;
-        b.map(40, 40);
+        // Every mission's cells lie on a map of the bundle: set it up on one of that size.
+        int32_t width = 0, height = 0;
+        map_read_size((std::string(map) + ".DTA").c_str(), &width, &height);
+        ASSERT_GT(width, 0) << name << " names the map " << map;
+        b.map(width, height);
         mission_setup_battle(name);
         EXPECT_GE(mission_objective_count, 1) << name;
         int units = 0;

@@ -1,0 +1,251 @@
+#include "datakit/tool/level_maps.h"
+
+#include "battle/grid.h"
+#include "battle/map_load.h"
+#include "datakit/tool/map_loader_env.h"
+#include "gamedata/loaders.h"
+#include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/scripts/script_keywords.h"
+#include "gamedata/scripts/scripts.h"
+#include "gamedata/tables.h"
+#include "platform/archive.h"
+#include "platform/sound_pos.h"
+#include "platform/tick.h"
+
+#include <map>
+#include <set>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+enum {
+    MAP_WIDTH_MIN = 24,  // the view at 1024x768 scrolls
+    MAP_HEIGHT_MIN = 60, // likewise at 640x480
+    MAP_HEIGHT_MAX = 148,
+    OVERVIEW_WIDTH = 640, // the overview at 640x480 shows 6 W - 21 pixels
+    PLAYABLE_FIRST_COL = 3,
+    PLAYABLE_RIGHT_MARGIN = 4,
+    PLAYABLE_FIRST_ROW = 9,
+    PLAYABLE_BOTTOM_MARGIN = 15,
+    TUTORIAL_STEPS_MAX = 100,
+};
+
+struct NamedCell {
+    int cell;
+    std::string what;
+    int unit_type = -1; // for AddUnit
+};
+
+// The map as the file leaves it, before a mission puts its markers on it.
+struct PlainMap {
+    int width = 0, height = 0;
+    std::vector<MapCell> cells;
+};
+
+std::string at(const PlainMap& m, int cell) {
+    return std::to_string(cell % m.width) + "," + std::to_string(cell / m.width);
+}
+
+bool playable(const PlainMap& m, int cell) {
+    if (cell < 0 || cell >= m.width * m.height) return false;
+    int col = cell % m.width, row = cell / m.width;
+    return col >= PLAYABLE_FIRST_COL && col <= m.width - PLAYABLE_RIGHT_MARGIN && row >= PLAYABLE_FIRST_ROW &&
+           row <= m.height - PLAYABLE_BOTTOM_MARGIN;
+}
+
+bool destroyable(const MapCell& c) {
+    uint16_t cls = c.object & OBJECT_CLASS_MASK;
+    if (c.object_strength == 0) return false;
+    return cls == OBJECT_BRIDGE || cls >= OBJECT_WALL_FIRST ||
+           (cls == OBJECT_SPECIAL && (c.cell_flags & CELL_ATTACKABLE));
+}
+
+std::string arg(int n, const char* line) {
+    char out[DEF_LINE_SIZE];
+    def_str_arg(n, out, sizeof out, line);
+    return out;
+}
+int32_t int_arg(int n, const char* line) {
+    int32_t v = -1;
+    def_int_arg(n, &v, line);
+    return v;
+}
+
+// Every cell the mission file names, with what names it.
+std::vector<NamedCell> mission_cells(const std::string& name) {
+    std::vector<NamedCell> out;
+    static char text[SCRIPT_TEXT_CAPACITY];
+    if (archive_load_def((name + ".DEF").c_str(), text, sizeof text) < 0) return out;
+    char line[DEF_LINE_SIZE];
+    const char* p = def_find_section("MissionData", nullptr, text);
+    while ((p = def_section_line(p, line, sizeof line, 1))) {
+        switch (def_script_keyword(line)) {
+        case SCRIPT_ADD_UNIT: out.push_back({int_arg(3, line), "AddUnit", int_arg(2, line)}); break;
+        case SCRIPT_ADD_MISSION_OBJECTIVE:
+            if (strcasecmp(arg(1, line).c_str(), "SeePlace") == 0)
+                out.push_back({int_arg(2, line), "SeePlace objective"});
+            if (strcasecmp(arg(1, line).c_str(), "DestroyObject") == 0)
+                out.push_back({int_arg(2, line), "DestroyObject"});
+            break;
+        case SCRIPT_ADD_SPECIAL_EVENT:
+            if (strcasecmp(arg(1, line).c_str(), "SeePlace") == 0)
+                out.push_back({int_arg(2, line), "SeePlace event"});
+            break;
+        case SCRIPT_ADD_START_SQUARE:
+        case SCRIPT_ADD_ESCAPE_SQUARE:
+        case SCRIPT_ADD_TARGET_SQUARE: {
+            int kw = def_script_keyword(line);
+            const char* what = kw == SCRIPT_ADD_START_SQUARE    ? "start square"
+                               : kw == SCRIPT_ADD_ESCAPE_SQUARE ? "escape square"
+                                                                : "target square";
+            for (int i = 1; i <= def_count_args(line); ++i) out.push_back({int_arg(i, line), what});
+            break;
+        }
+        default: break;
+        }
+    }
+    for (const char* s = text; (s = def_next_section("EventData", s, nullptr, nullptr));)
+        for (const char* q = s; (q = def_section_line(q, line, sizeof line, 1));)
+            if (def_script_keyword(line) == SCRIPT_ADD_SPECIAL_UNIT)
+                out.push_back({int_arg(3, line), "AddSpecialUnit"});
+    return out;
+}
+
+std::vector<NamedCell> tutorial_cells(const std::string& mission) {
+    std::vector<NamedCell> out;
+    MissionRecord r{};
+    if (mission[0] != 'T' || mission_read_record(0, mission.c_str(), &r, &campaign_level) != 1 ||
+        !r.tutorial_file[0])
+        return out;
+    for (int n = 0; n < TUTORIAL_STEPS_MAX; ++n) {
+        TutorialCommand c;
+        tutorial_read_command(&c, r.tutorial_file, n);
+        if (c.kind == TUTORIAL_NONE) break;
+        if (c.kind == TUTORIAL_UNIT_TO_SQUARE || c.kind == TUTORIAL_LCLICK_ON_SQUARE ||
+            c.kind == TUTORIAL_CENTER_ON_SQUARE || c.kind == TUTORIAL_SEE_SQUARE)
+            out.push_back({c.square, std::string(r.tutorial_file) + " step " + std::to_string(n)});
+    }
+    return out;
+}
+
+struct MapChecker {
+    std::vector<std::string>& problems;
+    std::map<std::string, PlainMap> maps;
+
+    void fault(const std::string& s) { problems.push_back(s); }
+
+    // The map loaded without a mission, checked once.
+    const PlainMap* plain(const std::string& name) {
+        if (auto it = maps.find(name); it != maps.end()) return it->second.width ? &it->second : nullptr;
+        PlainMap& m = maps[name];
+        int r = map_load((name + ".DTA").c_str(), "");
+        if (r != MAP_LOAD_OK) {
+            std::string line = map_load_error_text(r);
+            fault("map " + name + ": " + line.substr(0, line.size() - 1));
+            return nullptr;
+        }
+        m.width = map_width;
+        m.height = map_height;
+        m.cells.assign(map_cells, map_cells + map_width * map_height);
+        check_map(name, m);
+        return &m;
+    }
+
+    void check_map(const std::string& name, const PlainMap& m) {
+        if (m.width < MAP_WIDTH_MIN || map_file_height < MAP_HEIGHT_MIN || map_file_height > MAP_HEIGHT_MAX ||
+            6 * m.width - 21 > OVERVIEW_WIDTH)
+            fault("map " + name + ": " + std::to_string(m.width) + " x " + std::to_string(map_file_height) +
+                  " is outside 24-110 x 60-148");
+        for (int32_t i = 0; i < map_reinforcement_cell_count; ++i) {
+            int c = map_reinforcement_cells[i];
+            // Only a point beside a standing wall, bridge or special object sends.
+            bool standing = false;
+            for (int n : {c - 2 * m.width, c + 1, c + 2 * m.width, c - 1})
+                if (n >= 0 && n < m.width * m.height && m.cells[size_t(n)].object_strength) standing = true;
+            if (!standing)
+                fault("map " + name + ": reinforcement cell " + at(m, c) +
+                      " has no standing object beside it");
+        }
+        uint32_t bytes = 0;
+        archive_open("SAMPLES");
+        std::set<std::string> env;
+        for (int32_t i = 0; i < map_env_sample_name_count; ++i) env.insert(map_env_sample_names[i]);
+        for (const std::string& s : env) {
+            const FsEntry* e = archive_find_entry(s.c_str());
+            if (!e)
+                fault("map " + name + ": environment sample " + s + " is not in SAMPLES");
+            else
+                bytes += e->size;
+        }
+        if (bytes > SOUND_ENV_AREA_SIZE)
+            fault("map " + name + ": its environment samples take " + std::to_string(bytes) +
+                  " bytes, more than " + std::to_string(SOUND_ENV_AREA_SIZE));
+        for (int32_t i = 0; i < map_sound_name_count; ++i)
+            if (!archive_find_entry(map_sound_names[i]))
+                fault("map " + name + ": ambience sample " + map_sound_names[i] + " is not in SAMPLES");
+    }
+
+    void check_mission(const LevelMission& lm) {
+        char map[MISSION_NAME_SIZE] = "";
+        if (!lm.map.empty())
+            std::snprintf(map, sizeof map, "%.12s", lm.map.c_str());
+        else
+            mission_map_name(lm.name.c_str(), map);
+        if (!map[0]) {
+            fault("mission " + lm.name + ": names no battle map");
+            return;
+        }
+        const PlainMap* m = plain(map);
+        if (!m || lm.name.empty()) return;
+        std::vector<NamedCell> cells =
+            mission_is_random(lm.name.c_str()) ? std::vector<NamedCell>{} : mission_cells(lm.name);
+        std::vector<NamedCell> steps = tutorial_cells(lm.name);
+        cells.insert(cells.end(), steps.begin(), steps.end());
+        std::set<int> units;
+        for (const NamedCell& c : cells) {
+            std::string where =
+                "mission " + lm.name + " on " + map + ": " + c.what + " cell " + std::to_string(c.cell);
+            if (!playable(*m, c.cell)) {
+                fault(where + " lies outside the playable area");
+                continue;
+            }
+            const MapCell& cell = m->cells[size_t(c.cell)];
+            if (c.what == "start square" && cell.object) fault(where + " holds an object");
+            if (c.what == "DestroyObject" && !destroyable(cell)) fault(where + " holds nothing to destroy");
+            if (c.unit_type >= 0) {
+                int bits = c.unit_type < UNIT_TYPE_COUNT ? unit_types[c.unit_type].class_bits : 0;
+                if (!move_can_enter_cell(bits, cell.object & OBJECT_CLASS_MASK))
+                    fault(where + ": the unit cannot stand there");
+                if (!units.insert(c.cell).second) fault(where + ": two units on one cell");
+            }
+        }
+        if (mission_is_random(lm.name.c_str()))
+            for (size_t i = 0; i < m->cells.size(); ++i)
+                if ((m->cells[i].cell_flags & CELL_START_SQUARE) && m->cells[i].object)
+                    fault("map " + std::string(map) + ": start square " + at(*m, int(i)) +
+                          " holds an object");
+        int r = map_load((std::string(map) + ".DTA").c_str(), lm.name.c_str());
+        if (r != MAP_LOAD_OK) fault("mission " + lm.name + ": the map does not load with it");
+    }
+};
+
+} // namespace
+
+void level_check_maps(const std::string& cd_dir, int level, const std::vector<LevelMission>& missions,
+                      std::vector<std::string>& problems) {
+    mapenv::LoaderHost host(cd_dir);
+    load_unit_types();
+    load_wall_kinds();
+    load_bridge_kinds();
+    load_special_objects();
+    def_load_ranks();
+    level_load(level, &campaign_level);
+    view_geometry = view_geometry_for_screen(640, 480);
+    MapChecker c{problems, {}};
+    for (const LevelMission& m : missions) c.check_mission(m);
+    std::string log = host.error_log();
+    if (!log.empty()) problems.push_back("the loads logged: " + log);
+}

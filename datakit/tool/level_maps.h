@@ -1,0 +1,18 @@
+// The battle maps of a level, checked by the game's own loader over a built CD tree:
+// every map a mission plays on loads with its pictures, keeps to the size limits
+// and to the environment samples' room, sends reinforcements only from cells beside
+// a standing object; every cell a mission or tutorial names lies in the playable
+// area, start squares hold no object, DestroyObject cells a destroyable one, and
+// the mission's units stand where they may.
+#pragma once
+#include <string>
+#include <vector>
+
+struct LevelMission {
+    std::string name;
+    std::string map; // a random mission's map (its territory's); empty: the mission file names it
+};
+
+// Appends one line per fault to problems.
+void level_check_maps(const std::string& cd_dir, int level, const std::vector<LevelMission>& missions,
+                      std::vector<std::string>& problems);
