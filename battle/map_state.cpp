@@ -23,6 +23,7 @@
 SavedMissionUnit saved_mission_units[SAVED_MISSION_UNITS_MAX];
 int32_t saved_mission_unit_count;
 int32_t mission_state_restored;
+int32_t map_state_applied;
 int32_t mission_elapsed_turns;
 
 namespace {
@@ -401,6 +402,7 @@ int map_write_mission_state(const char* mission_name) {
 }
 
 void map_apply_map_state(const char* map_name) {
+    map_state_applied = 0;
     char file[STATE_FILE_NAME_SIZE];
     if (!save_state_file_name(map_name, ".MAP", file)) return;
     int32_t n = save_read_file(file, state_buffer, sizeof state_buffer);
@@ -430,6 +432,7 @@ void map_apply_map_state(const char* map_name) {
         }
         c.object_strength = r[5];
     }
+    map_state_applied = 1;
 }
 
 void map_apply_mission_state(const char* mission_name) {

@@ -41,6 +41,7 @@ static_assert(offsetof(SavedMissionUnit, slot) == 6 && offsetof(SavedMissionUnit
 extern SavedMissionUnit saved_mission_units[SAVED_MISSION_UNITS_MAX];
 extern int32_t saved_mission_unit_count;
 extern int32_t mission_state_restored; // 1 after a mission state was read
+extern int32_t map_state_applied;      // 1 after the last load applied a map state
 extern int32_t mission_elapsed_turns;  // campaign turns since it was written, at least 0
 
 // The writers take the map's or the mission's name: the result of save_write_file,

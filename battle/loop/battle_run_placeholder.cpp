@@ -1,14 +1,20 @@
 // PLACEHOLDER battle (see battle_run.h).
 #include "battle/loop/battle_run.h"
 
+#include "battle/map_load.h"
+#include "battle/map_state.h"
+#include "battle/state/map_file.h"
 #include "campaign/state/records.h"
+#include "gamedata/config.h"
 #include "gamedata/saves/saves.h"
 #include "platform/buffers.h"
+#include "platform/log.h"
 #include "platform/palette.h"
 #include "platform/placeholder_view.h"
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 uint32_t resolution_change_pending = 0;
 int32_t key_unit_lost = 0;
@@ -30,6 +36,52 @@ void save_left_battle(const MissionRecord* mission) {
     save_write_campaign("BIG_MAP.CNT");
 }
 
+// STAND-IN (battle set-up): the war map's geometry for the configured resolution.
+ViewGeometry war_map_geometry() {
+    switch (war_map_resolution) {
+    case 0x105: return view_geometry_for_screen(1024, 768);
+    case 0x103: return view_geometry_for_screen(800, 600);
+    default: return view_geometry_for_screen(640, 480);
+    }
+}
+
+// STAND-IN (battle set-up): loads the mission's map as the set-up will, with the
+// saved units of an earlier visit; the line to show, and whether it loaded.
+bool load_mission_map(const MissionRecord* mission, char* map, char* line, size_t room) {
+    view_geometry = war_map_geometry();
+    map[0] = 0;
+    mission_map_name(mission->name, map);
+    char file[MISSION_NAME_SIZE + 4];
+    std::snprintf(file, sizeof file, "%.12s.DTA", map);
+    int r = map_load(file, mission->name);
+    if (r != MAP_LOAD_OK) {
+        log_error("\nError reading map file !!!!");
+        log_error(map_load_error_text(r));
+        std::snprintf(line, room, "%s", map_load_error_text(r));
+        return false;
+    }
+    map_restore_mission_units();
+    int units = 0;
+    for (int s = BATTLE_SIDE_SPLIT; s < BATTLE_UNIT_SLOTS; ++s) units += battle_units[s].slot_id ? 1 : 0;
+    std::snprintf(line, room, "Map %.12s, %d x %d, %d enemy units%s%s", map, int(map_width), int(map_height), units,
+                  map_state_applied ? ", map as left" : "", mission_state_restored ? ", mission as lost" : "");
+    placeholder_trace("map %.12s %dx%d units %d%s%s", map, int(map_width), int(map_height), units,
+                      map_state_applied ? " map-state" : "", mission_state_restored ? " mission-state" : "");
+    return true;
+}
+
+bool no_follow_up(const char* name) {
+    return name[0] == 0 || strcasecmp(name, "none") == 0;
+}
+
+// STAND-IN (battle tear-down): the per-map state as the tear-down will write it.
+void write_map_states(const MissionRecord* mission, const char* map, int32_t result) {
+    bool tutorial = mission->tutorial_file[0] != 0 || mission_is_tutorial(mission->name);
+    if (tutorial || result == 2 || result == 4) return;
+    map_write_map_state(map);
+    if (result == 0 && no_follow_up(mission->bad_mission)) map_write_mission_state(mission->name);
+}
+
 } // namespace
 
 int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_count) {
@@ -37,9 +89,13 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     (void)unit_count;
     resolution_change_pending = 0;
     int32_t result = 0;
+    bool map_loaded = false;
+    char map[MISSION_NAME_SIZE] = "";
     if (!placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
-        char subtitle[64];
-        std::snprintf(subtitle, sizeof subtitle, "Mission %.12s (placeholder)", mission->name);
+        char line[80];
+        map_loaded = load_mission_map(mission, map, line, sizeof line);
+        char subtitle[160];
+        std::snprintf(subtitle, sizeof subtitle, "Mission %.12s (placeholder). %s", mission->name, line);
         static const PlaceholderChoice choices[] = {
             {"W  Won", 'W', 1},
             {"L  Lost", 'L', 0},
@@ -51,6 +107,7 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     placeholder_trace("battle %.13s %d", mission->name, int(result));
     if (result == 3) key_unit_lost = 1;
     if (result == 2) save_left_battle(mission);
+    if (map_loaded) write_map_states(mission, map, result);
     // A battle that ended leaves no files to resume from.
     if (result == 0 || result == 1 || result == 3) {
         save_delete_file("MISSION.CNT");
