@@ -63,8 +63,9 @@ bool load_mission_map(const MissionRecord* mission, char* map, char* line, size_
     map_restore_mission_units();
     int units = 0;
     for (int s = BATTLE_SIDE_SPLIT; s < BATTLE_UNIT_SLOTS; ++s) units += battle_units[s].slot_id ? 1 : 0;
-    std::snprintf(line, room, "Map %.12s, %d x %d, %d enemy units%s%s", map, int(map_width), int(map_height), units,
-                  map_state_applied ? ", map as left" : "", mission_state_restored ? ", mission as lost" : "");
+    std::snprintf(line, room, "Map %.12s, %d x %d, %d enemy units%s%s", map, int(map_width), int(map_height),
+                  units, map_state_applied ? ", map as left" : "",
+                  mission_state_restored ? ", mission as lost" : "");
     placeholder_trace("map %.12s %dx%d units %d%s%s", map, int(map_width), int(map_height), units,
                       map_state_applied ? " map-state" : "", mission_state_restored ? " mission-state" : "");
     return true;
