@@ -295,7 +295,8 @@ struct Parser {
         } else if (key == "size") {
             m.width = integer(in, "width");
             m.height = integer(in, "height");
-            if (m.width < 1 || m.height < 2 || m.height % 2 || m.width * m.height > MAP_CELL_CAPACITY)
+            if (m.width < 1 || m.height < 2 || m.width > MAP_CELL_CAPACITY || m.height > MAP_CELL_CAPACITY ||
+                m.height % 2 || m.width * m.height > MAP_CELL_CAPACITY)
                 error("a map is at least 1 x 2, of an even height, with at most 15400 cells");
             m.corners.assign(size_t((m.height + 2) * (m.width + 1)), 0);
             m.terrain.assign(size_t(cells()), cat.terrains[0].letter);
