@@ -1,0 +1,92 @@
+// The bundled battle maps through the program flow: every mission's map loads in
+// the battle, and a lost mission's map and mission states are there at the next visit.
+#include "game_run.h"
+
+#include <algorithm>
+
+using e2e::Game;
+using e2e::GameResult;
+
+namespace {
+
+#define REQUIRE_GAME(g)                                                                                      \
+    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
+    GTEST_SKIP() << "the game or its data is not built"
+
+// A key pressed once at a time of the virtual clock: the battle waits for it there.
+std::string press_at(int ms, const char* key) {
+    return "at " + std::to_string(ms) + "\nkey down " + key + "\nwait 100\nkey up " + key + "\n";
+}
+
+const int BATTLE_SHOWN_MS = 20000; // every battle's choices are on the screen by then
+
+TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
+    struct Case {
+        const char* mission;
+        const char* map;
+        const char* menu;    // TARNVALE_MENU
+        const char* screens; // TARNVALE_SCREENS: play a territory, then back to the menu
+        const char* battle;  // TARNVALE_BATTLE: the battles answered before the one that plays
+    } cases[] = {
+        {"R0200", "ASHFORD", "1,0", "2:0,1:0", ""},        {"M02_01", "ASHFORD", "1,0", "2:1,1:0", ""},
+        {"M02_02", "MILLROAD", "1,0", "2:2,1:0", ""},      {"M02_02B", "MILLROAD", "1,0", "2:2,2:2,1:0", "0"},
+        {"M02_03", "SIGNAL", "1,0", "2:3,1:0", ""},        {"M02_04", "HARROW", "1,0", "2:4,1:0", ""},
+        {"M02_09", "HARROW", "1,0", "2:4,2:4,1:0", "1"},   {"M02_05", "REEDMERE", "1,0", "2:5,1:0", ""},
+        {"M02_06", "MILLROAD", "1,0", "2:6,1:0", ""},      {"M02_07", "SIGNAL", "1,0", "2:7,1:0", ""},
+        {"M02_08", "GREYKEEP", "1,0", "2:8,1:0", ""},      {"TUT01", "ASHFORD", "100,0", "", ""},
+    };
+    for (const Case& k : cases) {
+        Game g;
+        REQUIRE_GAME(g);
+        g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens + " TARNVALE_BATTLE=" + k.battle;
+        g.script = press_at(BATTLE_SHOWN_MS, "W") + "wait 10000\n";
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << k.mission << r.out;
+        std::vector<std::string> t = g.trace();
+        auto played = std::find(t.begin(), t.end(), std::string("battle ") + k.mission + " 1");
+        ASSERT_NE(played, t.end()) << k.mission;
+        ASSERT_NE(played, t.begin()) << k.mission;
+        EXPECT_EQ((played - 1)->rfind(std::string("map ") + k.map + " ", 0), 0u) << k.mission << ": " << *(played - 1);
+        EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << k.mission << ": " << g.dir.read("TARNVALE.ERR");
+        // A tutorial keeps no state; winning the level's key mission ends the campaign and its work directory.
+        bool kept = k.mission[0] != 'T' && std::string(k.mission) != "M02_08";
+        EXPECT_EQ(g.dir.exists(g.work(std::string(k.map) + ".MAP")), kept) << k.mission;
+        EXPECT_FALSE(g.dir.exists(g.work(std::string(k.mission) + ".MIS"))) << k.mission << ": a won battle";
+    }
+}
+
+TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,2:1,1:0";
+    g.script = press_at(BATTLE_SHOWN_MS, "L") + press_at(2 * BATTLE_SHOWN_MS, "W") + "wait 10000\n";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::vector<std::string> t = g.trace();
+    std::vector<std::string> battles;
+    for (const std::string& s : t)
+        if (s.rfind("map ", 0) == 0 || s.rfind("battle ", 0) == 0) battles.push_back(s);
+    EXPECT_EQ(battles, (std::vector<std::string>{"map ASHFORD 40x80 units 4", "battle M02_01 0",
+                                                 "map ASHFORD 40x80 units 4 map-state mission-state",
+                                                 "battle M02_01 1"}));
+    EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
+    EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "a lost mission without a follow-up keeps its state";
+    std::vector<uint8_t> mis;
+    ASSERT_TRUE(g.read_work("M02_01.MIS", mis, 40000));
+    ASSERT_GE(mis.size(), 4u);
+    EXPECT_EQ(mis[2] | mis[3] << 8, 4) << "the four enemy units of the mission";
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+}
+
+TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
+    Game g;
+    REQUIRE_GAME(g);
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
+    g.script = press_at(BATTLE_SHOWN_MS, "L") + "wait 10000\n";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(g.dir.exists(g.work("MILLROAD.MAP")));
+    EXPECT_FALSE(g.dir.exists(g.work("M02_02.MIS"))) << "M02_02 goes on with M02_02B";
+}
+
+} // namespace
