@@ -6,7 +6,7 @@
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/map_loader_env.h"
-#include "datakit/tool/map_source.h"
+#include "datakit/maps/map_source.h"
 #include "battle/map_load.h"
 #include "gamedata/loaders.h"
 

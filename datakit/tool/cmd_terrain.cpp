@@ -4,7 +4,7 @@
 #include "datakit/tool/command.h"
 #include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/kit.h"
-#include "datakit/tool/terrain_catalogue.h"
+#include "datakit/maps/terrain_catalogue.h"
 
 #include <algorithm>
 #include <cmath>

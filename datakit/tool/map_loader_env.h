@@ -2,7 +2,7 @@
 // directory, with the archives the loader reads.
 #pragma once
 #include "battle/state/map_file.h"
-#include "datakit/tool/map_source.h"
+#include "datakit/maps/map_source.h"
 
 #include <map>
 #include <string>

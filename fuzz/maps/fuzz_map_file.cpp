@@ -17,7 +17,7 @@ std::string take(const uint8_t*& p, size_t& left) {
 }
 
 // The names the seeds' maps use: tiles, objects, the loader's own, the animations.
-const char* const PICTURE_NAMES[] = {"CGA1G", "CGB2G", "MTAAB", "MTACB", "OAK", "SOF0_02", "SOF1_02",
+const char* const PICTURE_NAMES[] = {"CGA1G", "CGB2G", "MTAAB", "MTACB", "OAK",   "SOF0_02", "SOF1_02",
                                      "MRB1",  "MRB9",  "MRA0",  "MRA8",  "START", "CIEL"};
 
 } // namespace
@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char side : {'K', 'L'})
         for (int i = 0; i < MAP_FLAG_PICTURES; ++i) {
             char f[16];
-            if (i < 10) std::snprintf(f, sizeof f, "F%cA_%04d.DTA", side, i);
-            else std::snprintf(f, sizeof f, "F%c%c_%04d.DTA", side, 'B' + (i - 10) / 2, (i - 10) % 2);
+            if (i < 10)
+                std::snprintf(f, sizeof f, "F%cA_%04d.DTA", side, i);
+            else
+                std::snprintf(f, sizeof f, "F%c%c_%04d.DTA", side, 'B' + (i - 10) / 2, (i - 10) % 2);
             pictures[f] = frame;
         }
     pictures["RIPPLE.ANM"] = anim;

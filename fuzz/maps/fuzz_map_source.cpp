@@ -1,7 +1,6 @@
 // The map tool's source parser and the .DTA writer on any text, with the bundled
 // catalogue of terrain set TERRAIN1.
-#include "datakit/tool/kit.h"
-#include "datakit/tool/map_source.h"
+#include "datakit/maps/map_source.h"
 
 #include <string>
 
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mapsrc::MapLayers m = mapsrc::read_source(text, "fuzz", cat);
         mapsrc::print_layers(m);
         mapsrc::encode_map(m, cat);
-    } catch (const kit::Error&) {
+    } catch (const terrain::Error&) {
     }
     return 0;
 }

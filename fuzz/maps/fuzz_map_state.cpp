@@ -54,13 +54,15 @@ void load_map_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    std::map<std::string, std::string> pictures = {{"CGA1G.DTA", frame()}, {"OAK.DTA", frame()},
-                                                   {"START.DTA", frame()}, {"CIEL.DTA", frame()}};
+    std::map<std::string, std::string> pictures = {
+        {"CGA1G.DTA", frame()}, {"OAK.DTA", frame()}, {"START.DTA", frame()}, {"CIEL.DTA", frame()}};
     for (char side : {'K', 'L'})
         for (int i = 0; i < MAP_FLAG_PICTURES; ++i) {
             char f[16];
-            if (i < 10) std::snprintf(f, sizeof f, "F%cA_%04d.DTA", side, i);
-            else std::snprintf(f, sizeof f, "F%c%c_%04d.DTA", side, 'B' + (i - 10) / 2, (i - 10) % 2);
+            if (i < 10)
+                std::snprintf(f, sizeof f, "F%cA_%04d.DTA", side, i);
+            else
+                std::snprintf(f, sizeof f, "F%c%c_%04d.DTA", side, 'B' + (i - 10) / 2, (i - 10) % 2);
             pictures[f] = frame();
         }
     fuzzmap::write_archive("TESTSET", pictures);

@@ -9,10 +9,6 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                      \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
-    GTEST_SKIP() << "the game or its data is not built"
-
 // A key pressed once at a time of the virtual clock: the battle waits for it there.
 std::string press_at(int ms, const char* key) {
     return "at " + std::to_string(ms) + "\nkey down " + key + "\nwait 100\nkey up " + key + "\n";
@@ -28,17 +24,18 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
         const char* screens; // TARNVALE_SCREENS: play a territory, then back to the menu
         const char* battle;  // TARNVALE_BATTLE: the battles answered before the one that plays
     } cases[] = {
-        {"R0200", "ASHFORD", "1,0", "2:0,1:0", ""},        {"M02_01", "ASHFORD", "1,0", "2:1,1:0", ""},
-        {"M02_02", "MILLROAD", "1,0", "2:2,1:0", ""},      {"M02_02B", "MILLROAD", "1,0", "2:2,2:2,1:0", "0"},
-        {"M02_03", "SIGNAL", "1,0", "2:3,1:0", ""},        {"M02_04", "HARROW", "1,0", "2:4,1:0", ""},
-        {"M02_09", "HARROW", "1,0", "2:4,2:4,1:0", "1"},   {"M02_05", "REEDMERE", "1,0", "2:5,1:0", ""},
-        {"M02_06", "MILLROAD", "1,0", "2:6,1:0", ""},      {"M02_07", "SIGNAL", "1,0", "2:7,1:0", ""},
-        {"M02_08", "GREYKEEP", "1,0", "2:8,1:0", ""},      {"TUT01", "ASHFORD", "100,0", "", ""},
+        {"R0200", "ASHFORD", "1,0", "2:0,1:0", ""},      {"M02_01", "ASHFORD", "1,0", "2:1,1:0", ""},
+        {"M02_02", "MILLROAD", "1,0", "2:2,1:0", ""},    {"M02_02B", "MILLROAD", "1,0", "2:2,2:2,1:0", "0"},
+        {"M02_03", "SIGNAL", "1,0", "2:3,1:0", ""},      {"M02_04", "HARROW", "1,0", "2:4,1:0", ""},
+        {"M02_09", "HARROW", "1,0", "2:4,2:4,1:0", "1"}, {"M02_05", "REEDMERE", "1,0", "2:5,1:0", ""},
+        {"M02_06", "MILLROAD", "1,0", "2:6,1:0", ""},    {"M02_07", "SIGNAL", "1,0", "2:7,1:0", ""},
+        {"M02_08", "GREYKEEP", "1,0", "2:8,1:0", ""},    {"TUT01", "ASHFORD", "100,0", "", ""},
     };
     for (const Case& k : cases) {
         Game g;
-        REQUIRE_GAME(g);
-        g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens + " TARNVALE_BATTLE=" + k.battle;
+        REQUIRE_INSTALLED(g);
+        g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens +
+                " TARNVALE_BATTLE=" + k.battle;
         g.script = press_at(BATTLE_SHOWN_MS, "W") + "wait 10000\n";
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.mission << r.out;
@@ -46,9 +43,11 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
         auto played = std::find(t.begin(), t.end(), std::string("battle ") + k.mission + " 1");
         ASSERT_NE(played, t.end()) << k.mission;
         ASSERT_NE(played, t.begin()) << k.mission;
-        EXPECT_EQ((played - 1)->rfind(std::string("map ") + k.map + " ", 0), 0u) << k.mission << ": " << *(played - 1);
+        EXPECT_EQ((played - 1)->rfind(std::string("map ") + k.map + " ", 0), 0u)
+            << k.mission << ": " << *(played - 1);
         EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << k.mission << ": " << g.dir.read("TARNVALE.ERR");
-        // A tutorial keeps no state; winning the level's key mission ends the campaign and its work directory.
+        // A tutorial keeps no state; winning the level's key mission ends the campaign and its work
+        // directory.
         bool kept = k.mission[0] != 'T' && std::string(k.mission) != "M02_08";
         EXPECT_EQ(g.dir.exists(g.work(std::string(k.map) + ".MAP")), kept) << k.mission;
         EXPECT_FALSE(g.dir.exists(g.work(std::string(k.mission) + ".MIS"))) << k.mission << ": a won battle";
@@ -57,7 +56,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
 
 TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,2:1,1:0";
     g.script = press_at(BATTLE_SHOWN_MS, "L") + press_at(2 * BATTLE_SHOWN_MS, "W") + "wait 10000\n";
     GameResult r = g.run();
@@ -80,7 +79,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
 
 TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
     g.script = press_at(BATTLE_SHOWN_MS, "L") + "wait 10000\n";
     GameResult r = g.run();

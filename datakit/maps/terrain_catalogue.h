@@ -4,10 +4,16 @@
 // described in docs/battle-maps.md.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace terrain {
+
+// Bad input of a catalogue or a map source, naming where it is.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 enum {
     SHAPES = 13,
@@ -84,7 +90,7 @@ struct Catalogue {
     const Animation* free_anim(const std::string& name) const;
 };
 
-// Reads and checks a catalogue; throws kit::Error naming the line.
+// Reads and checks a catalogue; throws terrain::Error naming the line.
 Catalogue read_catalogue(const std::string& path);
 
 // Names as the loader reads them.

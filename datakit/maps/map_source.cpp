@@ -1,7 +1,6 @@
-#include "datakit/tool/map_source.h"
+#include "datakit/maps/map_source.h"
 
 #include "battle/state/map_file.h"
-#include "datakit/tool/kit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +22,7 @@ enum {
 };
 
 [[noreturn]] void fail(const std::string& where, int line, const std::string& what) {
-    throw kit::Error(where + ":" + std::to_string(line) + ": " + what);
+    throw terrain::Error(where + ":" + std::to_string(line) + ": " + what);
 }
 
 // The square grid behind the staggered rows: u counts NE steps, v SE steps.
@@ -386,16 +385,16 @@ struct Parser {
         if (!sized() || m.terrain_set.empty()) error("a map needs its size and terrain set");
         for (int i = 0; i < cells(); ++i) {
             CellGround g = cell_ground(m, i);
-            if (!g.shape) throw kit::Error(where + ": cell " + at(i) + ": its corners fit no shape");
+            if (!g.shape) throw terrain::Error(where + ": cell " + at(i) + ": its corners fit no shape");
             if (g.level < 0 || g.level > terrain::LEVEL_MAX)
-                throw kit::Error(where + ": cell " + at(i) + ": level " + std::to_string(g.level) +
-                                 " is above 4");
+                throw terrain::Error(where + ": cell " + at(i) + ": level " + std::to_string(g.level) +
+                                     " is above 4");
             const CellObject& o = m.objects[size_t(i)];
             if ((!o.picture.empty() || o.object_class == CLASS_BRIDGE) && g.shape != 1)
-                throw kit::Error(where + ": cell " + at(i) + ": objects and bridges stand on flat cells");
+                throw terrain::Error(where + ": cell " + at(i) + ": objects and bridges stand on flat cells");
         }
         auto limit = [&](size_t n, size_t max, const char* what) {
-            if (n > max) throw kit::Error(where + ": more than " + std::to_string(max) + " " + what);
+            if (n > max) throw terrain::Error(where + ": more than " + std::to_string(max) + " " + what);
         };
         limit(m.entry.size(), MAP_GROUP_ENTRY_CELLS_MAX, "group entry cells");
         limit(m.reinforcement.size(), MAP_REINFORCEMENT_CELLS_MAX, "reinforcement cells");
@@ -406,10 +405,10 @@ struct Parser {
         for (const std::vector<int>* list : {&m.entry, &m.start, &m.reinforcement})
             for (int cell : *list)
                 if (!playable(cell))
-                    throw kit::Error(where + ": cell " + at(cell) + " lies outside the playable area");
+                    throw terrain::Error(where + ": cell " + at(cell) + " lies outside the playable area");
         for (int cell : m.start)
             if (m.objects[size_t(cell)].object_class)
-                throw kit::Error(where + ": start square " + at(cell) + " holds an object");
+                throw terrain::Error(where + ": start square " + at(cell) + " holds an object");
         std::sort(m.start.begin(), m.start.end());
         m.start.erase(std::unique(m.start.begin(), m.start.end()), m.start.end());
     }

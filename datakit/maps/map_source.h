@@ -3,7 +3,7 @@
 // game's .DTA map file, and printed back as canonical layers. docs/battle-maps.md
 // describes the format.
 #pragma once
-#include "datakit/tool/terrain_catalogue.h"
+#include "datakit/maps/terrain_catalogue.h"
 
 #include <cstdint>
 #include <string>
@@ -50,7 +50,7 @@ struct MapLayers {
 // The corner rows and columns of a cell's N, E, S and W corners.
 void cell_corners(int width, int cell, int out[4]);
 
-// Parses and resolves a source; throws kit::Error naming the line or the cell.
+// Parses and resolves a source; throws terrain::Error naming the line or the cell.
 MapLayers read_source(const std::string& text, const std::string& where, const terrain::Catalogue& cat);
 // The .DTA bytes of resolved layers (the cells' tiles follow from their corners).
 std::string encode_map(const MapLayers& m, const terrain::Catalogue& cat);

@@ -1,6 +1,6 @@
-#include "datakit/tool/terrain_catalogue.h"
+#include "datakit/maps/terrain_catalogue.h"
 
-#include "datakit/tool/kit.h"
+#include <fstream>
 
 #include <cstdio>
 #include <set>
@@ -30,7 +30,7 @@ const CornerRise SHAPE_CORNERS[SHAPES] = {
 };
 
 [[noreturn]] void fail(const std::string& path, int line, const std::string& what) {
-    throw kit::Error(path + ":" + std::to_string(line) + ": " + what);
+    throw Error(path + ":" + std::to_string(line) + ": " + what);
 }
 
 int number(std::istringstream& in, const std::string& path, int line, const char* what, int lo, int hi) {
@@ -122,7 +122,11 @@ const Animation* Catalogue::free_anim(const std::string& name) const {
 
 Catalogue read_catalogue(const std::string& path) {
     Catalogue c;
-    std::istringstream file(kit::read_file(path));
+    std::ifstream in_file(path, std::ios::binary);
+    if (!in_file) throw Error(path + ": cannot be read");
+    std::stringstream whole;
+    whole << in_file.rdbuf();
+    std::istringstream file(whole.str());
     std::string text;
     std::set<std::string> names;
     auto unique = [&](const std::string& name, int line) {
@@ -234,7 +238,7 @@ Catalogue read_catalogue(const std::string& path) {
     }
     if (c.archive.empty() || c.terrains.empty() || !c.water_colour || !c.start_colour || !c.flag_colours[0] ||
         !c.arrow_frames)
-        throw kit::Error(path + ": needs archive, terrain, water, markers, flags and arrow lines");
+        throw Error(path + ": needs archive, terrain, water, markers, flags and arrow lines");
     return c;
 }
 
