@@ -199,13 +199,15 @@ int data_check(const TvkitArgs& args) {
         if (ranks[i].size() > 9) c.fault("HODNOSTI.ENG", "short name \"" + ranks[i] + "\" is longer than 9");
 
     // Kind files: three numbers a kind, names beside them.
+    // A map cell keeps an object's strength in a byte: a wall's durability above 255 would be
+    // cut to its low byte, and a broken piece starts at durability / 2 less up to 19.
     struct KindFile {
         const char* base;
         int min, max;
-        int durability_max;
+        int durability_min, durability_max;
     };
-    for (const KindFile& k : {KindFile{"MURY", 4, 4, 32767}, KindFile{"MOSTY", 4, 4, 255},
-                              KindFile{"SPECOBJ", 1, SPECIAL_OBJECT_MAX, 255}}) {
+    for (const KindFile& k : {KindFile{"MURY", 4, 4, 40, 255}, KindFile{"MOSTY", 4, 4, 1, 255},
+                              KindFile{"SPECOBJ", 1, SPECIAL_OBJECT_MAX, 1, 255}}) {
         std::string def = std::string(k.base) + ".DEF";
         std::vector<std::string> v;
         if (!c.values(def, v)) continue;
@@ -216,7 +218,7 @@ int data_check(const TvkitArgs& args) {
                 if (!is_number(v[i + j])) c.fault(def, "\"" + v[i + j] + "\" is not a number");
             int defence = std::atoi(v[i].c_str()), durability = std::atoi(v[i + 1].c_str()),
                 sound = std::atoi(v[i + 2].c_str());
-            if (defence < 0 || defence > 255 || durability < 1 || durability > k.durability_max)
+            if (defence < 0 || defence > 255 || durability < k.durability_min || durability > k.durability_max)
                 c.fault(def, "kind " + std::to_string(i / 3) + " has values out of range");
             if (sound < -1 || sound >= records["O_SOUNDS.DEF"])
                 c.fault(def, "kind " + std::to_string(i / 3) + " names a missing O_SOUNDS.DEF record");
