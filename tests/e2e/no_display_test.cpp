@@ -16,9 +16,11 @@ std::string listing(const std::string& dir) {
     return out;
 }
 
-// A hang guard: the fault is a game that runs on forever; a start that stops
-// ends long before this.
+// Hang guards: the fault is a game that runs on forever; a start that stops ends
+// long before the first, a started game's scripted run before the second (a
+// sanitizer build included).
 constexpr const char* HANG_GUARD = "timeout 10 ";
+constexpr const char* RUN_GUARD = "timeout 120 ";
 constexpr int TIMED_OUT = 124;
 // A session with no display, as over ssh without -X: its runtime directory is
 // there (the Wayland client library complains without one) but nothing listens.
@@ -37,8 +39,11 @@ TEST(NoDisplay, TheWindowStartsOnlyOnADriverThatShowsOneOrWasNamed) {
         bool starts;
     } cases[] = {
         {"no display, no driver named", NO_DISPLAY_ENV, "", false},
-        {"SDL_VIDEODRIVER=offscreen", NO_DISPLAY_ENV + "SDL_VIDEODRIVER=offscreen ", "", true},
-        {"--video-driver offscreen", NO_DISPLAY_ENV, "--video-driver offscreen", true},
+        // The window libraries' own leaks are not the game's.
+        {"SDL_VIDEODRIVER=offscreen",
+         NO_DISPLAY_ENV + "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ", "", true},
+        {"--video-driver offscreen", NO_DISPLAY_ENV + "ASAN_OPTIONS=detect_leaks=0 ",
+         "--video-driver offscreen", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,9 +51,9 @@ TEST(NoDisplay, TheWindowStartsOnlyOnADriverThatShowsOneOrWasNamed) {
         ASSERT_TRUE(g.installed) << "the bundled data is not built";
         g.dir.write("quit.txt", "wait 100\nquit\n");
         std::string before = listing(g.dir.path());
-        std::string cmd = "cd " + g.dir.path() + " && " + c.env + HANG_GUARD + e2e::GAME + " --window " +
-                          c.args + " --clock virtual --game-dir " + g.dir.path() + " --cd-dir " + e2e::CD +
-                          " --script " + g.dir.file("quit.txt") + " 2>&1";
+        std::string cmd = "cd " + g.dir.path() + " && " + c.env + (c.starts ? RUN_GUARD : HANG_GUARD) +
+                          e2e::GAME + " --window " + c.args + " --clock virtual --game-dir " + g.dir.path() +
+                          " --cd-dir " + e2e::CD + " --script " + g.dir.file("quit.txt") + " 2>&1";
         tvtest::CommandResult r = tvtest::run_command(cmd);
         ASSERT_NE(r.code, TIMED_OUT) << r.out;
         if (c.starts) {
