@@ -62,7 +62,7 @@ void set_flag_word(MapCell& c, uint16_t w) {
     c.target_flags = uint8_t(w >> 8);
 }
 
-template <class T> void put(uint8_t*& out, const T& v) {
+template <class T> void put(uint8_t*& out, T v) {
     std::memcpy(out, &v, sizeof v);
     out += sizeof v;
 }

@@ -481,10 +481,10 @@ void add_named_object(const char* name, uint16_t number) {
 
 // "FLA_0000" to "FLA_0009", then two of each of "FLB" to "FLM"; the second letter names the side.
 void flag_name(char* out, int i, char side) {
-    if (i < 10)
-        std::snprintf(out, 9, "F%cA_%04d", side, i);
-    else
-        std::snprintf(out, 9, "F%c%c_%04d", side, 'B' + (i - 10) / 2, (i - 10) % 2);
+    char letter = i < 10 ? 'A' : char('B' + (i - 10) / 2);
+    char digit = char('0' + (i < 10 ? i : (i - 10) % 2));
+    const char name[9] = {'F', side, letter, '_', '0', '0', '0', digit, 0};
+    std::memcpy(out, name, sizeof name);
 }
 
 int load_objects(const MapLayout& m) {

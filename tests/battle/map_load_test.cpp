@@ -104,7 +104,7 @@ TEST(MapLoad, CellsTakeTileAndHeightAndAnOddHeightLosesItsLastRow) {
     EXPECT_EQ(map_width, 10);
     EXPECT_EQ(map_height, 100);
     EXPECT_EQ(map_file_height, 101);
-    EXPECT_EQ(map_cells[7 * 10 + 2].tile, 1);
+    EXPECT_EQ(+map_cells[7 * 10 + 2].tile, 1);
     EXPECT_EQ(+map_cells[7 * 10 + 2].height, HEIGHT_BASE + 4);
     EXPECT_EQ(+map_cells[100 * 10 + 4].height, HEIGHT_BASE + 3) << "the last row is read, then dropped";
 }
@@ -120,12 +120,12 @@ TEST(MapLoad, ObjectNumbersFollowTheFileThenTheMarkersFlagsAndLoadedVariants) {
     EXPECT_EQ(map_flag_objects_l[0], 40u);
     EXPECT_EQ(map_flag_objects_l[33], 73u);
     ASSERT_EQ(map_special_object_count, 1);
-    EXPECT_EQ(map_special_objects[0].intact_object, 2);
-    EXPECT_EQ(map_special_objects[0].destroyed_object, 74);
-    EXPECT_EQ(map_special_objects[0].kind, 2);
+    EXPECT_EQ(+map_special_objects[0].intact_object, 2);
+    EXPECT_EQ(+map_special_objects[0].destroyed_object, 74);
+    EXPECT_EQ(+map_special_objects[0].kind, 2);
     ASSERT_EQ(map_wall_piece_count, 1);
-    EXPECT_EQ(map_wall_pieces[0].intact_object, 3);
-    EXPECT_EQ(map_wall_pieces[0].broken_object, 75) << "the broken piece the file did not name comes last";
+    EXPECT_EQ(+map_wall_pieces[0].intact_object, 3);
+    EXPECT_EQ(+map_wall_pieces[0].broken_object, 75) << "the broken piece the file did not name comes last";
     EXPECT_EQ(object_frame_count, 75);
 }
 
@@ -135,8 +135,8 @@ TEST(MapLoad, AWallPieceNamedBrokenInTheFileKeepsItsNumber) {
     ASSERT_EQ(w.load(), MAP_LOAD_OK);
     ASSERT_EQ(map_wall_piece_count, 1);
     EXPECT_STREQ(map_wall_pieces[0].name, "MRA1");
-    EXPECT_EQ(map_wall_pieces[0].broken_object, 1);
-    EXPECT_EQ(map_wall_pieces[0].intact_object, 2);
+    EXPECT_EQ(+map_wall_pieces[0].broken_object, 1);
+    EXPECT_EQ(+map_wall_pieces[0].intact_object, 2);
     EXPECT_EQ(object_frame_count, 2 + 2 + 68) << "no broken picture is added";
 }
 
@@ -171,7 +171,7 @@ TEST(MapLoad, ObjectWordsSetStrengthsAndFlags) {
     };
     for (const Want& x : wants) {
         const MapCell& c = map_cells[f.cell(x.col, x.row)];
-        EXPECT_EQ(c.object, x.object) << x.col << "," << x.row;
+        EXPECT_EQ(+c.object, +x.object) << x.col << "," << x.row;
         EXPECT_EQ(+c.object_strength, x.strength) << x.col << "," << x.row;
         EXPECT_EQ(c.cell_flags & (CELL_ATTACKABLE | CELL_WALL_KIND_1), x.flags) << x.col << "," << x.row;
     }
@@ -182,10 +182,10 @@ TEST(MapLoad, BridgeTilesGetTheirDestroyedVariants) {
     w.file.tiles = {"CGA1G", "MTAAB", "MTACB"};
     ASSERT_EQ(w.load(), MAP_LOAD_OK);
     ASSERT_EQ(map_bridge_tile_count, 2);
-    EXPECT_EQ(map_bridge_tiles[0].intact_tile, 1);
-    EXPECT_EQ(map_bridge_tiles[0].destroyed_tile, 3) << "the variants follow the file's tiles";
-    EXPECT_EQ(map_bridge_tiles[1].intact_tile, 2);
-    EXPECT_EQ(map_bridge_tiles[1].destroyed_tile, 4);
+    EXPECT_EQ(+map_bridge_tiles[0].intact_tile, 1);
+    EXPECT_EQ(+map_bridge_tiles[0].destroyed_tile, 3) << "the variants follow the file's tiles";
+    EXPECT_EQ(+map_bridge_tiles[1].intact_tile, 2);
+    EXPECT_EQ(+map_bridge_tiles[1].destroyed_tile, 4);
     EXPECT_EQ(tile_frame_count, 5);
     EXPECT_EQ(tile_frames[4], tile_frames[3] + maptest::plain_frame().size())
         << "\"MTACB\" is its own variant: its picture is loaded again";
@@ -292,8 +292,8 @@ TEST(MapDemolish, TheBlockChangesExactlyNineCellsAndSparesAClassBit3UnitOnItsMid
             if (std::memcmp(&before[size_t(i)], &map_cells[i], sizeof(MapCell)) != 0) ++changed;
         EXPECT_EQ(changed, 9) << bits;
         for (int c : m.deck) {
-            EXPECT_EQ(map_cells[c].object, 0x6000) << c;
-            EXPECT_EQ(map_cells[c].tile, map_bridge_tiles[0].destroyed_tile) << c;
+            EXPECT_EQ(+map_cells[c].object, 0x6000) << c;
+            EXPECT_EQ(+map_cells[c].tile, +map_bridge_tiles[0].destroyed_tile) << c;
             EXPECT_EQ(+map_cells[c].object_strength, 0) << c;
             EXPECT_TRUE(map_cells[c].cell_flags & CELL_TILE_CHANGED) << c;
         }
@@ -307,7 +307,7 @@ TEST(MapDemolish, ABridgeAtTheMapsEdgeStopsThere) {
     BridgeMap m(0, 0, 3, 6, 12);
     ASSERT_EQ(m.load(), MAP_LOAD_OK);
     battle_demolish_around_cell(m.deck[0]);
-    for (int c : m.deck) EXPECT_EQ(map_cells[c].object, 0x6000) << c;
+    for (int c : m.deck) EXPECT_EQ(+map_cells[c].object, 0x6000) << c;
     int changed = 0;
     for (int i = 0; i < map_width * map_height; ++i)
         changed += (map_cells[i].cell_flags & CELL_TILE_CHANGED) ? 1 : 0;

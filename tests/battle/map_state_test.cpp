@@ -118,16 +118,16 @@ TEST(MapState, AMapStateKeepsObjectsChangedTilesExploredCellsAndStrengthsButNotT
     std::string saved = read_state(w, "TESTMAP.MAP");
     ASSERT_EQ(saved.size(), size_t(W * H * 6));
     EXPECT_EQ(uint8_t(saved[6 * f.cell(8, 12) + 4]), 1) << "explored as 0 or 1";
-    EXPECT_EQ(uint16_t(uint8_t(saved[6 * f.cell(7, 11) + 2])), map_bridge_tiles[0].destroyed_tile);
+    EXPECT_EQ(uint16_t(uint8_t(saved[6 * f.cell(7, 11) + 2])), +map_bridge_tiles[0].destroyed_tile);
     EXPECT_EQ(uint8_t(saved[6 * f.cell(7, 12) + 2]), 0) << "an unchanged tile is saved as 0";
 
     ASSERT_EQ(map_load("TESTMAP.DTA", ""), MAP_LOAD_OK);
     EXPECT_EQ(map_state_applied, 1);
-    EXPECT_EQ(map_cells[f.cell(4, 10)].object, destroyed);
+    EXPECT_EQ(+map_cells[f.cell(4, 10)].object, destroyed);
     EXPECT_EQ(+map_cells[f.cell(4, 10)].object_strength, 0);
-    EXPECT_EQ(map_cells[f.cell(5, 10)].object, 0x9001) << "the start marker is not restored";
-    EXPECT_EQ(map_cells[f.cell(6, 10)].object, 0x9001) << "nor the target marker";
-    EXPECT_EQ(map_cells[f.cell(7, 11)].tile, map_bridge_tiles[0].destroyed_tile);
+    EXPECT_EQ(+map_cells[f.cell(5, 10)].object, 0x9001) << "the start marker is not restored";
+    EXPECT_EQ(+map_cells[f.cell(6, 10)].object, 0x9001) << "nor the target marker";
+    EXPECT_EQ(+map_cells[f.cell(7, 11)].tile, +map_bridge_tiles[0].destroyed_tile);
     EXPECT_TRUE(map_cells[f.cell(7, 11)].cell_flags & CELL_TILE_CHANGED);
     EXPECT_EQ(map_cells[f.cell(8, 12)].marks & (CELL_EXPLORED | CELL_EXPLORED_BEFORE), CELL_EXPLORED_BEFORE);
     EXPECT_FALSE(map_cells[f.cell(8, 12)].cell_flags & CELL_LOAD_EXPLORED);
@@ -146,7 +146,7 @@ TEST(MapState, AMapStateThatDoesNotFitIsAFirstVisit) {
         write_state("TESTMAP.MAP", std::string(k.length, char(0)));
         ASSERT_EQ(map_load("TESTMAP.DTA", ""), MAP_LOAD_OK) << k.what;
         EXPECT_EQ(map_state_applied, 0) << k.what;
-        EXPECT_EQ(map_cells[w.file.cell(4, 10)].object, 0x9001) << k.what;
+        EXPECT_EQ(+map_cells[w.file.cell(4, 10)].object, 0x9001) << k.what;
         EXPECT_NE(w.game.error_log().find("first visit"), std::string::npos) << k.what;
     }
 }
@@ -162,7 +162,7 @@ TEST(MapState, ASavedObjectBeyondThePicturesKeepsTheMapsOwn) {
     state[size_t(6 * c + 5)] = char(33);
     write_state("TESTMAP.MAP", state);
     ASSERT_EQ(map_load("TESTMAP.DTA", ""), MAP_LOAD_OK);
-    EXPECT_EQ(map_cells[c].object, 0x9001);
+    EXPECT_EQ(+map_cells[c].object, 0x9001);
     EXPECT_EQ(+map_cells[c].object_strength, 33) << "the rest of the record applies";
 }
 
@@ -186,7 +186,7 @@ TEST(MapState, ElapsedTurnsBringBackDestroyedUnitsAndRepairDamagedOnes) {
         int full = (battle_units[50].strength == 10) + (battle_units[51].strength == 10);
         EXPECT_EQ(full, k.repaired) << k.turn_now;
         EXPECT_TRUE(battle_units[50].flags & UNIT_RESTORED);
-        EXPECT_EQ(battle_units[50].experience, 40);
+        EXPECT_EQ(+battle_units[50].experience, 40);
         // The draws: returns with bounds k-1 .. 0, then repairs likewise.
         RngReplay rng(seed);
         for (int i = 0; i < k.returned; ++i) rng.below(uint32_t(k.returned - i - 1));
@@ -201,7 +201,7 @@ TEST(MapState, NamesMatchIgnoringCase) {
     w.restore_with({{TYPE_A, "Ford Pickets"}});
     EXPECT_EQ(+battle_units[50].slot_id, 51);
     EXPECT_EQ(+battle_units[50].strength, 6);
-    EXPECT_EQ(battle_units[50].experience, 77);
+    EXPECT_EQ(+battle_units[50].experience, 77);
 }
 
 TEST(MapState, Types37To40StandForEachOther) {
