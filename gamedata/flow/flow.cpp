@@ -49,9 +49,6 @@ int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
 int32_t tutorial_mode = 0;
 int32_t tutorial_number = 0;
-uint8_t cd_letter = 0;
-int32_t work_buffer_size = 0;
-uint16_t total_video_memory = 0;
 char tutorial_mission_name[13];
 
 namespace {
@@ -105,7 +102,6 @@ void read_cd_letter() {
     int n = dos_read(h, &letter, 1);
     dos_close(h);
     if (n != 1) return;
-    cd_letter = letter;
     archive_set_cd_letter(char(letter));
 }
 
@@ -325,7 +321,7 @@ int game_main(const std::vector<std::string>& args) {
         return 1;
     }
     scan_command_line(args);
-    work_buffer_size = GAME_WORK_BUFFER_SIZE;
+    work_buffer_size = WORK_BUFFER_SIZE;
     change_to_program_directory(args);
     save_create_directories();
     save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
