@@ -218,7 +218,8 @@ int data_check(const TvkitArgs& args) {
                 if (!is_number(v[i + j])) c.fault(def, "\"" + v[i + j] + "\" is not a number");
             int defence = std::atoi(v[i].c_str()), durability = std::atoi(v[i + 1].c_str()),
                 sound = std::atoi(v[i + 2].c_str());
-            if (defence < 0 || defence > 255 || durability < k.durability_min || durability > k.durability_max)
+            if (defence < 0 || defence > 255 || durability < k.durability_min ||
+                durability > k.durability_max)
                 c.fault(def, "kind " + std::to_string(i / 3) + " has values out of range");
             if (sound < -1 || sound >= records["O_SOUNDS.DEF"])
                 c.fault(def, "kind " + std::to_string(i / 3) + " names a missing O_SOUNDS.DEF record");
