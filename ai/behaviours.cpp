@@ -23,7 +23,7 @@ enum {
     CLOSE_COMBAT = 1,     // weapon range of a unit that fights only its neighbours
     REMEMBERED_NEAR = 5,  // a remembered unit still counts within this of its real cell
     ROUTE_FAR = 10000,
-    ABILITY_WORTH = 10,   // an ability score worth a random try
+    ABILITY_WORTH = 10, // an ability score worth a random try
 };
 
 AiUnitPlan& plan(int u) {
@@ -457,7 +457,8 @@ bool defence_abilities(AiStepContext& c, AiStep* out) {
             *out = ai_answer_special(c, x);
             return true;
         }
-        if (ability_can_use_kind7(x) && ai_compare_group_forces(x, first_contact_group(c.group), c.group) == 1) {
+        if (ability_can_use_kind7(x) &&
+            ai_compare_group_forces(x, first_contact_group(c.group), c.group) == 1) {
             *out = ai_answer_special(c, x);
             return true;
         }

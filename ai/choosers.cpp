@@ -6,14 +6,15 @@
 #include "battle/movement.h"
 #include "platform/rng.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 enum {
-    CHOICE_ROOM = 50,        // cells a random choice picks from
-    DIRECTION_SPREAD = 16,   // degrees either side of the wanted direction
-    DIRECTION_NEAR = 4,      // grid distance of a cell toward a direction
+    CHOICE_ROOM = 50,      // cells a random choice picks from
+    DIRECTION_SPREAD = 16, // degrees either side of the wanted direction
+    DIRECTION_NEAR = 4,    // grid distance of a cell toward a direction
     NO_SPOTTED_ENEMY = 10000,
     COST_START = 1000000,
     DANGER_START = 10000,
@@ -27,7 +28,8 @@ bool computed_range(int unit) {
 int random_far_in_range(int unit) {
     const int own = battle_units[unit].cell;
     int far = 0;
-    for (int i = 0; i < range_cell_count; i++) far = std::max(far, path_measure_distance(own, range_cell_list[i]));
+    for (int i = 0; i < range_cell_count; i++)
+        far = std::max(far, path_measure_distance(own, range_cell_list[i]));
     int cells[CHOICE_ROOM], n = 0;
     for (int i = 0; i < range_cell_count && n < CHOICE_ROOM; i++)
         if (path_measure_distance(own, range_cell_list[i]) >= far - 1) cells[n++] = range_cell_list[i];

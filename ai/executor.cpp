@@ -133,7 +133,8 @@ void set_route_goals(int l, int speed, int rally_extra) {
 
 bool heal_qualifies(const BattleUnit& u) {
     const UnitType& t = battle_unit_type(u);
-    if (u.ap != u.ap_max || t.ability == ABILITY_DIVE || (t.combat_flags & AI_TYPE_FLAG_NOT_RATED)) return false;
+    if (u.ap != u.ap_max || t.ability == ABILITY_DIVE || (t.combat_flags & AI_TYPE_FLAG_NOT_RATED))
+        return false;
     return t.ability != ABILITY_SUMMON || ai_has(u, UNIT_SUMMONER);
 }
 
@@ -151,7 +152,8 @@ void mark_healers(float sure_limit, uint32_t random_span) {
             h = static_cast<float>(1000 - u.damage) / 10.0f;
             r = static_cast<float>(u.damage) / 1000.0f;
         } else {
-            h = u.strength_max ? static_cast<float>(u.strength) / static_cast<float>(u.strength_max) * 100.0f : 0.0f;
+            h = u.strength_max ? static_cast<float>(u.strength) / static_cast<float>(u.strength_max) * 100.0f
+                               : 0.0f;
             r = u.strength ? static_cast<float>(u.strength_reserve) / static_cast<float>(u.strength) : 0.0f;
         }
         if (!(h <= 40.0f) || !(r >= 0.3f)) continue;
@@ -218,7 +220,8 @@ bool prepare_defence(AiStepContext& c, AiStep* out) {
         int members[BATTLE_SIDE_SPLIT];
         for (uint32_t p = 1; p <= ai_player_group_count && p < AI_GROUP_SLOTS; p++) {
             int out_group;
-            if (!ai_groups_in_contact(c.group, static_cast<int>(p)) || ai_nearest_player_group(static_cast<int>(p), &out_group))
+            if (!ai_groups_in_contact(c.group, static_cast<int>(p)) ||
+                ai_nearest_player_group(static_cast<int>(p), &out_group))
                 continue;
             int t = -1, n = ai_player_members(static_cast<int>(p), members);
             for (int i = 0; i < n && t < 0; i++)
@@ -265,7 +268,8 @@ bool prepare_recon(AiStepContext& c) {
     for (uint32_t p = 1; p <= ai_player_group_count && p < AI_GROUP_SLOTS; p++) {
         if (!(ai_player_groups[p].flags & PLAYER_GROUP_KNOWN)) continue;
         if (first_known < 0) first_known = static_cast<int>(p);
-        if (first_unscouted < 0 && !(ai_player_groups[p].flags & PLAYER_GROUP_SCOUTED)) first_unscouted = static_cast<int>(p);
+        if (first_unscouted < 0 && !(ai_player_groups[p].flags & PLAYER_GROUP_SCOUTED))
+            first_unscouted = static_cast<int>(p);
     }
     if (first_known < 0) {
         g.target = 0;

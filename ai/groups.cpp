@@ -15,7 +15,7 @@ RouteCell ai_route_grids[AI_GRID_COUNT][MAP_CELL_CAPACITY];
 namespace {
 
 enum {
-    LINK_DISTANCE = 5,   // grid distance and route length of linked units
+    LINK_DISTANCE = 5,    // grid distance and route length of linked units
     BLOCKED_TOP_ROWS = 7, // rows no route of the grouping enters
     BLOCKED_BOTTOM_ROWS = 14,
     SPEED_START = 10000,
@@ -79,7 +79,8 @@ void link_pair(int a, int b, int first, int* next) {
     } else if (ua.ai_group != ub.ai_group && !(ai_special_mover(ua) && ai_special_mover(ub))) {
         const uint8_t from = ub.ai_group;
         for (int s = first; s < first + BATTLE_SIDE_SPLIT; s++)
-            if (battle_units[s].slot_id != 0 && battle_units[s].ai_group == from) battle_units[s].ai_group = ua.ai_group;
+            if (battle_units[s].slot_id != 0 && battle_units[s].ai_group == from)
+                battle_units[s].ai_group = ua.ai_group;
     }
 }
 
@@ -269,7 +270,8 @@ int ai_form_groups(int32_t side) {
     for (int i = 0; i < n; i++) {
         for (int j = i + 1; j < n; j++)
             if (linked(list[i], list[j], enemy)) link_pair(list[i], list[j], first, &next);
-        if (battle_units[list[i]].ai_group == AI_NO_UNIT) battle_units[list[i]].ai_group = static_cast<uint8_t>(next++);
+        if (battle_units[list[i]].ai_group == AI_NO_UNIT)
+            battle_units[list[i]].ai_group = static_cast<uint8_t>(next++);
     }
     int count = renumber_compactly(list, n);
     if (enemy) {
@@ -371,5 +373,6 @@ int ai_cmp_groups_by_strength(uint8_t a, uint8_t b) {
 }
 
 void ai_sort_candidates(AiCandidate* list, int count, int (*cmp)(const AiCandidate&, const AiCandidate&)) {
-    std::stable_sort(list, list + count, [cmp](const AiCandidate& a, const AiCandidate& b) { return cmp(a, b) < 0; });
+    std::stable_sort(list, list + count,
+                     [cmp](const AiCandidate& a, const AiCandidate& b) { return cmp(a, b) < 0; });
 }

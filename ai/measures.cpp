@@ -57,7 +57,8 @@ float ai_score_health(int unit) {
     else if (t.strength_max == 0)
         h = 0.0f;
     else
-        h = static_cast<float>(t.strength + (t.strength_reserve * 60) / 100) / static_cast<float>(t.strength_max);
+        h = static_cast<float>(t.strength + (t.strength_reserve * 60) / 100) /
+            static_cast<float>(t.strength_max);
     if (h > 0.5f) h = 1.0f;
     if (h < 0.2f) h = 0.2f;
     return h;

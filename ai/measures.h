@@ -14,8 +14,8 @@ enum {
     AI_TYPE_FLAG_NOT_RATED = 0x04, // UnitType.combat_flags: attacks not rated by damage
     AI_SPECIAL_TARGET_A = 30,      // unit types the score rates by the estimate alone
     AI_SPECIAL_TARGET_B = 31,
-    AI_SPECIAL_TARGET_C = 71,      // rated by the estimate and its health
-    AI_SPECIAL_UNIT_FIRST = 48,    // the mission's special units
+    AI_SPECIAL_TARGET_C = 71,   // rated by the estimate and its health
+    AI_SPECIAL_UNIT_FIRST = 48, // the mission's special units
 };
 
 // -100 when the attacker cannot attack the target at all, else the expected damage

@@ -15,7 +15,7 @@ enum {
     MARCH_DONE_DISTANCE = 5,   // grid distance below it: the group has arrived
     FOLLOWER_MARCH_SPREAD = 5, // followers keep within it of the leader's last cell
     FOLLOWER_JOIN_SPREAD = 6,
-    JOIN_REACH = 5,            // route length within which two groups merge
+    JOIN_REACH = 5, // route length within which two groups merge
 };
 
 // The unit takes off when it can, staying listed.
@@ -37,7 +37,8 @@ bool once(const BattleUnit& u) {
 int last_marked_near_start(int length, uint8_t mark, int spread) {
     for (int i = length - 1; i >= 0; i--) {
         int cell = ai_route_cells[i];
-        if (ai_valid_cell(cell) && (map_cells[cell].marks & mark) && path_measure_distance(cell, ai_route_start) < spread)
+        if (ai_valid_cell(cell) && (map_cells[cell].marks & mark) &&
+            path_measure_distance(cell, ai_route_start) < spread)
             return cell;
     }
     return -1;
@@ -93,7 +94,8 @@ AiStep ai_recon_behaviour(AiStepContext& c) {
     bu.ai_state = AI_MARK_MOVED;
     int objective = nearest;
     if (ai_unit_distance(u, nearest) - bu.sight < 1) objective = unseen >= 0 ? unseen : nearest;
-    int to = ai_last_route_cell_marked(ai_route(u, battle_units[objective].cell, 4), MAP_CELL_CAPACITY, CELL_IN_RANGE);
+    int to = ai_last_route_cell_marked(ai_route(u, battle_units[objective].cell, 4), MAP_CELL_CAPACITY,
+                                       CELL_IN_RANGE);
     return to >= 0 ? ai_answer_move(c, u, to) : AI_STEP_AGAIN;
 }
 
@@ -120,7 +122,8 @@ AiStep ai_march_behaviour(AiStepContext& c) {
             if (l >= 2) cell = ai_last_route_cell_marked(l, g.speed, CELL_IN_RANGE_ATTACK);
         }
         if (cell != -1) {
-            if (cell != ai_route_goal && !once(bu)) ai_list_put_back(u); // it moves once more after the others
+            if (cell != ai_route_goal && !once(bu))
+                ai_list_put_back(u); // it moves once more after the others
             set_once(bu);
             ai_route_start = static_cast<uint16_t>(cell);
             return ai_answer_move(c, u, cell);
@@ -238,7 +241,8 @@ AiStep ai_wait_behaviour(AiStepContext& c) {
     const int u = ai_action_list[0];
     ai_list_drop(u);
     const BattleUnit& bu = battle_units[u];
-    if (battle_unit_type(bu).ability == ABILITY_SUMMON && ability_can_summon(u)) return ai_answer_special(c, u);
+    if (battle_unit_type(bu).ability == ABILITY_SUMMON && ability_can_summon(u))
+        return ai_answer_special(c, u);
     if (bu.strength_reserve == 0 && bu.damage == 0) {
         if (ai_on_reinforcement_cell(u)) {
             int cell = ai_random_far_cell(u);

@@ -90,7 +90,8 @@ void add_blocking_cell_for(int p) {
 
 bool small_fast(int p) {
     const AiGroup& pg = ai_player_groups[p];
-    return ai_player_group_count > 1 && pg.member_count <= SMALL_GROUP_MEMBERS && pg.speed >= FAST_GROUP_SPEED;
+    return ai_player_group_count > 1 && pg.member_count <= SMALL_GROUP_MEMBERS &&
+           pg.speed >= FAST_GROUP_SPEED;
 }
 
 void drop_orders_without_target() {
@@ -136,7 +137,8 @@ void plan_single_group(const GroupList& v) {
         int best = v.g[0];
         for (int i = 1; i < v.n; i++) {
             float r = ratio(v.g[i], 1);
-            if (r > ATTACK_RATIO && ai_player_groups[v.g[i]].strength < ai_player_groups[best].strength) best = v.g[i];
+            if (r > ATTACK_RATIO && ai_player_groups[v.g[i]].strength < ai_player_groups[best].strength)
+                best = v.g[i];
         }
         int t = strongest_of_player_group(best);
         aim_at(g, AI_ORDER_KAMIKAZE, t >= 0 ? t : first_present_player_unit());
@@ -215,7 +217,8 @@ void plan_contacts(const GroupList& v) {
         if (r.order != AI_ORDER_NONE || r.member_count < 2) continue;
         int p = -1;
         for (int i = 0; i < v.n && p < 0; i++)
-            if (!(ai_player_groups[v.g[i]].state_flags & PLAYER_GROUP_AIMED_AT) && ai_groups_in_contact(g, v.g[i]))
+            if (!(ai_player_groups[v.g[i]].state_flags & PLAYER_GROUP_AIMED_AT) &&
+                ai_groups_in_contact(g, v.g[i]))
                 p = v.g[i];
         if (p < 0) continue;
         float rt = ratio(p, g);
@@ -385,7 +388,8 @@ void ai_coordinate_groups() {
     GroupList c;
     for (int g = 1; g <= enemy_count(); g++) {
         const AiGroup& r = ai_enemy_groups[g];
-        if (r.member_count >= 1 && r.member_count <= COORDINATION_MAX_MEMBERS && r.order == AI_ORDER_NONE) c.add(g);
+        if (r.member_count >= 1 && r.member_count <= COORDINATION_MAX_MEMBERS && r.order == AI_ORDER_NONE)
+            c.add(g);
     }
     if (c.n < 2) return;
     if (ai_coordination_mode == 1) {
@@ -465,7 +469,8 @@ void ai_send_reinforcements(int g, int p, uint8_t* buffer) {
         list[n] = {h, key, 0};
         n++;
     }
-    std::stable_sort(list, list + n, [](const AiCandidate& a, const AiCandidate& b) { return a.key1 < b.key1; });
+    std::stable_sort(list, list + n,
+                     [](const AiCandidate& a, const AiCandidate& b) { return a.key1 < b.key1; });
     const int t = strongest_of_player_group(p);
     const float target_strength = static_cast<float>(ai_player_groups[p].strength);
     int sum = eg.strength;

@@ -119,7 +119,8 @@ int ai_groups_in_contact(int g, int p) {
     int ne = ai_enemy_members(g, enemies);
     for (int j = 0; j < ne; j++)
         for (int i = 0; i < ns; i++)
-            if (ai_unit_distance(enemies[j], seen[i]) < CONTACT_DISTANCE || los_can_fire_at(enemies[j], seen[i]))
+            if (ai_unit_distance(enemies[j], seen[i]) < CONTACT_DISTANCE ||
+                los_can_fire_at(enemies[j], seen[i]))
                 return 1;
     return 0;
 }
@@ -128,7 +129,8 @@ int ai_nearest_player_group(int p, int* out) {
     *out = -1;
     if (!valid_player_group(p)) return 0;
     const AiGroup& pg = ai_player_groups[p];
-    if (ai_player_group_count <= 1 || pg.member_count >= SMALL_GROUP_LIMIT || pg.speed <= FAST_GROUP_SPEED) return 0;
+    if (ai_player_group_count <= 1 || pg.member_count >= SMALL_GROUP_LIMIT || pg.speed <= FAST_GROUP_SPEED)
+        return 0;
     if (pg.leader == AI_NO_UNIT) return 1;
     int best = NEAREST_ROUTE_MAX + 1;
     for (uint32_t q = 1; q <= ai_player_group_count && q < AI_GROUP_SLOTS; q++) {

@@ -263,8 +263,10 @@ void rate_records(int unit, bool ability_flag) {
         const int v = attack_value(cands, n, shots);
         const int d = record_danger(unit, c);
         const int key = d != 0 ? d : -v;
-        if (key < safe.score || (key == safe.score && (a > safe.ap || v > safe.second))) safe = {key, c, a, v};
-        if (best_w > 0 && (d < firing.score || (d == firing.score && (a > firing.ap || best_w > firing.second))))
+        if (key < safe.score || (key == safe.score && (a > safe.ap || v > safe.second)))
+            safe = {key, c, a, v};
+        if (best_w > 0 &&
+            (d < firing.score || (d == firing.score && (a > firing.ap || best_w > firing.second))))
             firing = {d, c, a, best_w};
         if (v - d > net.score || (v - d == net.score && a > net.ap)) net = {v - d, c, a};
         if (ability_flag && a >= ability_cost) {
@@ -275,8 +277,8 @@ void rate_records(int unit, bool ability_flag) {
     }
     AiUnitPlan& plan = ai_plan_of(unit);
     auto i16 = [](int v) { return static_cast<int16_t>(v); };
-    plan = {i16(net.score),    i16(net.cell),    i16(target.score),  i16(target.cell),  i16(safe.score),
-            i16(safe.cell),    i16(ability.score), i16(ability.cell), i16(firing.score), i16(firing.cell)};
+    plan = {i16(net.score), i16(net.cell),      i16(target.score), i16(target.cell),  i16(safe.score),
+            i16(safe.cell), i16(ability.score), i16(ability.cell), i16(firing.score), i16(firing.cell)};
 }
 
 void update_unit(int unit) {

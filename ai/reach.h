@@ -19,7 +19,7 @@ enum {
     AI_MASK_BYTES = 7,
     AI_REACH_STALE = 0xFF, // AiReachRecord.ap_left of a record no longer reachable
     AI_REACH_MAX_MOVES = SIGHT_RING_COUNTS - 1,
-    AI_REACH_SLICE_MAX = 1313,                          // sight_ring_cell_counts of 20 moves
+    AI_REACH_SLICE_MAX = 1313,                                      // sight_ring_cell_counts of 20 moves
     AI_REACH_AREA_RECORDS = BATTLE_SIDE_SPLIT * AI_REACH_SLICE_MAX, // every unit of the side at 20 moves
     AI_PLAN_NONE = -1,
 };

@@ -25,7 +25,8 @@ bool hidden(int s) {
 // A shooter the mover's new sight is about to reveal.
 bool about_to_be_revealed(int s) {
     const BattleUnit& u = battle_units[s];
-    if (s >= BATTLE_SIDE_SPLIT) return map_cells[u.cell].seen_player != 0 || map_cells[u.cell].seen_player_pending != 0;
+    if (s >= BATTLE_SIDE_SPLIT)
+        return map_cells[u.cell].seen_player != 0 || map_cells[u.cell].seen_player_pending != 0;
     return u.seen_by_enemy != 0;
 }
 
@@ -47,7 +48,8 @@ int32_t ai_list_reaction_shooters(int32_t mover, uint8_t* list) {
         const BattleUnit& u = battle_units[s];
         if (u.ap < u.ap_attack || ai_attack_estimate(s, mover) == AI_CANNOT_ATTACK) continue;
         if (about_to_be_revealed(s) && !wins_initiative(mover, s)) continue;
-        if (ai_attack_estimate(s, mover) > 0 && los_can_attack_unit(s, mover)) list[n++] = static_cast<uint8_t>(s);
+        if (ai_attack_estimate(s, mover) > 0 && los_can_attack_unit(s, mover))
+            list[n++] = static_cast<uint8_t>(s);
     }
     path_clear_range_marks();
     path_compute_range(mover);

@@ -44,11 +44,15 @@ std::string order_text(const AiGroup& g) {
     switch (g.order) {
     case 1: return "NAHODNY POHYB";
     case 2: std::snprintf(buf, sizeof buf, "VOLNY UTOK na skupinu c.%d", target_group(g.target)); return buf;
-    case 3: std::snprintf(buf, sizeof buf, "VIAZANY UTOK na skupinu c.%d", target_group(g.target)); return buf;
+    case 3:
+        std::snprintf(buf, sizeof buf, "VIAZANY UTOK na skupinu c.%d", target_group(g.target));
+        return buf;
     case 4: return "STATICKA OBRANA";
     case 5: return "POHYBLIVA OBRANA";
     case 6: return "PRIESKUM";
-    case 7: std::snprintf(buf, sizeof buf, "SPOJENIE SA so skupinou c.%d", target_group(g.target)); return buf;
+    case 7:
+        std::snprintf(buf, sizeof buf, "SPOJENIE SA so skupinou c.%d", target_group(g.target));
+        return buf;
     case 8: return "USTUP";
     case 9:
         std::snprintf(buf, sizeof buf, "PRIESKUM DO HLBKY skupiny c.%d", target_group(g.target));
@@ -72,7 +76,8 @@ void write_heading(std::string& out) {
     out += rule + '\n';
     char turn[32];
     std::snprintf(turn, sizeof turn, "TURN - %04u", battle_turn);
-    out += std::string(2, SHADE) + std::string(25, ' ') + turn + std::string(24, ' ') + std::string(2, SHADE) + '\n';
+    out += std::string(2, SHADE) + std::string(25, ' ') + turn + std::string(24, ' ') +
+           std::string(2, SHADE) + '\n';
     out += rule + '\n';
 }
 
@@ -84,7 +89,8 @@ void write_enemy_groups(std::string& out) {
         const AiGroup& r = ai_enemy_groups[g];
         line(out, "Skupina c.%d:", static_cast<int>(g));
         int n = ai_enemy_members(static_cast<int>(g), members);
-        for (int i = 0; i < n; i++) line(out, "%s%s - %d", d4.c_str(), battle_units[members[i]].name, members[i]);
+        for (int i = 0; i < n; i++)
+            line(out, "%s%s - %d", d4.c_str(), battle_units[members[i]].name, members[i]);
         line(out, "%sRychlost skupiny: %d policok za kolo", d4.c_str(), r.speed);
         line(out, "%sSila skupiny: %d", d4.c_str(), r.strength);
         line(out, "%sNajsilnejsia jednotka: %s", d4.c_str(), unit_name(r.strongest));

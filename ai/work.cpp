@@ -30,7 +30,8 @@ void ai_list_drop(int unit) {
 }
 
 void ai_list_put_back(int unit) {
-    if (ai_action_count < AI_ACTION_LIST_ROOM) ai_action_list[ai_action_count++] = static_cast<uint16_t>(unit);
+    if (ai_action_count < AI_ACTION_LIST_ROOM)
+        ai_action_list[ai_action_count++] = static_cast<uint16_t>(unit);
 }
 
 void ai_list_insert_front(int unit) {
@@ -61,7 +62,8 @@ int ai_last_route_cell_marked(int length, int limit, uint8_t mark) {
     int n = length < limit ? length : limit;
     if (n > MAP_CELL_CAPACITY) n = MAP_CELL_CAPACITY;
     for (int i = n - 1; i >= 0; i--)
-        if (ai_valid_cell(ai_route_cells[i]) && (map_cells[ai_route_cells[i]].marks & mark)) return ai_route_cells[i];
+        if (ai_valid_cell(ai_route_cells[i]) && (map_cells[ai_route_cells[i]].marks & mark))
+            return ai_route_cells[i];
     return -1;
 }
 

@@ -31,11 +31,12 @@ static_assert(offsetof(AiActionRecord, cell) == 2);
 enum {
     AI_ACTION_LIST_ROOM = 50,
     AI_BLOCKING_CELL_ROOM = 100,
-    AI_NO_UNIT = 0xFF,
-    AI_TARGET_NONE = 0xFFFF,
     AI_FIRST_ENEMY = BATTLE_SIDE_SPLIT,
     AI_MAX_GROUP = AI_GROUP_SLOTS - 1, // record 50 would lie past the table
 };
+
+constexpr int AI_NO_UNIT = 0xFF;            // a group's unit field: none
+constexpr uint16_t AI_TARGET_NONE = 0xFFFF; // an order's target unit: none
 
 // BattleUnit.ai_state: what the executor noted on a unit of the other side this turn.
 enum : uint8_t {
@@ -51,13 +52,13 @@ constexpr uint32_t UNIT_AI_ONCE = 1u << 11;
 
 // AiGroup.state_flags and AiGroup.flags
 enum : uint8_t {
-    GROUP_TO_PREPARE = 0x08,         // other side, state_flags
-    GROUP_HELD_DEFENCE = 0x08,       // other side, flags: a defence order this turn
-    PLAYER_GROUP_SEEN_NOW = 0x01,    // state_flags
-    PLAYER_GROUP_AIMED_AT = 0x04,    // state_flags
+    GROUP_TO_PREPARE = 0x08,           // other side, state_flags
+    GROUP_HELD_DEFENCE = 0x08,         // other side, flags: a defence order this turn
+    PLAYER_GROUP_SEEN_NOW = 0x01,      // state_flags
+    PLAYER_GROUP_AIMED_AT = 0x04,      // state_flags
     PLAYER_GROUP_SEEN_AT_START = 0x01, // flags, set by the battle
-    PLAYER_GROUP_SCOUTED = 0x02,     // flags
-    PLAYER_GROUP_KNOWN = 0x04,       // flags
+    PLAYER_GROUP_SCOUTED = 0x02,       // flags
+    PLAYER_GROUP_KNOWN = 0x04,         // flags
 };
 
 // The units of the acting group still to act, in acting order (also the shooters of a

@@ -49,5 +49,5 @@ const uint8_t sight_ring_table[WINDOW_SIZE][WINDOW_SIZE] = {
 };
 // clang-format on
 
-const uint16_t sight_ring_cell_counts[SIGHT_RING_COUNTS] = {1,   9,   21,  37,  69,  97,  129, 177, 221,  277, 349,
-                                                            413, 489, 569, 657, 749, 845, 957, 1073, 1193, 1313};
+const uint16_t sight_ring_cell_counts[SIGHT_RING_COUNTS] = {
+    1, 9, 21, 37, 69, 97, 129, 177, 221, 277, 349, 413, 489, 569, 657, 749, 845, 957, 1073, 1193, 1313};

@@ -43,8 +43,9 @@ int ability_can_summon(int unit) {
     if (in_use >= BATTLE_SIDE_SPLIT) return 0;
     if ((u.flags & UNIT_SUMMONER) || !unit_ready_for_ability(u)) return 0;
     if (u.cell >= MAP_CELL_CAPACITY || map_width <= 0) return 0;
-    const UnitType* summoned =
-        battle_unit_type(u).ability_param_b < UNIT_TYPE_COUNT ? &unit_types[battle_unit_type(u).ability_param_b] : nullptr;
+    const UnitType* summoned = battle_unit_type(u).ability_param_b < UNIT_TYPE_COUNT
+                                   ? &unit_types[battle_unit_type(u).ability_param_b]
+                                   : nullptr;
     if (!summoned) return 0;
     if (summoned->class_bits & CLASS_FLYING) return map_cells[u.cell].air_unit == 0 ? 1 : 0;
     const int col = u.col, row = u.row;

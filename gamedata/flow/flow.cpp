@@ -11,6 +11,7 @@
 #include "campaign/services.h"
 #include "gamedata/config.h"
 #include "gamedata/scripts/dumps.h"
+#include "ai/connect.h"
 #include "ai/state/records.h"
 #include "gamedata/scripts/level.h"
 #include "gamedata/scripts/mission.h"
@@ -317,6 +318,7 @@ int game_main(const std::vector<std::string>& args) {
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
+    ai_connect();
     bank_window_allowed = 1;
     first_menu_pass = 1;
     tutorials_done = 0;
