@@ -98,7 +98,7 @@ TEST(AiExecutor, GoalOfARouteAsLongAsTheSpeedIsItsLastCell) {
     EXPECT_EQ(ai_route_goal, f.cell(15, 20)) << "the route's last cell, not one past it";
     EXPECT_EQ(ai_route_rally, f.cell(15, 20));
     EXPECT_EQ(step.action().unit, 50);
-    EXPECT_EQ(ai_route_start, step.action().cell) << "the leader's new cell";
+    EXPECT_EQ(ai_route_start, static_cast<uint32_t>(step.action().cell)) << "the leader's new cell";
     EXPECT_TRUE(map_cells[step.action().cell].marks & CELL_IN_RANGE_ATTACK)
         << "an attack is still possible there";
 }
