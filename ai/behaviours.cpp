@@ -15,9 +15,6 @@
 namespace {
 
 enum {
-    ABILITY_SUMMON = 5,
-    ABILITY_LAND = 8,
-    ABILITY_DIVE = 15,
     UNIT_TYPE_SWARM = 50, // the type whose ability the AI aims at the most units
     SWARM_SEARCH = 24,    // grid distance within which it looks for a group to attack
     CLOSE_COMBAT = 1,     // weapon range of a unit that fights only its neighbours
@@ -66,7 +63,7 @@ bool kind15_rule(AiStepContext& c, AiStep* out) {
     int u = -1;
     for (int i = 0; i < ai_action_count && u < 0; i++) {
         int x = ai_action_list[i];
-        if (kind_of(x) == ABILITY_DIVE && plan(x).target_score > 0) u = x;
+        if (kind_of(x) == ABILITY_SURE_SHOT && plan(x).target_score > 0) u = x;
     }
     if (u < 0) return false;
     BattleUnit& bu = battle_units[u];

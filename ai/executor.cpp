@@ -19,8 +19,6 @@ enum {
     RANDOM_TO_STRONGEST = 4, // in 99: a random move heads for player group 1's strongest unit
     REMEMBER_TURNS = 10,
     DESTINATION_REACHED = 4, // grid distance below it: the march's place is reached
-    ABILITY_SUMMON = 5,
-    ABILITY_DIVE = 15,
     FEW_MEMBERS = 2,
 };
 
@@ -133,7 +131,7 @@ void set_route_goals(int l, int speed, int rally_extra) {
 
 bool heal_qualifies(const BattleUnit& u) {
     const UnitType& t = battle_unit_type(u);
-    if (u.ap != u.ap_max || t.ability == ABILITY_DIVE || (t.combat_flags & AI_TYPE_FLAG_NOT_RATED))
+    if (u.ap != u.ap_max || t.ability == ABILITY_SURE_SHOT || (t.combat_flags & AI_TYPE_FLAG_NOT_RATED))
         return false;
     return t.ability != ABILITY_SUMMON || ai_has(u, UNIT_SUMMONER);
 }

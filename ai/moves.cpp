@@ -11,7 +11,6 @@
 namespace {
 
 enum {
-    ABILITY_SUMMON = 5,
     MARCH_DONE_DISTANCE = 5,   // grid distance below it: the group has arrived
     FOLLOWER_MARCH_SPREAD = 5, // followers keep within it of the leader's last cell
     FOLLOWER_JOIN_SPREAD = 6,

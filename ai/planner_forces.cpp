@@ -9,8 +9,6 @@
 namespace {
 
 enum {
-    ABILITY_TAKE_OFF = 7,
-    ABILITY_LAND = 8,
     CONTACT_DISTANCE = 12,
     NEAREST_ROUTE_MAX = 27,
     SMALL_GROUP_LIMIT = 3,

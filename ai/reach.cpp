@@ -20,15 +20,12 @@ namespace {
 
 enum {
     ABILITY_SCARE = 6,
-    ABILITY_TAKE_OFF = 7,
-    ABILITY_LAND = 8,
     ABILITY_STUN = 9,
     ABILITY_DRAIN_RESERVE = 10,
     ABILITY_SUPPRESS = 11,
     ABILITY_STUN_ALL = 12,
     ABILITY_BLAST = 13,
     ABILITY_DESTROY = 14,
-    ABILITY_DIVE = 15,
     LIST_ENEMIES = 1,
     LIST_ENEMIES_IN_SIGHT = 4,
     LIST_ANY_IN_SIGHT = 5,
@@ -231,7 +228,7 @@ int attack_value(Candidate* c, int n, int shots) {
 }
 
 int record_danger(int unit, int cell) {
-    if (kind_of(unit) == ABILITY_DIVE || not_rated(unit)) return 0;
+    if (kind_of(unit) == ABILITY_SURE_SHOT || not_rated(unit)) return 0;
     int d = ai_cell_danger(unit, cell);
     const MapCell& c = map_cells[cell];
     const uint8_t seen = ai_is_flying(battle_units[unit]) ? c.seen_player_units : c.seen_player;
@@ -242,7 +239,7 @@ void rate_records(int unit, bool ability_flag) {
     const BattleUnit& u = battle_units[unit];
     const AiReachList& list = ai_reach_list_of(unit);
     const int per_attack = u.ap_attack ? u.ap_attack : 1;
-    const bool dive = kind_of(unit) == ABILITY_DIVE;
+    const bool dive = kind_of(unit) == ABILITY_SURE_SHOT;
     const int ability_cost = battle_unit_type(u).ability_ap;
     Best net{PLAN_NET_START}, target{0}, safe{PLAN_DANGER_START}, ability{0}, firing{PLAN_DANGER_START};
     Candidate cands[BATTLE_SIDE_SPLIT];

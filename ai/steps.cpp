@@ -72,7 +72,8 @@ int ai_group_target_group(const AiStepContext& c) {
     return t >= 0 && t < BATTLE_SIDE_SPLIT ? battle_units[t].ai_group : 0;
 }
 
-// TEMPORARY until the map's reinforcement cells land.
+// STAND-IN (battle maps): the map's reinforcement cells are not loaded yet, so no
+// unit stands on one.
 bool ai_on_reinforcement_cell(int) {
     return false;
 }

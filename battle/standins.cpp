@@ -28,7 +28,7 @@ bool neighbour_lets_in(int cell, uint8_t class_bits) {
 int ability_can_use_kind7(int unit) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return 0;
     const BattleUnit& u = battle_units[unit];
-    if (battle_unit_type(u).ability != 7 || !unit_ready_for_ability(u)) return 0;
+    if (battle_unit_type(u).ability != ABILITY_TAKE_OFF || !unit_ready_for_ability(u)) return 0;
     if (u.cell >= MAP_CELL_CAPACITY) return 0;
     return map_cells[u.cell].air_unit == 0 ? 1 : 0;
 }
