@@ -14,6 +14,7 @@ tv_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-TV_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
+TV_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
+    libgtest-dev libgmock-dev
     libbenchmark-dev)
 TV_TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth python3 python3-pil imagemagick)
