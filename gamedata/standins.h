@@ -33,9 +33,8 @@ extern char battle_tutorial_file[TUTORIAL_FILE_SIZE];
 extern uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
 
 // The players and the music calls of the animation scripts, called through these
-// hooks so that tests can watch them. The music and volume hooks start as the
-// sound layer's functions. STAND-IN (movies and clips): movie_play and
-// clip_play_speaker are null until the players exist; a null hook does nothing.
+// hooks so that tests can watch them. They start as the movie and clip players
+// and the sound layer's functions; a null hook does nothing.
 struct ScriptMediaHooks {
     int (*movie_play)(const char* name);
     void (*clip_play_speaker)(const char* speech, const char* clip);
@@ -47,5 +46,5 @@ struct ScriptMediaHooks {
     void (*sound_set_effects_volume)(int32_t volume);
 };
 extern ScriptMediaHooks script_media;
-// The hooks as the game starts: no players, the sound layer's music calls.
+// The hooks as the game starts: the players and the sound layer's music calls.
 ScriptMediaHooks script_media_defaults();

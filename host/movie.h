@@ -13,7 +13,8 @@
 #include <cstdint>
 
 // The caller's file: read gives the bytes read (0 at the end, -1 on an error);
-// seek takes SEEK_SET, SEEK_CUR or SEEK_END and gives the new position or -1.
+// seek takes 0 (from the start), 1 (from the current position) or 2 (from the
+// end) and gives the new position or -1.
 struct HostMovieFile {
     void* opaque;
     int32_t (*read)(void* opaque, void* buffer, uint32_t count);
