@@ -310,7 +310,9 @@ int32_t play_mission(bool resuming) {
 } // namespace
 
 int game_main(const std::vector<std::string>& args) {
-    // Start-up.
+    // Start-up. The animation scripts play movies and clips through the players.
+    script_media.movie_play = movie_play;
+    script_media.clip_play_speaker = clip_play_speaker;
     // The widgets and the sound layer read the tables the loaders fill.
     gamedata_connect_ui();
     gamedata_connect_sound();

@@ -1,7 +1,6 @@
 // Definitions of the stand-ins declared in standins.h.
 #include "gamedata/standins.h"
 
-#include "platform/movie.h"
 #include "platform/sound.h"
 
 uint32_t battle_turn;
@@ -18,8 +17,8 @@ char battle_tutorial_file[TUTORIAL_FILE_SIZE];
 uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
 
 ScriptMediaHooks script_media_defaults() {
-    return ScriptMediaHooks{movie_play,
-                            clip_play_speaker,
+    return ScriptMediaHooks{nullptr,
+                            nullptr,
                             music_end_menu_loop,
                             music_stop,
                             music_start_menu_loop,

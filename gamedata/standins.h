@@ -33,8 +33,9 @@ extern char battle_tutorial_file[TUTORIAL_FILE_SIZE];
 extern uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];
 
 // The players and the music calls of the animation scripts, called through these
-// hooks so that tests can watch them. They start as the movie and clip players
-// and the sound layer's functions; a null hook does nothing.
+// hooks so that tests can watch them. The music and volume hooks start as the
+// sound layer's functions; the program flow sets the players. A null hook does
+// nothing.
 struct ScriptMediaHooks {
     int (*movie_play)(const char* name);
     void (*clip_play_speaker)(const char* speech, const char* clip);
@@ -46,5 +47,5 @@ struct ScriptMediaHooks {
     void (*sound_set_effects_volume)(int32_t volume);
 };
 extern ScriptMediaHooks script_media;
-// The hooks as the game starts: the players and the sound layer's music calls.
+// The hooks as the game starts: no players, the sound layer's music calls.
 ScriptMediaHooks script_media_defaults();
