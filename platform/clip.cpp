@@ -17,6 +17,7 @@
 #include <cstring>
 
 ClipMemory clip_memory;
+uint32_t clip_frames_drawn = 0;
 
 namespace {
 
@@ -126,6 +127,7 @@ void play_loop(const Clip& c, const char* name) {
         offset = apply_frame_record(c, offset, name);
         if (offset == 0) return;
         screen_put_rect_doubled(x, y, int32_t(c.width), int32_t(c.height), c.picture, int32_t(c.width));
+        ++clip_frames_drawn;
         if (first) {
             palette_fade_in(CLIP_FADE_STEP, c.data + CLIP_PALETTE_OFFSET);
             fast_countdowns[FRAME_COUNTDOWN] = CLIP_FRAME_TICKS;

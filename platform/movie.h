@@ -39,6 +39,8 @@ struct ClipMemory {
     uint32_t size = 0;
 };
 extern ClipMemory clip_memory;
+// Diagnostics and tests: the clip frames drawn since the program's start.
+extern uint32_t clip_frames_drawn;
 
 // 1 when the user stopped the movie, else 0.
 int32_t movie_play(const char* name);
