@@ -11,24 +11,24 @@ struct HostDrive {
 };
 
 struct HostOptions {
-    std::vector<HostDrive> drives;  // from --drive X=DIR, --game-dir, --cd-dir
-    char game_drive = 'C';          // the drive of --game-dir
+    std::vector<HostDrive> drives; // from --drive X=DIR, --game-dir, --cd-dir
+    char game_drive = 'C';         // the drive of --game-dir
     char cd_letter = 'D';
-    bool headless = false;          // no window, no audio device
-    bool virtual_clock = false;     // each yield advances one 1/600 s step
+    bool headless = false;      // no window, no audio device
+    bool virtual_clock = false; // each yield advances one 1/600 s step
     bool seed_given = false;
-    uint32_t seed = 0;              // BIOS tick count seen by the game in tests
-    std::string script;             // scripted input file (headless runs)
-    std::string picture_dir;        // where scripted "picture" commands write PNGs
-    bool no_mouse = false;          // the mouse driver reports no mouse
-    bool no_keyboard = false;       // the keyboard handler cannot be installed
-    bool no_vesa = false;           // VESA detection fails
-    bool no_display_start = false;  // VBE 4F07h is refused
+    uint32_t seed = 0;             // BIOS tick count seen by the game in tests
+    std::string script;            // scripted input file (headless runs)
+    std::string picture_dir;       // where scripted "picture" commands write PNGs
+    bool no_mouse = false;         // the mouse driver reports no mouse
+    bool no_keyboard = false;      // the keyboard handler cannot be installed
+    bool no_vesa = false;          // VESA detection fails
+    bool no_display_start = false; // VBE 4F07h is refused
     uint32_t video_memory_kb = 2048;
     uint32_t dos_memory_limit = 0xFFFFFFFFu; // bytes of DOS memory the DPMI host can give
-    int scale = 0;                  // initial window scale, 0 = automatic
+    int scale = 0;                           // initial window scale, 0 = automatic
     bool fullscreen = false;
-    std::string audio_driver;       // SDL audio driver name, empty = default
+    std::string audio_driver; // SDL audio driver name, empty = default
 };
 
 // Parses the host's own options (those starting with "--"; "--" ends them) and

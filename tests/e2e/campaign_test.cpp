@@ -8,10 +8,6 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                      \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
-    GTEST_SKIP() << "the game or its data is not built"
-
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
@@ -24,7 +20,7 @@ Campaign level2() {
 
 TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "none", "none", 70, 5));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
@@ -44,7 +40,7 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
     const char* const files[] = {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"};
     for (const char* missing : files) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
@@ -67,7 +63,7 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
     for (const Case& k : {Case{"1", "TutorialsDone(1)"}, Case{"0", "TutorialsDone(0)"},
                           Case{"4,1", "TutorialsDone(1)"}, Case{"-1", "TutorialsDone(0)"}}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign saved = level2();
         g.write_work("BIG_MAP.SAV", saved.b);
         std::string before = g.dir.read(g.work("BIG_MAP.SAV"));
@@ -88,7 +84,7 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
 
 TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "M02_09", "none", 25, 0));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
@@ -103,7 +99,7 @@ TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
 TEST(Campaign, ALostMissionGivesUpTheTerritory) {
     for (const char* follow_up : {"none", "M02_02B"}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign start = level2();
         start.held(1);
         g.write_interrupted_battle(start, e2e::mission_record("M02_01", "none", follow_up));
@@ -121,7 +117,7 @@ TEST(Campaign, ALostMissionGivesUpTheTerritory) {
 TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
     for (const char* battle : {"0", "3"}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign start(2);
         start.mission(1, "M02_01").held(1);
         if (std::string(battle) == "3") start.held(3);
@@ -137,7 +133,7 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
 
 TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.end_territory(1);
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
@@ -155,7 +151,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
         e2e::Picture pic;
         if (!e2e::read_png(g.pictures.file("p" + std::to_string(t) + ".png"), pic)) continue;
         for (int k = 0; k < 3; ++k) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "CRED_%02d", k + 1);
             if (e2e::match(pic, name) == 1.0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
         }
@@ -165,7 +161,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
 
 TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start(3);
     start.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
     start.b[e2e::AT_LEVEL + 1] = 9; // turn
@@ -194,7 +190,7 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
 
 TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
@@ -205,7 +201,7 @@ TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
@@ -231,7 +227,7 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
 
 TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
     GameResult r = g.run();
@@ -250,7 +246,7 @@ namespace {
 
 TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -271,7 +267,7 @@ namespace {
 
 TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
@@ -292,7 +288,7 @@ TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
     // RET_DATA.CNT only ever holds state 2; any other state in it is damage
     // (7 would end the level though the battle was lost).
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.write_work("RET_DATA.CNT", {7, 1, 0});
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
@@ -311,7 +307,7 @@ namespace {
 
 TEST(Campaign, ALostMissionTakesItsPenaltyFromMoneyAndPrestige) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     std::vector<uint8_t> m = e2e::mission_record("M02_01", "none", "none", 70, 5);
     const int16_t bad_prestige = 4, bad_money = -30;

@@ -10,10 +10,6 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                      \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
-    GTEST_SKIP() << "the game or its data is not built"
-
 const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/e2e/reference/";
 
 // Compares the run's picture with its reference, or rewrites the reference.
@@ -46,7 +42,7 @@ std::string at(int ms, const std::string& command) {
 
 TEST(Movies, TheIntroPlaysAtTheFirstStartAndEscEndsIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     with_sound(g);
     g.env = "TARNVALE_MENU=0";
     const int t = e2e::STARTUP_MS;
@@ -64,7 +60,7 @@ TEST(Movies, TheIntroPlaysAtTheFirstStartAndEscEndsIt) {
 
 TEST(Movies, GameOverShowsItsTalkingHeadWhileTheSpeechPlays) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     with_sound(g);
     Campaign start(2);
     start.mission(1, "M02_01").held(1);
@@ -80,7 +76,7 @@ TEST(Movies, GameOverShowsItsTalkingHeadWhileTheSpeechPlays) {
 
 TEST(Movies, ANewCampaignPlaysTheLevelsMovieAndTalkingHead) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     with_sound(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=0";
     const int t = e2e::MENU_AFTER_INTRO_MS;
