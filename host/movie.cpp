@@ -1,5 +1,6 @@
 #include "host/movie.h"
 
+#include "host/audio.h"
 #include "host/host.h"
 
 extern "C" {
@@ -37,7 +38,8 @@ struct HostMovieState {
     uint64_t frame_ns = 0;
     uint64_t start_ns = 0;
     bool started = false;
-    bool sound_wanted = false;
+    bool sound_wanted = false; // a digital driver was handed over
+    bool sound_started = false;
     std::vector<int16_t> sound; // the current frame's sound, interleaved
     uint32_t sound_channels = 0, sound_rate = 0;
 };
@@ -221,9 +223,20 @@ bool decode_frame(HostMovie* m, bool first) {
     return true;
 }
 
+// The frame's sound goes to the mixer's movie source.
+void play_frame_sound(HostMovieState* s) {
+    if (!s->sound_wanted || s->sound.empty()) return;
+    if (!s->sound_started) {
+        host_audio_movie_start(int(s->sound_rate), int(s->sound_channels));
+        s->sound_started = true;
+    }
+    host_audio_movie_queue(s->sound.data(), uint32_t(s->sound.size() / s->sound_channels));
+}
+
 void release(HostMovie* m) {
     HostMovieState* s = m->state;
     if (s) {
+        if (s->sound_started) host_audio_movie_stop();
         avcodec_free_context(&s->video);
         avcodec_free_context(&s->audio);
         if (s->format) avformat_close_input(&s->format);
@@ -359,6 +372,7 @@ int host_movie_do_frame(HostMovie* m) {
         }
     }
     s->rect_pending = w && h;
+    play_frame_sound(s);
     return 0;
 }
 

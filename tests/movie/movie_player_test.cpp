@@ -123,6 +123,30 @@ TEST_F(PlayerTest, AMoviesPaletteGoesToTheDacWithoutTheGammaTable) {
     palette_load_gamma(identity.data(), int32_t(identity.size()));
 }
 
+TEST_F(PlayerTest, AMoviesSoundReachesTheMixerOnlyWithADriver) {
+    for (bool driver : {true, false}) {
+        SmkSource s = still_movie(16, 8, 15, 3); // one second
+        s.audio_rate = 22050;
+        s.audio.assign(22050, 8000);
+        movies = {{"M.SMK", movie_bytes(s)}};
+        digital_driver = driver;
+        start();
+        host_audio_capture(true);
+        EXPECT_EQ(movie_play("M.SMK"), 0);
+        std::vector<int16_t> got(size_t(host_audio_captured_frames()) * 2);
+        host_audio_take_captured(got.data(), int(got.size() / 2));
+        size_t at_level = 0;
+        for (size_t i = 0; i + 1 < got.size(); i += 2) at_level += got[i] == 8000 && got[i + 1] == 8000;
+        if (driver)
+            EXPECT_GE(at_level, 11025u * 9 / 10) << "a second of the movie's sound at 11025 frames a second";
+        else
+            EXPECT_EQ(at_level, 0u) << "no driver: a silent movie";
+        EXPECT_EQ(host_audio_movie_queued_frames(), 0u) << "closing the movie ends its sound";
+        host_audio_capture(false);
+        TearDown();
+    }
+}
+
 TEST(MovieMemory, AlignedBlocksWithTheirDistanceAndNullForImpossibleSizes) {
     struct Case {
         uint32_t n;

@@ -131,7 +131,10 @@ class PlayerTest : public ::testing::Test {
     void start() {
         dir.write("DATA/MOVIE.FS", tvtest::build_fs(movies));
         dir.write("DATA/SPEAKER.FS", tvtest::build_fs(speaker));
-        if (digital_driver) dir.write("DRIVERS/DIG.INI", "driver=silent\nrate=11025\n");
+        if (digital_driver)
+            dir.write("DRIVERS/DIG.INI", "driver=silent\nrate=11025\n");
+        else
+            std::filesystem::remove(dir.file("DRIVERS/DIG.INI"));
         archive_close_current();
         tvtest::start_headless(dir.path());
         screen_reset_state();
