@@ -65,6 +65,7 @@ const char* host_usage() {
            "  --dos-memory BYTES  DOS memory the DPMI host can give\n"
            "  --no-mouse --no-keyboard --no-vesa --no-display-start   simulate missing hardware\n"
            "  --scale N --fullscreen --audio-driver NAME\n"
+           "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
            "  --                  end of host options\n";
 }
 
@@ -174,6 +175,8 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.fullscreen = true;
         } else if (a == "--audio-driver") {
             if (!need(out.audio_driver)) return false;
+        } else if (a == "--video-driver") {
+            if (!need(out.video_driver)) return false;
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -212,9 +215,10 @@ bool host_start(const HostOptions& options, std::string& error) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
     }
-    if (!host_video_start(options)) {
-        error = "the video backend could not start";
-        return false;
+    switch (host_video_start(options)) {
+    case HOST_VIDEO_STARTED: break;
+    case HOST_VIDEO_NO_DISPLAY: error = HOST_NO_DISPLAY; return false;
+    case HOST_VIDEO_FAILED: error = "the video backend could not start"; return false;
     }
     if (!host_input_start(options)) {
         error = "the input backend could not start";
