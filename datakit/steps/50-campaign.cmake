@@ -1,6 +1,6 @@
-# The campaign level: COMMON\LEVEL_02.SSD from its readable neighbour list. The
-# level's check (its names, and its battle maps in the built CD tree) runs after the
-# CD tree is built (datakit/CMakeLists.txt).
+# The campaign level: COMMON\LEVEL_02.SSD from its readable neighbour list (its
+# names are checked by 80-level-check once every entry is made, its battle maps after
+# the CD tree is built: datakit/CMakeLists.txt).
 set(campaign_src ${TV_DATAKIT_DIR}/content-src/campaign)
 set(ssd_out ${TV_GEN_DIR}/fs/COMMON/LEVEL_02.SSD)
 add_custom_command(
