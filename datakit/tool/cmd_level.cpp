@@ -188,7 +188,8 @@ int level_check(const TvkitArgs& args) {
             plain.push_back(args[i]);
     }
     if (plain.size() != 2) {
-        std::fprintf(stderr, "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE] [--gen GEN] [--cd CDDIR]\n");
+        std::fprintf(stderr,
+                     "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE] [--gen GEN] [--cd CDDIR]\n");
         return 2;
     }
     try {

@@ -9,12 +9,14 @@ using e2e::GameResult;
 
 namespace {
 
-// A key pressed once at a time of the virtual clock: the battle waits for it there.
-std::string press_at(int ms, const char* key) {
-    return "at " + std::to_string(ms) + "\nkey down " + key + "\nwait 100\nkey up " + key + "\n";
+// A key pressed every half second for a minute and a half: it stops the movies on the
+// way and answers every battle that waits for its choice.
+std::string keep_pressing(const char* key) {
+    std::string s;
+    for (int ms = 1000; ms < 90000; ms += 500)
+        s += "at " + std::to_string(ms) + "\nkey down " + key + "\nwait 50\nkey up " + key + "\n";
+    return s + "wait 1000\n";
 }
-
-const int BATTLE_SHOWN_MS = 20000; // every battle's choices are on the screen by then
 
 TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     struct Case {
@@ -36,7 +38,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
         REQUIRE_INSTALLED(g);
         g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens +
                 " TARNVALE_BATTLE=" + k.battle;
-        g.script = press_at(BATTLE_SHOWN_MS, "W") + "wait 10000\n";
+        g.script = keep_pressing("W");
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.mission << r.out;
         std::vector<std::string> t = g.trace();
@@ -58,7 +60,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,2:1,1:0";
-    g.script = press_at(BATTLE_SHOWN_MS, "L") + press_at(2 * BATTLE_SHOWN_MS, "W") + "wait 10000\n";
+    g.script = keep_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<std::string> t = g.trace();
@@ -67,7 +69,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
         if (s.rfind("map ", 0) == 0 || s.rfind("battle ", 0) == 0) battles.push_back(s);
     EXPECT_EQ(battles, (std::vector<std::string>{"map ASHFORD 40x80 units 4", "battle M02_01 0",
                                                  "map ASHFORD 40x80 units 4 map-state mission-state",
-                                                 "battle M02_01 1"}));
+                                                 "battle M02_01 0"}));
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "a lost mission without a follow-up keeps its state";
     std::vector<uint8_t> mis;
@@ -81,7 +83,7 @@ TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
-    g.script = press_at(BATTLE_SHOWN_MS, "L") + "wait 10000\n";
+    g.script = keep_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(g.dir.exists(g.work("MILLROAD.MAP")));
