@@ -4,6 +4,7 @@
 #include "gamedata/flow/flow.h"
 
 #include "battle/loop/battle_run.h"
+#include "battleview/connect.h"
 #include "battleview/timed_picture.h"
 #include "campaign/menu.h"
 #include "campaign/state/records.h"
@@ -317,6 +318,7 @@ int game_main(const std::vector<std::string>& args) {
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
+    battleview_connect();
     bank_window_allowed = 1;
     first_menu_pass = 1;
     tutorials_done = 0;
