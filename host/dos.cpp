@@ -14,8 +14,8 @@ namespace {
 
 struct Drive {
     bool mapped = false;
-    std::string root;                  // host directory, no trailing slash
-    std::vector<std::string> cwd;      // host names of the current directory's components
+    std::string root;             // host directory, no trailing slash
+    std::vector<std::string> cwd; // host names of the current directory's components
 };
 Drive g_drives[26];
 char g_current = 'C';
@@ -26,7 +26,9 @@ struct Handle {
 };
 Handle g_handles[DOS_MAX_HANDLES];
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool iequal(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -189,8 +191,10 @@ bool fill_find(FindState* st, DosFind* f) {
         std::memset(f->name, 0, sizeof f->name);
         std::strncpy(f->name, n.c_str(), sizeof f->name - 1);
         f->attrib = 0;
-        if (S_ISDIR(s.st_mode)) f->attrib |= DOS_ATTR_DIRECTORY;
-        else f->attrib |= DOS_ATTR_ARCHIVE;
+        if (S_ISDIR(s.st_mode))
+            f->attrib |= DOS_ATTR_DIRECTORY;
+        else
+            f->attrib |= DOS_ATTR_ARCHIVE;
         if (!(s.st_mode & S_IWUSR)) f->attrib |= DOS_ATTR_READONLY;
         if (n[0] == '.') f->attrib |= DOS_ATTR_HIDDEN;
         f->size = S_ISREG(s.st_mode) ? uint32_t(s.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFll : s.st_size) : 0;
@@ -221,7 +225,9 @@ void dos_unmap_all() {
     g_current = 'C';
 }
 
-bool dos_drive_mapped(char letter) { return drive_of(letter) != nullptr; }
+bool dos_drive_mapped(char letter) {
+    return drive_of(letter) != nullptr;
+}
 
 std::string dos_drive_root(char letter) {
     Drive* d = drive_of(letter);
@@ -234,7 +240,9 @@ int dos_set_drive(char letter) {
     return 0;
 }
 
-char dos_get_drive() { return g_current; }
+char dos_get_drive() {
+    return g_current;
+}
 
 int dos_chdir(const char* path) {
     char letter;
@@ -323,7 +331,10 @@ int dos_write(int h, const void* buffer, uint32_t size) {
 int32_t dos_seek(int h, int32_t offset, int origin) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
-    int wh = origin == DOS_SEEK_SET ? SEEK_SET : origin == DOS_SEEK_CUR ? SEEK_CUR : origin == DOS_SEEK_END ? SEEK_END : -1;
+    int wh = origin == DOS_SEEK_SET   ? SEEK_SET
+             : origin == DOS_SEEK_CUR ? SEEK_CUR
+             : origin == DOS_SEEK_END ? SEEK_END
+                                      : -1;
     if (wh < 0) return -1;
     off_t r = ::lseek(hd->fd, offset, wh);
     if (r < 0 || r > 0x7FFFFFFF) return -1;
@@ -436,8 +447,10 @@ int dos_find_first(const char* pattern, DosFind* f) {
         size_t colon = pat.size() >= 2 && pat[1] == ':' ? 2 : 0;
         dirpart = pat.substr(0, colon);
         mask = pat.substr(colon);
-        if (dirpart.empty()) dirpart = ".";
-        else dirpart += ".";
+        if (dirpart.empty())
+            dirpart = ".";
+        else
+            dirpart += ".";
     } else {
         dirpart = pat.substr(0, cut + 1);
         mask = pat.substr(cut + 1);

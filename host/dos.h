@@ -5,10 +5,10 @@
 #include <string>
 
 enum DosOpenMode {
-    DOS_OPEN_READ = 0,       // read only, untranslated
-    DOS_OPEN_WRITE = 1,      // create or truncate, write only
-    DOS_OPEN_APPEND = 2,     // create if missing, writes go to the end
-    DOS_OPEN_READWRITE = 3,  // existing file, read and write
+    DOS_OPEN_READ = 0,      // read only, untranslated
+    DOS_OPEN_WRITE = 1,     // create or truncate, write only
+    DOS_OPEN_APPEND = 2,    // create if missing, writes go to the end
+    DOS_OPEN_READWRITE = 3, // existing file, read and write
 };
 enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 enum {
@@ -27,10 +27,10 @@ bool dos_drive_mapped(char letter);
 std::string dos_drive_root(char letter);
 
 // Current drive and directory (one current directory per drive).
-int dos_set_drive(char letter);     // 0 ok, -1 not mapped
+int dos_set_drive(char letter); // 0 ok, -1 not mapped
 char dos_get_drive();
-int dos_chdir(const char* path);     // 0 ok, -1 no such directory
-std::string dos_getcwd();            // "C:\TARNVALE"
+int dos_chdir(const char* path); // 0 ok, -1 no such directory
+std::string dos_getcwd();        // "C:\TARNVALE"
 
 // Maps a DOS path to a host path. With for_create the last component may be
 // missing and is then given in upper case. Fails (false, with a reason) for an
@@ -38,7 +38,7 @@ std::string dos_getcwd();            // "C:\TARNVALE"
 // way, or a component that matches two host names.
 bool dos_resolve(const char* path, bool for_create, std::string& host_path, std::string* why = nullptr);
 
-int dos_open(const char* path, int mode); // handle >= 0, or -1
+int dos_open(const char* path, int mode);                     // handle >= 0, or -1
 int dos_read(int handle, void* buffer, uint32_t size);        // bytes read, -1 on error
 int dos_write(int handle, const void* buffer, uint32_t size); // bytes written, -1 on error
 int32_t dos_seek(int handle, int32_t offset, int origin);     // new position, -1 on error
@@ -52,7 +52,7 @@ struct DosStat {
 };
 int dos_stat(const char* path, DosStat* out); // 0 ok, -1 missing
 int dos_chmod(const char* path, bool read_only);
-int dos_unlink(const char* path);  // refuses a read-only file, as DOS does
+int dos_unlink(const char* path);                 // refuses a read-only file, as DOS does
 int dos_rename(const char* from, const char* to); // replaces an existing target
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);

@@ -65,6 +65,7 @@ const char* host_usage() {
            "  --dos-memory BYTES  DOS memory the DPMI host can give\n"
            "  --no-mouse --no-keyboard --no-vesa --no-display-start   simulate missing hardware\n"
            "  --scale N --fullscreen --audio-driver NAME\n"
+           "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
            "  --                  end of host options\n";
 }
 
@@ -120,8 +121,10 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.headless = false;
         } else if (a == "--clock") {
             if (!need(v)) return false;
-            if (v == "real") out.virtual_clock = false;
-            else if (v == "virtual") out.virtual_clock = true;
+            if (v == "real")
+                out.virtual_clock = false;
+            else if (v == "virtual")
+                out.virtual_clock = true;
             else {
                 error = "--clock wants real or virtual, not '" + v + "'";
                 return false;
@@ -172,6 +175,8 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.fullscreen = true;
         } else if (a == "--audio-driver") {
             if (!need(out.audio_driver)) return false;
+        } else if (a == "--video-driver") {
+            if (!need(out.video_driver)) return false;
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -210,9 +215,10 @@ bool host_start(const HostOptions& options, std::string& error) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
     }
-    if (!host_video_start(options)) {
-        error = "the video backend could not start";
-        return false;
+    switch (host_video_start(options)) {
+    case HOST_VIDEO_STARTED: break;
+    case HOST_VIDEO_NO_DISPLAY: error = HOST_NO_DISPLAY; return false;
+    case HOST_VIDEO_FAILED: error = "the video backend could not start"; return false;
     }
     if (!host_input_start(options)) {
         error = "the input backend could not start";
@@ -240,9 +246,13 @@ void host_reset_for_tests(const HostOptions& options) {
     host_timer_release_all();
 }
 
-const HostOptions& host_options() { return g_options; }
+const HostOptions& host_options() {
+    return g_options;
+}
 
-bool host_clock_is_virtual() { return g_options.virtual_clock; }
+bool host_clock_is_virtual() {
+    return g_options.virtual_clock;
+}
 
 uint64_t host_time_ns() {
     if (g_options.virtual_clock) return g_virtual_ns;
@@ -307,26 +317,33 @@ uint32_t host_bios_tick_count() {
     return uint32_t(secs * 1193182 / 65536) ^ uint32_t(ns & 0xFFFF);
 }
 
-void host_set_quit_handler(void (*handler)()) { g_quit_handler = handler; }
-void host_request_quit() { g_quit_requested = true; }
-bool host_quit_requested() { return g_quit_requested; }
+void host_set_quit_handler(void (*handler)()) {
+    g_quit_handler = handler;
+}
+void host_request_quit() {
+    g_quit_requested = true;
+}
+bool host_quit_requested() {
+    return g_quit_requested;
+}
 
 void host_text_write(const char* text) {
     // Code page 437 upper half as UTF-8; only the characters the game prints need
     // to look right, the rest become their Unicode block equivalents.
     static const char* const high[128] = {
-        "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-        "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-        "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-        "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-        "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-        "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-        "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-        "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " "};
+        "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ",
+        "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ",
+        "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕",
+        "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦",
+        "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐",
+        "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩", "≡", "±",
+        "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " "};
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 0x80) out.push_back(char(*p));
-        else out += high[*p - 0x80];
+        if (*p < 0x80)
+            out.push_back(char(*p));
+        else
+            out += high[*p - 0x80];
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);

@@ -11,24 +11,25 @@ struct HostDrive {
 };
 
 struct HostOptions {
-    std::vector<HostDrive> drives;  // from --drive X=DIR, --game-dir, --cd-dir
-    char game_drive = 'C';          // the drive of --game-dir
+    std::vector<HostDrive> drives; // from --drive X=DIR, --game-dir, --cd-dir
+    char game_drive = 'C';         // the drive of --game-dir
     char cd_letter = 'D';
-    bool headless = false;          // no window, no audio device
-    bool virtual_clock = false;     // each yield advances one 1/600 s step
+    bool headless = false;      // no window, no audio device
+    bool virtual_clock = false; // each yield advances one 1/600 s step
     bool seed_given = false;
-    uint32_t seed = 0;              // BIOS tick count seen by the game in tests
-    std::string script;             // scripted input file (headless runs)
-    std::string picture_dir;        // where scripted "picture" commands write PNGs
-    bool no_mouse = false;          // the mouse driver reports no mouse
-    bool no_keyboard = false;       // the keyboard handler cannot be installed
-    bool no_vesa = false;           // VESA detection fails
-    bool no_display_start = false;  // VBE 4F07h is refused
+    uint32_t seed = 0;             // BIOS tick count seen by the game in tests
+    std::string script;            // scripted input file (headless runs)
+    std::string picture_dir;       // where scripted "picture" commands write PNGs
+    bool no_mouse = false;         // the mouse driver reports no mouse
+    bool no_keyboard = false;      // the keyboard handler cannot be installed
+    bool no_vesa = false;          // VESA detection fails
+    bool no_display_start = false; // VBE 4F07h is refused
     uint32_t video_memory_kb = 2048;
     uint32_t dos_memory_limit = 0xFFFFFFFFu; // bytes of DOS memory the DPMI host can give
-    int scale = 0;                  // initial window scale, 0 = automatic
+    int scale = 0;                           // initial window scale, 0 = automatic
     bool fullscreen = false;
-    std::string audio_driver;       // SDL audio driver name, empty = default
+    std::string audio_driver; // SDL audio driver name, empty = default
+    std::string video_driver; // SDL video driver name, empty = SDL's own choice
 };
 
 // Parses the host's own options (those starting with "--"; "--" ends them) and
@@ -42,7 +43,12 @@ const char* host_usage();
 bool host_parse_decimal(const std::string& text, uint64_t max, uint64_t& out);
 
 // Starts the host with the options (drive table, clock, video, input, audio backends).
+// A window asked for where no display can show one fails with HOST_NO_DISPLAY as
+// the error; the program then ends with HOST_EXIT_NO_DISPLAY.
 bool host_start(const HostOptions& options, std::string& error);
+inline constexpr const char* HOST_NO_DISPLAY =
+    "no display: set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+inline constexpr int HOST_EXIT_NO_DISPLAY = 1;
 void host_stop();
 const HostOptions& host_options();
 

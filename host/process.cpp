@@ -22,7 +22,9 @@ void host_program_map(const std::string& dos_name, const std::string& host_exe) 
     g_programs[dos_base_name(dos_name)] = host_exe;
 }
 
-void host_program_clear() { g_programs.clear(); }
+void host_program_clear() {
+    g_programs.clear();
+}
 
 int dos_spawn_wait(const char* dos_path, const std::vector<std::string>& args) {
     if (!dos_path) return -1;
