@@ -12,6 +12,7 @@
 #include "campaign/services.h"
 #include "gamedata/config.h"
 #include "gamedata/scripts/dumps.h"
+#include "ai/connect.h"
 #include "ai/state/records.h"
 #include "gamedata/scripts/level.h"
 #include "gamedata/scripts/mission.h"
@@ -326,7 +327,9 @@ void connect_lower_levels() {
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
+    // The battle reaches the view and the enemy AI through their entry tables.
     battleview_connect();
+    ai_connect();
 }
 
 // The unit types, the directories, the definitions and the texts. FLOW_GO_ON, or
