@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,8 +13,8 @@ namespace {
 
 struct Drive {
     bool mapped = false;
-    std::string root;                  // host directory, no trailing slash
-    std::vector<std::string> cwd;      // host names of the current directory's components
+    std::string root;             // host directory, no trailing slash
+    std::vector<std::string> cwd; // host names of the current directory's components
 };
 Drive g_drives[26];
 char g_current = 'C';
@@ -26,7 +25,9 @@ struct Handle {
 };
 Handle g_handles[DOS_MAX_HANDLES];
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool iequal(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -177,22 +178,44 @@ struct FindState {
     std::vector<std::string> names;
     std::string dir;
     size_t next = 0;
+    bool dos_form = false; // the attribute-masked listing of dos_find_first_attr
+    uint8_t mask = 0;
 };
+
+// A name a DOS directory entry can hold: one to eight characters, optionally a dot
+// and one to three more, none of them a blank, a control character or a separator.
+bool is_dos_name(const std::string& n) {
+    if (n == "." || n == "..") return true;
+    size_t dot = n.find('.');
+    std::string base = n.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string::npos && ext.empty()) return false;
+    for (char c : base + ext)
+        if (uint8_t(c) <= ' ' || std::strchr("\"*+,./:;<=>?[\\]|", c)) return false;
+    return true;
+}
 
 bool fill_find(FindState* st, DosFind* f) {
     while (st->next < st->names.size()) {
         const std::string& n = st->names[st->next++];
+        if (st->dos_form && !is_dos_name(n)) continue;
         std::string full = st->dir + "/" + n;
         struct stat s;
         if (::lstat(full.c_str(), &s) != 0) continue;
         if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
         std::memset(f->name, 0, sizeof f->name);
-        std::strncpy(f->name, n.c_str(), sizeof f->name - 1);
+        std::strncpy(f->name, (st->dos_form ? upper_str(n) : n).c_str(), sizeof f->name - 1);
         f->attrib = 0;
-        if (S_ISDIR(s.st_mode)) f->attrib |= DOS_ATTR_DIRECTORY;
-        else f->attrib |= DOS_ATTR_ARCHIVE;
+        if (S_ISDIR(s.st_mode))
+            f->attrib |= DOS_ATTR_DIRECTORY;
+        else
+            f->attrib |= DOS_ATTR_ARCHIVE;
         if (!(s.st_mode & S_IWUSR)) f->attrib |= DOS_ATTR_READONLY;
-        if (n[0] == '.') f->attrib |= DOS_ATTR_HIDDEN;
+        if (n[0] == '.' && !st->dos_form) f->attrib |= DOS_ATTR_HIDDEN;
+        // DOS lists hidden, system and directory entries only when the mask names them.
+        uint8_t special = f->attrib & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY);
+        if (st->dos_form && (special & ~st->mask)) continue;
         f->size = S_ISREG(s.st_mode) ? uint32_t(s.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFll : s.st_size) : 0;
         return true;
     }
@@ -221,7 +244,9 @@ void dos_unmap_all() {
     g_current = 'C';
 }
 
-bool dos_drive_mapped(char letter) { return drive_of(letter) != nullptr; }
+bool dos_drive_mapped(char letter) {
+    return drive_of(letter) != nullptr;
+}
 
 std::string dos_drive_root(char letter) {
     Drive* d = drive_of(letter);
@@ -234,7 +259,9 @@ int dos_set_drive(char letter) {
     return 0;
 }
 
-char dos_get_drive() { return g_current; }
+char dos_get_drive() {
+    return g_current;
+}
 
 int dos_chdir(const char* path) {
     char letter;
@@ -323,7 +350,10 @@ int dos_write(int h, const void* buffer, uint32_t size) {
 int32_t dos_seek(int h, int32_t offset, int origin) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
-    int wh = origin == DOS_SEEK_SET ? SEEK_SET : origin == DOS_SEEK_CUR ? SEEK_CUR : origin == DOS_SEEK_END ? SEEK_END : -1;
+    int wh = origin == DOS_SEEK_SET   ? SEEK_SET
+             : origin == DOS_SEEK_CUR ? SEEK_CUR
+             : origin == DOS_SEEK_END ? SEEK_END
+                                      : -1;
     if (wh < 0) return -1;
     off_t r = ::lseek(hd->fd, offset, wh);
     if (r < 0 || r > 0x7FFFFFFF) return -1;
@@ -426,7 +456,7 @@ bool dos_wildcard_match(const char* pattern, const char* name) {
     return *p == 0;
 }
 
-int dos_find_first(const char* pattern, DosFind* f) {
+static int find_first(const char* pattern, DosFind* f, bool dos_form, uint8_t mask_attr) {
     if (!f) return -1;
     f->state = nullptr;
     std::string pat = pattern ? pattern : "";
@@ -436,8 +466,10 @@ int dos_find_first(const char* pattern, DosFind* f) {
         size_t colon = pat.size() >= 2 && pat[1] == ':' ? 2 : 0;
         dirpart = pat.substr(0, colon);
         mask = pat.substr(colon);
-        if (dirpart.empty()) dirpart = ".";
-        else dirpart += ".";
+        if (dirpart.empty())
+            dirpart = ".";
+        else
+            dirpart += ".";
     } else {
         dirpart = pat.substr(0, cut + 1);
         mask = pat.substr(cut + 1);
@@ -447,6 +479,8 @@ int dos_find_first(const char* pattern, DosFind* f) {
     if (!dos_resolve(dirpart.c_str(), false, host) || !is_dir(host)) return -1;
     auto* st = new FindState;
     st->dir = host;
+    st->dos_form = dos_form;
+    st->mask = mask_attr;
     if (DIR* d = ::opendir(host.c_str())) {
         while (dirent* e = ::readdir(d)) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
@@ -455,12 +489,26 @@ int dos_find_first(const char* pattern, DosFind* f) {
         ::closedir(d);
     }
     std::sort(st->names.begin(), st->names.end());
+    // A DOS subdirectory begins with its "." and ".." entries; a drive's root has neither.
+    if (dos_form &&
+        host != dos_drive_root(dirpart.size() >= 2 && dirpart[1] == ':' ? dirpart[0] : g_current) &&
+        dos_wildcard_match(mask.c_str(), ".")) {
+        st->names.insert(st->names.begin(), {".", ".."});
+    }
     f->state = st;
     if (!fill_find(st, f)) {
         dos_find_close(f);
         return -1;
     }
     return 0;
+}
+
+int dos_find_first(const char* pattern, DosFind* f) {
+    return find_first(pattern, f, false, 0);
+}
+
+int dos_find_first_attr(const char* pattern, uint8_t attributes, DosFind* f) {
+    return find_first(pattern, f, true, attributes);
 }
 
 int dos_find_next(DosFind* f) {
@@ -473,15 +521,6 @@ void dos_find_close(DosFind* f) {
     if (!f || !f->state) return;
     delete static_cast<FindState*>(f->state);
     f->state = nullptr;
-}
-
-uint32_t dos_free_space(char letter) {
-    Drive* d = drive_of(letter);
-    if (!d) return 0;
-    struct statvfs sv;
-    if (::statvfs(d->root.c_str(), &sv) != 0) return 0;
-    unsigned long long bytes = (unsigned long long)sv.f_bavail * sv.f_frsize;
-    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
 bool dos_read_whole(const char* path, std::string& out) {

@@ -5,10 +5,10 @@
 #include <string>
 
 enum DosOpenMode {
-    DOS_OPEN_READ = 0,       // read only, untranslated
-    DOS_OPEN_WRITE = 1,      // create or truncate, write only
-    DOS_OPEN_APPEND = 2,     // create if missing, writes go to the end
-    DOS_OPEN_READWRITE = 3,  // existing file, read and write
+    DOS_OPEN_READ = 0,      // read only, untranslated
+    DOS_OPEN_WRITE = 1,     // create or truncate, write only
+    DOS_OPEN_APPEND = 2,    // create if missing, writes go to the end
+    DOS_OPEN_READWRITE = 3, // existing file, read and write
 };
 enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 enum {
@@ -27,10 +27,10 @@ bool dos_drive_mapped(char letter);
 std::string dos_drive_root(char letter);
 
 // Current drive and directory (one current directory per drive).
-int dos_set_drive(char letter);     // 0 ok, -1 not mapped
+int dos_set_drive(char letter); // 0 ok, -1 not mapped
 char dos_get_drive();
-int dos_chdir(const char* path);     // 0 ok, -1 no such directory
-std::string dos_getcwd();            // "C:\TARNVALE"
+int dos_chdir(const char* path); // 0 ok, -1 no such directory
+std::string dos_getcwd();        // "C:\TARNVALE"
 
 // Maps a DOS path to a host path. With for_create the last component may be
 // missing and is then given in upper case. Fails (false, with a reason) for an
@@ -38,7 +38,7 @@ std::string dos_getcwd();            // "C:\TARNVALE"
 // way, or a component that matches two host names.
 bool dos_resolve(const char* path, bool for_create, std::string& host_path, std::string* why = nullptr);
 
-int dos_open(const char* path, int mode); // handle >= 0, or -1
+int dos_open(const char* path, int mode);                     // handle >= 0, or -1
 int dos_read(int handle, void* buffer, uint32_t size);        // bytes read, -1 on error
 int dos_write(int handle, const void* buffer, uint32_t size); // bytes written, -1 on error
 int32_t dos_seek(int handle, int32_t offset, int origin);     // new position, -1 on error
@@ -52,7 +52,7 @@ struct DosStat {
 };
 int dos_stat(const char* path, DosStat* out); // 0 ok, -1 missing
 int dos_chmod(const char* path, bool read_only);
-int dos_unlink(const char* path);  // refuses a read-only file, as DOS does
+int dos_unlink(const char* path);                 // refuses a read-only file, as DOS does
 int dos_rename(const char* from, const char* to); // replaces an existing target
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
@@ -66,12 +66,35 @@ struct DosFind {
     void* state;
 };
 int dos_find_first(const char* pattern, DosFind* find); // 0 ok, -1 nothing found
+// DOS find first as a DOS program calls it (function 4Eh with an attribute mask):
+// plain files always, hidden, system and directory entries only when the mask asks
+// for them; only names a DOS directory can hold (8.3), upper case; a subdirectory
+// lists "." and ".." first. dos_find_next goes on with the same mask.
+int dos_find_first_attr(const char* pattern, uint8_t attributes, DosFind* find);
 int dos_find_next(DosFind* find);
 void dos_find_close(DosFind* find);
 bool dos_wildcard_match(const char* pattern, const char* name);
 
 // Free bytes on a drive, saturated to 32 bits.
 uint32_t dos_free_space(char letter);
+
+// Drives by number, as DOS functions 0Eh and 19h count them (1 = A:). Selecting an
+// unmapped drive leaves the current one; it returns the number of drive letters.
+enum { DOS_DRIVE_LETTERS = 26 };
+int dos_select_drive(int number);
+int dos_current_drive();
+// DOS function 36h for drive number (0 = the current drive): free and total bytes,
+// each saturated to 32 bits as the DOS query is. -1 for a drive that is not mapped.
+struct DosDiskSpace {
+    uint32_t free_bytes;
+    uint32_t total_bytes;
+};
+int dos_disk_space(int number, DosDiskSpace* out);
+// A CD has no free space; a simulated free size stands in for the host's (tests,
+// small drives). Both are cleared by dos_clear_drive_sizes.
+void dos_set_drive_cd(char letter);
+void dos_simulate_free_space(char letter, uint32_t free_bytes);
+void dos_clear_drive_sizes();
 
 // Reads a whole file into a string (tests and tools). False when it cannot be read.
 bool dos_read_whole(const char* path, std::string& out);

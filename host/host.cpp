@@ -4,6 +4,7 @@
 #include "host/dos.h"
 #include "host/dpmi.h"
 #include "host/input.h"
+#include "host/pit.h"
 #include "host/timer.h"
 #include "host/video.h"
 
@@ -65,6 +66,9 @@ const char* host_usage() {
            "  --dos-memory BYTES  DOS memory the DPMI host can give\n"
            "  --no-mouse --no-keyboard --no-vesa --no-display-start   simulate missing hardware\n"
            "  --scale N --fullscreen --audio-driver NAME\n"
+           "  --disk-free X=BYTES  drive X: reports that many free bytes\n"
+           "  --start-dir X:\\DIR  the current drive and directory at the start\n"
+           "  --program X:\\NAME   the DOS path the program was started as\n"
            "  --                  end of host options\n";
 }
 
@@ -120,8 +124,10 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.headless = false;
         } else if (a == "--clock") {
             if (!need(v)) return false;
-            if (v == "real") out.virtual_clock = false;
-            else if (v == "virtual") out.virtual_clock = true;
+            if (v == "real")
+                out.virtual_clock = false;
+            else if (v == "virtual")
+                out.virtual_clock = true;
             else {
                 error = "--clock wants real or virtual, not '" + v + "'";
                 return false;
@@ -172,6 +178,24 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.fullscreen = true;
         } else if (a == "--audio-driver") {
             if (!need(out.audio_driver)) return false;
+        } else if (a == "--disk-free") {
+            if (!need(v)) return false;
+            char letter = 0;
+            auto eq = v.find('=');
+            if (eq == std::string::npos || !parse_letter(v.substr(0, eq), letter) ||
+                !host_parse_decimal(v.substr(eq + 1), 0xFFFFFFFFull, n)) {
+                error = "--disk-free wants X=BYTES, not '" + v + "'";
+                return false;
+            }
+            out.disk_free.push_back({letter, uint32_t(n)});
+        } else if (a == "--start-dir" || a == "--program") {
+            std::string& dst = a == "--start-dir" ? out.start_dir : out.program;
+            if (!need(dst)) return false;
+            char letter = 0;
+            if (dst.size() < 3 || !parse_letter(dst.substr(0, 2), letter) || dst[2] != '\\') {
+                error = a + " wants a DOS path X:\\..., not '" + dst + "'";
+                return false;
+            }
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -194,6 +218,7 @@ static void host_apply(const HostOptions& options) {
     g_in_quit = false;
     host_dpmi_reset();
     host_dpmi_set_limit(options.dos_memory_limit);
+    host_pit_reset();
 }
 
 bool host_start(const HostOptions& options, std::string& error) {
@@ -206,9 +231,18 @@ bool host_start(const HostOptions& options, std::string& error) {
             return false;
         }
     }
+    dos_clear_drive_sizes();
+    if (dos_drive_mapped(options.cd_letter)) dos_set_drive_cd(options.cd_letter);
+    for (const auto& [letter, bytes] : options.disk_free) dos_simulate_free_space(letter, bytes);
     if (dos_drive_mapped(options.game_drive)) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
+    }
+    if (!options.start_dir.empty()) {
+        if (dos_set_drive(options.start_dir[0]) != 0 || dos_chdir(options.start_dir.c_str()) != 0) {
+            error = "--start-dir " + options.start_dir + " is not a directory of a mapped drive";
+            return false;
+        }
     }
     if (!host_video_start(options)) {
         error = "the video backend could not start";
@@ -240,9 +274,13 @@ void host_reset_for_tests(const HostOptions& options) {
     host_timer_release_all();
 }
 
-const HostOptions& host_options() { return g_options; }
+const HostOptions& host_options() {
+    return g_options;
+}
 
-bool host_clock_is_virtual() { return g_options.virtual_clock; }
+bool host_clock_is_virtual() {
+    return g_options.virtual_clock;
+}
 
 uint64_t host_time_ns() {
     if (g_options.virtual_clock) return g_virtual_ns;
@@ -254,6 +292,7 @@ static void host_service(uint64_t now) {
     host_input_on_yield(now);
     host_video_on_yield(now);
     host_timer_run_due(now);
+    host_pit_on_yield(now);
     host_audio_on_yield(now);
 }
 
@@ -296,6 +335,22 @@ void host_yield_until_ns(uint64_t t_ns) {
     }
 }
 
+std::vector<std::string> host_machine_args() {
+    std::vector<std::string> a;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (dos_drive_mapped(letter))
+            a.insert(a.end(), {"--drive", std::string(1, letter) + "=" + dos_drive_root(letter)});
+    a.insert(a.end(), {"--cd-letter", std::string(1, g_options.cd_letter)});
+    for (const auto& [letter, bytes] : g_options.disk_free)
+        a.insert(a.end(), {"--disk-free", std::string(1, letter) + "=" + std::to_string(bytes)});
+    a.push_back(g_options.headless ? "--headless" : "--window");
+    a.insert(a.end(), {"--clock", g_options.virtual_clock ? "virtual" : "real"});
+    if (g_options.seed_given) a.insert(a.end(), {"--seed", std::to_string(g_options.seed)});
+    if (!g_options.audio_driver.empty()) a.insert(a.end(), {"--audio-driver", g_options.audio_driver});
+    if (dos_drive_mapped(dos_get_drive())) a.insert(a.end(), {"--start-dir", dos_getcwd()});
+    return a;
+}
+
 uint32_t host_bios_tick_count() {
     if (g_options.seed_given) return g_options.seed;
     // 18.2 ticks a second since midnight, as the BIOS counts them.
@@ -307,26 +362,33 @@ uint32_t host_bios_tick_count() {
     return uint32_t(secs * 1193182 / 65536) ^ uint32_t(ns & 0xFFFF);
 }
 
-void host_set_quit_handler(void (*handler)()) { g_quit_handler = handler; }
-void host_request_quit() { g_quit_requested = true; }
-bool host_quit_requested() { return g_quit_requested; }
+void host_set_quit_handler(void (*handler)()) {
+    g_quit_handler = handler;
+}
+void host_request_quit() {
+    g_quit_requested = true;
+}
+bool host_quit_requested() {
+    return g_quit_requested;
+}
 
 void host_text_write(const char* text) {
     // Code page 437 upper half as UTF-8; only the characters the game prints need
     // to look right, the rest become their Unicode block equivalents.
     static const char* const high[128] = {
-        "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-        "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-        "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-        "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-        "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-        "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-        "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-        "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " "};
+        "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å", "É", "æ", "Æ",
+        "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ", "á", "í", "ó", "ú", "ñ", "Ñ",
+        "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»", "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕",
+        "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦",
+        "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐",
+        "▀", "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩", "≡", "±",
+        "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " "};
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p < 0x80) out.push_back(char(*p));
-        else out += high[*p - 0x80];
+        if (*p < 0x80)
+            out.push_back(char(*p));
+        else
+            out += high[*p - 0x80];
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);

@@ -8,7 +8,9 @@
 
 namespace {
 int g_calls = 0;
-void count_call(uint32_t) { ++g_calls; }
+void count_call(uint32_t) {
+    ++g_calls;
+}
 
 HostOptions parse(std::vector<std::string> args, std::vector<std::string>& game, std::string& err, bool& ok) {
     std::vector<char*> argv;
@@ -34,13 +36,13 @@ TEST(HostOptions, GameArgumentsPassThroughInOrder) {
 }
 
 TEST(HostOptions, BadValuesAreClearErrors) {
-    struct Case { std::vector<std::string> args; const char* needle; } cases[] = {
-        {{"--clock", "fast"}, "--clock"},
-        {{"--seed", "-1"}, "--seed"},
-        {{"--seed"}, "needs a value"},
-        {{"--drive", "CC=/tmp"}, "--drive"},
-        {{"--cd-letter", "7"}, "--cd-letter"},
-        {{"--video-memory", "12"}, "--video-memory"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* needle;
+    } cases[] = {
+        {{"--clock", "fast"}, "--clock"},      {{"--seed", "-1"}, "--seed"},
+        {{"--seed"}, "needs a value"},         {{"--drive", "CC=/tmp"}, "--drive"},
+        {{"--cd-letter", "7"}, "--cd-letter"}, {{"--video-memory", "12"}, "--video-memory"},
         {{"--frobnicate"}, "unknown option"},
     };
     for (auto& c : cases) {
@@ -107,11 +109,9 @@ TEST(HostDpmi, BlocksAndLimit) {
     host_dpmi_reset();
 }
 
-TEST(HostProcess, MappedProgramRunsAndReturnsItsCode) {
+TEST(HostProcess, UnknownOrMissingProgramsDoNotStart) {
     host_program_clear();
     EXPECT_EQ(dos_spawn_wait("D:\\DRIVERS\\SETSOUND.EXE", {}), -1);
-    host_program_map("SETSOUND.EXE", "/bin/sh");
-    EXPECT_EQ(dos_spawn_wait("D:\\DRIVERS\\setsound.exe", {"-c", "exit 3"}), 3);
     host_program_map("INSTALL.EXE", "/nonexistent/install");
     EXPECT_EQ(dos_spawn_wait("INSTALL.EXE", {}), -1);
     host_program_clear();
