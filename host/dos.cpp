@@ -152,9 +152,21 @@ std::string parent_of(const std::string& host) {
     return s == std::string::npos ? std::string(".") : host.substr(0, s);
 }
 
+// A host path on the CD: a CD is read-only whatever the host directory allows.
+bool on_cd(const std::string& host) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!g_drives[letter - 'A'].mapped || !dos_drive_is_cd(letter)) continue;
+        const std::string& root = g_drives[letter - 'A'].root;
+        if (host.compare(0, root.size(), root) == 0 &&
+            (host.size() == root.size() || host[root.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 bool writable(const std::string& host) {
     struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
+    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) && !on_cd(host);
 }
 
 int new_handle(int fd) {
@@ -309,6 +321,7 @@ int dos_open(const char* path, int mode) {
     if (mode != DOS_OPEN_READ) {
         // The read-only attribute and a read-only medium hold for every user, root included.
         if (exists && !(st.st_mode & S_IWUSR)) return -1;
+        if (exists && on_cd(host)) return -1;
         if (!exists && !writable(parent_of(host))) return -1;
     }
     int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
@@ -394,7 +407,7 @@ int dos_chmod(const char* path, bool read_only) {
     std::string host;
     if (!dos_resolve(path, false, host)) return -1;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) return -1;
+    if (::stat(host.c_str(), &st) != 0 || on_cd(host)) return -1;
     mode_t m = st.st_mode & 07777;
     m = read_only ? (m & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
     return ::chmod(host.c_str(), m) == 0 ? 0 : -1;

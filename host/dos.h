@@ -90,9 +90,10 @@ struct DosDiskSpace {
     uint32_t total_bytes;
 };
 int dos_disk_space(int number, DosDiskSpace* out);
-// A CD has no free space; a simulated free size stands in for the host's (tests,
-// small drives). Both are cleared by dos_clear_drive_sizes.
+// A CD has no free space and takes no writes; a simulated free size stands in for
+// the host's (tests, small drives). Both are cleared by dos_clear_drive_sizes.
 void dos_set_drive_cd(char letter);
+bool dos_drive_is_cd(char letter);
 void dos_simulate_free_space(char letter, uint32_t free_bytes);
 void dos_clear_drive_sizes();
 

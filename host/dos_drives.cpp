@@ -65,6 +65,11 @@ void dos_set_drive_cd(char letter) {
     if (DriveSize* s = size_of(letter)) s->cd = true;
 }
 
+bool dos_drive_is_cd(char letter) {
+    DriveSize* s = size_of(letter);
+    return s && s->cd;
+}
+
 void dos_simulate_free_space(char letter, uint32_t free_bytes) {
     if (DriveSize* s = size_of(letter)) {
         s->simulated = true;

@@ -79,15 +79,21 @@ void caption(Canvas& c, const Glyphs& g, const std::string& text) {
     draw_title(c, g, text, 0, SW, SH - 31, 2, SC_WHITE, SC_SHADOW);
 }
 
-// A tank seen from above and the side: hull, turret and barrel.
+// A tank seen from the side, twice the size of a map cell's marker: tracks, hull,
+// turret and barrel, with its shadow.
 void tank(Canvas& c, int x, int y, uint8_t body, uint8_t dark, bool facing_right) {
-    c.fill(x - 9, y - 4, 18, 8, dark);
-    c.fill(x - 8, y - 5, 16, 7, body);
-    c.fill(x - 4, y - 9, 8, 5, body);
-    c.bevel(x - 4, y - 9, 8, 5, SC_WHITE, dark);
     int dir = facing_right ? 1 : -1;
-    for (int k = 4; k < 13; ++k) c.put(x + dir * k, y - 7, dark);
-    c.fill(x - 9, y + 3, 18, 2, SC_SHADOW);
+    c.fill(x - 18, y + 6, 36, 4, SC_SHADOW);
+    c.fill(x - 18, y - 2, 36, 8, dark);
+    for (int k = -16; k < 16; k += 5) c.fill(x + k, y + 1, 3, 3, SC_SHADOW); // road wheels
+    c.fill(x - 16, y - 10, 32, 8, body);
+    c.bevel(x - 16, y - 10, 32, 8, SC_WHITE, dark);
+    c.fill(x - 8, y - 18, 16, 8, body);
+    c.bevel(x - 8, y - 18, 16, 8, SC_WHITE, dark);
+    for (int k = 8; k < 26; ++k) {
+        c.put(x + dir * k, y - 15, dark);
+        c.put(x + dir * k, y - 14, dark);
+    }
 }
 
 // An isometric field of cells 40 x 20 with heights; fog darkens what lies beyond
@@ -184,7 +190,7 @@ Slide battle_slide(const Glyphs& g) {
     Slide s{"SLIDE2.PCX", Canvas(SW, SH), slide_palette(30, 60, 110, 160, 210, 230)};
     Canvas& c = s.picture;
     iso_field(c, 0.8, 0, 0, 0);
-    const int blue[][2] = {{4, 2}, {5, 4}, {3, 5}, {6, 1}};
+    const int blue[][2] = {{4, 2}, {6, 3}, {7, 5}, {8, 2}};
     const int red[][2] = {{10, -2}, {11, 0}, {12, -4}};
     for (const auto& p : blue) tank(c, iso_x(p[0], p[1]), iso_y(p[0], p[1]), SC_BLUE, SC_BLUE_DARK, true);
     for (const auto& p : red) tank(c, iso_x(p[0], p[1]), iso_y(p[0], p[1]), SC_RED, SC_RED_DARK, false);
@@ -197,7 +203,8 @@ Slide fog_slide(const Glyphs& g) {
     Canvas& c = s.picture;
     iso_field(c, 2.3, 8, 2, 4.5);
     tank(c, iso_x(8, 2), iso_y(8, 2), SC_BLUE, SC_BLUE_DARK, true);
-    tank(c, iso_x(10, 3), iso_y(10, 3), SC_RED, SC_RED_DARK, false);
+    tank(c, iso_x(13, 2), iso_y(13, 2), uint8_t(SC_GREY + 5), uint8_t(SC_GREY + 2),
+         false); // only a shape in the fog
     for (int a = 0; a < 360; a += 3) {
         double r = a * 3.14159265 / 180.0;
         int x = iso_x(8, 2) + int(std::cos(r) * 126), y = iso_y(8, 2) + int(std::sin(r) * 63);
@@ -320,7 +327,8 @@ Canvas installer_arrow(bool up, bool pressed) {
         c.bevel(0, 0, 20, 20, uint8_t(IC_STEEL + 1), uint8_t(IC_STEEL + 20), 2);
     else
         c.bevel(0, 0, 20, 20, uint8_t(IC_STEEL + 26), uint8_t(IC_STEEL + 2), 2);
-    arrow_shape(c, pressed ? 1 : 0, pressed ? 1 : 0, up, pressed ? IC_PRESSED : uint8_t(IC_BLUE + 3));
+    arrow_shape(c, pressed ? 1 : 0, pressed ? 1 : 0, up,
+                pressed ? uint8_t(IC_PRESSED) : uint8_t(IC_BLUE + 3));
     return c;
 }
 

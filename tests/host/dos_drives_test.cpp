@@ -105,6 +105,26 @@ TEST_F(DosMachine, DiskSpaceOfHardDisksCdAndSimulatedDrives) {
     EXPECT_EQ(dos_free_space('D'), 0u);
 }
 
+TEST_F(DosMachine, TheCdTakesNoWrites) {
+    int h = dos_open("D:\\INSTALL.PCX", DOS_OPEN_READ);
+    EXPECT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(dos_open("D:\\INSTALL.PCX", DOS_OPEN_WRITE), -1);
+    EXPECT_EQ(dos_open("D:\\INSTALL.PCX", DOS_OPEN_READWRITE), -1);
+    EXPECT_EQ(dos_open("D:\\NEW.TXT", DOS_OPEN_APPEND), -1);
+    EXPECT_EQ(dos_open("D:\\TARNVALE.ERR", DOS_OPEN_WRITE), -1);
+    EXPECT_EQ(dos_mkdir("D:\\NEW"), -1);
+    EXPECT_EQ(dos_unlink("D:\\INSTALL.PCX"), -1);
+    EXPECT_EQ(dos_rmdir("D:\\DATA\\SLIDE"), -1);
+    EXPECT_EQ(dos_rename("D:\\INSTALL.PCX", "D:\\OTHER.PCX"), -1);
+    EXPECT_EQ(dos_chmod("D:\\INSTALL.PCX", true), -1);
+    EXPECT_FALSE(cd.exists("TARNVALE.ERR"));
+    EXPECT_TRUE(cd.exists("INSTALL.PCX"));
+    h = dos_open("C:\\NEW.TXT", DOS_OPEN_WRITE);
+    EXPECT_GE(h, 0) << "the hard disk does";
+    dos_close(h);
+}
+
 uint32_t g_timer_calls = 0;
 void count_timer() {
     ++g_timer_calls;

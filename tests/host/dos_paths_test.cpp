@@ -20,7 +20,10 @@ class DosPaths : public ::testing::Test {
 };
 
 TEST_F(DosPaths, ComponentsMatchIgnoringCase) {
-    struct Case { const char* dos; const char* host_rel; } cases[] = {
+    struct Case {
+        const char* dos;
+        const char* host_rel;
+    } cases[] = {
         {"C:\\DATA\\COMMON.FS", "Data/Common.fs"},
         {"c:\\data\\common.fs", "Data/Common.fs"},
         {"C:/Data/COMMON.FS", "Data/Common.fs"},
