@@ -3,17 +3,19 @@
 # run (as the installer does) and starts the game in a window.
 set -euo pipefail
 cd "$(dirname "$0")"
-# TARNVALE_SKIP_BUILD=1 starts what is built (the window test does so).
+# TARNVALE_SKIP_BUILD=1 starts what is built in TARNVALE_BUILD_DIR (build/release
+# unless set; the window test names the build it tests).
+build_dir=${TARNVALE_BUILD_DIR:-$PWD/build/release}
 if [ "${TARNVALE_SKIP_BUILD:-0}" != 1 ]; then
     . scripts/deps.sh
     tv_install_packages "${TV_BUILD_PACKAGES[@]}"
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build build/release -j "$(nproc)"
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+    cmake --build "$build_dir" -j "${TV_JOBS:-$(nproc)}"
 fi
 
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 game_dir="$data_home/tarnvale"
-cd_dir="$PWD/build/release/cd"
+cd_dir="$build_dir/cd"
 cd_letter=D
 
 # The hard-disk part of the CD tree: the data archives, the unit library and the
@@ -29,5 +31,5 @@ done
 printf '%s' "$cd_letter" > "$game_dir/TARNVALE.CD"
 
 cd "$game_dir"
-exec "$OLDPWD/build/release/gamedata/tarnvale" --game-dir "$game_dir" --cd-dir "$cd_dir" \
+exec "$build_dir/tarnvale" --game-dir "$game_dir" --cd-dir "$cd_dir" \
     --cd-letter "$cd_letter" --window "$@"

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test headless: a normal build, a build with
 # the address and undefined-behaviour sanitizers, and short fuzzing runs.
-# TV_QUICK=1 runs the normal build only.
+# TV_QUICK=1 runs the normal build only; TV_JOBS sets how many jobs build and
+# test at once (the machine's cores unless set).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 tv_install_packages "${TV_BUILD_PACKAGES[@]}" "${TV_TEST_PACKAGES[@]}"
 
-jobs=$(nproc)
+jobs=${TV_JOBS:-$(nproc)}
+export TV_JOBS=$jobs
 # Headless runs open no window; the window tests run their own X server (xvfb-run).
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== levels"
+python3 scripts/check_levels.py
 
 echo "== normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

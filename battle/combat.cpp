@@ -1,9 +1,9 @@
 #include "battle/combat.h"
 
-#include "battle/records.h"
+#include "battle/state/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 #include "platform/rng.h"
 
 static const UnitType& type_of(int unit) {

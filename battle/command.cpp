@@ -1,8 +1,8 @@
 #include "battle/command.h"
 
-#include "battle/records.h"
+#include "battle/state/records.h"
 #include "battle/standins.h"
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 
 #include <algorithm>
 #include <iterator>

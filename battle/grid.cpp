@@ -1,6 +1,6 @@
 #include "battle/grid.h"
 
-#include "battle/records.h"
+#include "battle/state/records.h"
 
 #include <cstdlib>
 

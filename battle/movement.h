@@ -60,7 +60,5 @@ int32_t path_count_steps_between(int32_t a, int32_t b, RouteCell* grid);
 // written to out (at most out_room of them). -1 when there is no route.
 int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* out, int32_t out_room);
 
-// The battle view answers whether a cell animation stands on a cell; unset, none does.
-extern int32_t (*move_cell_anim_hook)(int32_t cell);
 void move_mark_nearby_units(int32_t slot);
 void move_clear_nearby_marks();

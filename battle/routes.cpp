@@ -3,9 +3,10 @@
 // redraw marks of a running move or attack.
 #include "battle/movement.h"
 
+#include "battle/state/view_entries.h"
+
 RouteCell route_grid[MAP_CELL_CAPACITY];
 RoutePos route_queue[MAP_CELL_CAPACITY];
-int32_t (*move_cell_anim_hook)(int32_t cell);
 
 namespace {
 
@@ -336,7 +337,7 @@ int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* o
 namespace {
 
 bool anim_on(int32_t cell) {
-    return move_cell_anim_hook && valid_cell(cell) && move_cell_anim_hook(cell) != 0;
+    return valid_cell(cell) && battle_view.anim_cell_has_anim(cell) != 0;
 }
 
 // The four cells from the NW neighbour of `cell`: it, the next, and the two two rows down.

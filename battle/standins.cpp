@@ -8,9 +8,3 @@ int battle_vary_amount(int a) {
     int band = 2 * (a - b);
     return b + static_cast<int>(rng_below(band > 0 ? static_cast<uint32_t>(band) : 0));
 }
-
-void (*unitgfx_load_hook)(int slot, int mode) = nullptr;
-
-void unitgfx_load(int slot, int mode) {
-    if (unitgfx_load_hook) unitgfx_load_hook(slot, mode);
-}

@@ -7,13 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/level.h"  // the campaign level, whose number the rank scaling reads
-#include "gamedata/tables.h" // experience and formation bonuses, upgrades, upgrade groups, ranks
+#include "gamedata/scripts/level.h" // the campaign level, whose number the rank scaling reads
+#include "gamedata/tables.h"        // experience and formation bonuses, upgrades, upgrade groups, ranks
 
 // STAND-IN (unit losses): an amount spread from 3a/4 up to below 3a/4 + 2(a - 3a/4).
 int battle_vary_amount(int a);
-
-// STAND-IN (battle view): reloads a unit's pictures after its type changed. The
-// view fills this in; the rules call it only when it is set, so they run headless.
-extern void (*unitgfx_load_hook)(int slot, int mode);
-void unitgfx_load(int slot, int mode);

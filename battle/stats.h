@@ -4,20 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/state/stats_ranks.h"
 #include "gamedata/unit_type.h"
-
-enum { STATS_MAX_RANK = 11, STATS_MAX_LEVEL = 13 };
 
 // The rank the other side's units were raised to at the battle start (0-12).
 extern int32_t enemy_rank_floor;
 
-// Experience needed for level L (L = rank + 1).
-int stats_calc_rank_threshold(const UnitType& t, int level);
-// Rank 0-11 from experience.
-int stats_calc_rank(const UnitType& t, int32_t experience);
-// An experience value in the lower half of the band of rank L - 1; the random part
-// only with randomise set.
-int32_t stats_roll_experience(const UnitType& t, int level, int randomise);
 // Recomputes the slot's derived values; nothing for a slot not on the map.
 void stats_update_unit(int slot);
 // Raises the other side's ranks toward the player's and converts some of its units

@@ -2,7 +2,7 @@
 // the geometry of the 41 x 41 window around a unit.
 #pragma once
 #include "battle/grid.h"
-#include "battle/records.h"
+#include "battle/state/records.h"
 #include "gamedata/unit_type.h"
 
 #include <cstdint>

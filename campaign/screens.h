@@ -2,7 +2,7 @@
 // PLACEHOLDER: screens_placeholder.cpp stands in for the strategic screen
 // dispatcher until it is built.
 #pragma once
-#include "gamedata/flow.h"
+#include "gamedata/ret_data.h"
 
 // Runs the strategic screens and writes the player's choice into ret: state 1
 // (menu), 2 (play the mission of ret->territory), 4 (game over) or 6 (a saved

@@ -1,7 +1,7 @@
 // PLACEHOLDER strategic screens (see screens.h).
 #include "campaign/screens.h"
 
-#include "gamedata/level.h"
+#include "gamedata/scripts/level.h"
 #include "platform/palette.h"
 #include "platform/placeholder_view.h"
 

@@ -1,7 +1,7 @@
 #include "campaign/services.h"
 
 #include "battle/stats.h"
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "platform/log.h"

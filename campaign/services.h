@@ -2,8 +2,8 @@
 // visibility, research availability, the selection record, the mission of a
 // territory, and what a level end does to the army and the money.
 #pragma once
-#include "gamedata/level.h"
-#include "gamedata/mission.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
-# Each subsystem is one static library made of every .cpp in its folder, so that
-# adding a source file needs no edit of a shared list.
+# Each folder of a level is one static library made of every .cpp in it, so that
+# adding a source file needs no edit of a shared list. A library names only the
+# libraries below it (scripts/levels.txt holds the order); tests/levels links
+# each one alone and all of them whole, so an edge upward or a second definition
+# of a symbol fails the build.
 function(tv_module name)
     cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -10,6 +13,7 @@ function(tv_module name)
         add_library(${name} STATIC ${srcs})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${M_DEPS})
+        set_property(GLOBAL APPEND PROPERTY TV_LIBRARIES ${name})
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -27,6 +31,6 @@ function(tv_test_folder name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                               TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+                               TV_BINARY_DIR="${PROJECT_BINARY_DIR}" TV_GAME_BINARY="$<TARGET_FILE:tarnvale>")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

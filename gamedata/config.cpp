@@ -1,6 +1,6 @@
 #include "gamedata/config.h"
 
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 #include "host/dos.h"
 #include "platform/log.h"
 
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <strings.h>
 
-int32_t quick_help_on = 1;
 int32_t war_map_music_volume = 64;
 int32_t war_map_sound_volume = 127;
 int32_t big_map_music_volume = 64;

@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t quick_help_on;
+#include "platform/ui_help.h" // quick_help_on, the help's own switch, which the settings set
+
 extern int32_t war_map_music_volume;
 extern int32_t war_map_sound_volume;
 extern int32_t big_map_music_volume;

@@ -1,9 +1,8 @@
 #include "gamedata/loaders.h"
 
-#include "campaign/records.h"
 #include "gamedata/config.h"
 #include "gamedata/data_files.h"
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "host/dos.h"
@@ -457,15 +456,6 @@ void save_create_directories() {
         save_ensure_directory(path);
     }
     save_ensure_directory("SAVE\\WORKDIR");
-}
-
-void mark_army_unit_types() {
-    for (const ArmyUnit& a : army_units) {
-        if (!(a.flags & (ARMY_ACTIVE | ARMY_EVENT_GRANTED))) continue;
-        // A type from a save file outside the table would mark past its end.
-        if (a.type >= CAMPAIGN_UNIT_TYPES) continue;
-        unit_type_availability[a.type] |= 3;
-    }
 }
 
 void startup_run_loaders() {

@@ -145,8 +145,6 @@ void load_misc_texts();
 void load_select_pictures();
 void save_ensure_directory(const char* path);
 void save_create_directories();
-// Marks the unit types of the army's units (flag bit 0 or 1) owned and available.
-void mark_army_unit_types();
 
 // The icon base name of a button line (from its 30th character, at most 8
 // characters, trailing blanks dropped) into out (9 bytes); empty for none.

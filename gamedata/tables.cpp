@@ -1,7 +1,7 @@
 #include "gamedata/tables.h"
 
 #include "gamedata/data_files.h"
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 #include "gamedata/unit_type.h"
 #include "platform/log.h"
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 secs=${1:-15}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_FUZZ=ON \
     -DTV_TESTS=OFF -DTV_BENCH=OFF > /dev/null
-cmake --build build/fuzz -j "$(nproc)"
+cmake --build build/fuzz -j "${TV_JOBS:-$(nproc)}"
 shopt -s nullglob
 targets=(build/fuzz/fuzz/*/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then

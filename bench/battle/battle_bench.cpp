@@ -2,11 +2,12 @@
 // as the in-run reference (every combat rule makes at least one draw or a few table
 // reads of the same size).
 #include "battle/combat.h"
-#include "battle/records.h"
+#include "battle/state/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 #include "platform/rng.h"
+#include "battle/units.h"
 
 #include <benchmark/benchmark.h>
 

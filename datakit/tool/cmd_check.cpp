@@ -3,7 +3,7 @@
 // its table. Prints one line a fault; exit code 1 when there is any.
 #include "datakit/tool/command.h"
 
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"

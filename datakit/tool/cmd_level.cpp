@@ -6,8 +6,8 @@
 // the .SSD names only territories of the level. Battle maps are not checked.
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
-#include "gamedata/defparse.h"
-#include "gamedata/script_keywords.h"
+#include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/script_keywords.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The definition parser on arbitrary text: every operation on every line.
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 
 #include <cstdint>
 #include <string>

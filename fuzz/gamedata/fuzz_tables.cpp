@@ -3,7 +3,7 @@
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "platform/archive.h"
-#include "tests/gamedata/game_dir.h"
+#include "tests/support/game_dir.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The level set-up, the mission data and the tutorial steps on any text, over a
 // 30 x 30 map with plain unit types.
-#include "battle/records.h"
-#include "gamedata/level.h"
-#include "gamedata/mission.h"
-#include "gamedata/scripts.h"
+#include "battle/state/records.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/scripts/scripts.h"
 #include "gamedata/unit_type.h"
 
 #include <cstring>

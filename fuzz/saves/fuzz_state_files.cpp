@@ -1,7 +1,7 @@
 // The campaign and battle state readers and the plain file reader on any file in
 // the work directory of a headless game directory.
 #include "gamedata/loaders.h"
-#include "gamedata/saves.h"
+#include "gamedata/saves/saves.h"
 #include "host/host.h"
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // cell contents, unit positions, references, types and flags.
 #include "battle/movement.h"
 #include "battle/sight.h"
+#include "battle/state/view_entries.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(battle_units, 0, sizeof battle_units);
     std::memset(unit_types, 0, sizeof unit_types);
     target_cell_count = air_target_cell_count = range_cell_count = 0;
-    move_cell_anim_hook = nullptr;
+    battle_view = battle_view_defaults();
 
     map_width = 8 + r.byte() % 133;
     map_height = 2 * (4 + r.byte() % 52);

@@ -15,13 +15,15 @@
 // values are left as the type gives them. RngReplay predicts the generator's draws
 // so that tests pin the number, bounds and order of draws.
 #pragma once
-#include "ai/records.h"
-#include "battle/records.h"
+#include "ai/state/records.h"
+#include "battle/state/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 #include "gamedata/unit_type.h"
 #include "platform/rng.h"
+#include "battle/state/view_entries.h"
+#include "battle/units.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,7 +42,7 @@ struct BattleFixture {
         std::memset(upgrade_group_counts, 0, sizeof upgrade_group_counts);
         campaign_level.level = 2;
         enemy_rank_floor = 0;
-        unitgfx_load_hook = nullptr;
+        battle_view = battle_view_defaults();
         campaign_reset_records();
         ai_clear_records();
         difficulty = 1;

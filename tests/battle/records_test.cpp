@@ -1,4 +1,5 @@
 #include "tests/battle/fixture.h"
+#include "battle/units.h"
 
 #include <gtest/gtest.h>
 

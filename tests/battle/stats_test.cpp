@@ -1,5 +1,6 @@
 #include "battle/stats.h"
 #include "tests/battle/fixture.h"
+#include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST(Stats, StrongContingentsConvertStockUnits) {
         f.unit(54, 40, 10, 20);
         static std::vector<int> reloaded;
         reloaded.clear();
-        unitgfx_load_hook = [](int slot, int mode) { reloaded.push_back(slot * 10 + mode); };
+        battle_view.unitgfx_load = [](int slot, int mode) { reloaded.push_back(slot * 10 + mode); };
 
         stats_scale_enemy_ranks();
         if (level == 5) {

@@ -1,6 +1,6 @@
 // The campaign services of the main flow: visibility, research availability,
 // the selection record, a territory's mission, job completion and production.
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 #include "campaign/services.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"

@@ -3,6 +3,7 @@
 // code, printed text, files, pictures of the screen, the placeholders' trace).
 #pragma once
 #include "platform/lzw.h"
+#include "tests/support/game_binary.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 
 namespace e2e {
 
-inline const std::string GAME = std::string(TV_BINARY_DIR) + "/gamedata/tarnvale";
-inline const std::string CD = std::string(TV_BINARY_DIR) + "/cd";
+inline const std::string GAME = tvtest::GAME_BINARY;
+inline const std::string CD = tvtest::BUNDLED_CD;
 inline const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
 
 struct GameResult {

@@ -1,11 +1,11 @@
 // The bundled data: the kit's consistency check, and the start-up loading it
 // with an empty error log.
 #include "gamedata/config.h"
-#include "gamedata/flow.h"
+#include "gamedata/flow/flow.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
-#include "game_dir.h"
+#include "tests/support/game_dir.h"
 
 #include <gtest/gtest.h>
 

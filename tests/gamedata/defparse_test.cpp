@@ -1,4 +1,4 @@
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "gamedata/loaders.h"
 
-#include "campaign/records.h"
+#include "campaign/state/records.h"
 
 #include "gamedata/config.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
-#include "game_dir.h"
+#include "tests/support/game_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ TEST(Loaders, AbilityParameterBIsCheckedOnlyWhereItNamesAType) {
     ASSERT_TRUE(load_unit_types());
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(+unit_types[i + 1].ability_param_b, +cases[i].kept) << "kind " << cases[i].ability;
-    EXPECT_EQ(g.error_log(), lines({"Bad value in JEDNOTKY.DEF: type 4", "Bad value in JEDNOTKY.DEF: type 5"}));
+    EXPECT_EQ(g.error_log(),
+              lines({"Bad value in JEDNOTKY.DEF: type 4", "Bad value in JEDNOTKY.DEF: type 5"}));
 }
 
 TEST(Loaders, UnitNamesFromTheLanguageFile) {

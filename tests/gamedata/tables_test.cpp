@@ -1,6 +1,6 @@
 #include "gamedata/tables.h"
 
-#include "game_dir.h"
+#include "tests/support/game_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The game program itself, run headless: a missing mouse or keyboard ends it
 // with its own message and exit code.
 #include "tests/support/test_host.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,13 @@ struct GameRun {
 };
 
 GameRun run_game(const std::string& args) {
-    std::string cmd = std::string(TV_BINARY_DIR) + "/gamedata/tarnvale " + args + " 2>&1";
+    std::string cmd = tvtest::GAME_BINARY + " " + args + " 2>&1";
     tvtest::CommandResult c = tvtest::run_command(cmd);
     return GameRun{c.code, c.out};
 }
 
 TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
-    if (!std::filesystem::exists(std::string(TV_BINARY_DIR) + "/gamedata/tarnvale"))
-        GTEST_SKIP() << "the game program is not built";
+    if (!std::filesystem::exists(tvtest::GAME_BINARY)) GTEST_SKIP() << "the game program is not built";
     TempDir dir;
     // The start-up reads its tables from the bundled data first, from the CD's default letter.
     std::string cd = std::string(TV_BINARY_DIR) + "/cd";

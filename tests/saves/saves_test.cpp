@@ -1,8 +1,9 @@
-#include "gamedata/saves.h"
+#include "gamedata/saves/saves.h"
 
-#include "gamedata/scripts.h"
+#include "gamedata/scripts/scripts.h"
 #include "platform/lzw.h"
 #include "tests/scripts/script_fixture.h"
+#include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ struct SaveWorld : ScriptWorld {
         difficulty = 1;
         static SaveWorld* self;
         self = this;
-        unitgfx_load_hook = [](int slot, int) { self->pictures.push_back(slot); };
+        battle_view.unitgfx_load = [](int slot, int) { self->pictures.push_back(slot); };
         start();
         save_test_fail_at(-1, false);
     }

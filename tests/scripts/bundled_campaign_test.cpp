@@ -1,8 +1,8 @@
 // The bundled campaign level 2 and tutorial 1, read from the built CD tree.
-#include "gamedata/dumps.h"
-#include "gamedata/level.h"
-#include "gamedata/mission.h"
-#include "gamedata/scripts.h"
+#include "gamedata/scripts/dumps.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/scripts/scripts.h"
 
 #include "script_fixture.h"
 

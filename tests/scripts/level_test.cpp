@@ -1,4 +1,4 @@
-#include "gamedata/level.h"
+#include "gamedata/scripts/level.h"
 
 #include "script_fixture.h"
 

@@ -1,6 +1,7 @@
-#include "gamedata/mission.h"
+#include "gamedata/scripts/mission.h"
 
 #include "script_fixture.h"
+#include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ struct SetupWorld : ScriptWorld {
         unit_types[6].figures = 3;
         static SetupWorld* self;
         self = this;
-        unitgfx_load_hook = [](int slot, int mode) { self->pictures.push_back(slot * 10 + mode); };
+        battle_view.unitgfx_load = [](int slot, int mode) { self->pictures.push_back(slot * 10 + mode); };
     }
 };
 

@@ -2,20 +2,21 @@
 // entries given in the test, the save directories, and cleared script, battle and
 // campaign tables. Unit types are set in memory.
 #pragma once
-#include "ai/records.h"
-#include "battle/records.h"
-#include "battle/standins.h"
-#include "battle/stats.h"
-#include "campaign/records.h"
-#include "gamedata/level.h"
+#include "ai/state/records.h"
+#include "battle/state/records.h"
+#include "battle/state/stats_ranks.h"
+#include "campaign/state/records.h"
+#include "gamedata/scripts/level.h"
 #include "gamedata/loaders.h"
-#include "gamedata/mission.h"
-#include "gamedata/standins.h"
+#include "gamedata/scripts/mission.h"
+#include "battle/state/battle_state.h"
+#include "gamedata/scripts/script_media.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
 #include "platform/rng.h"
-#include "tests/gamedata/game_dir.h"
+#include "tests/support/game_dir.h"
+#include "battle/state/view_entries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,7 @@ struct ScriptWorld {
         std::memset(map_flag_objects, 0, sizeof map_flag_objects);
         campaign_reset_records();
         ai_clear_records();
-        unitgfx_load_hook = nullptr;
+        battle_view = battle_view_defaults();
         script_media = ScriptMediaHooks{};
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
             std::snprintf(unit_types[t].name, sizeof unit_types[t].name, "Type %d", t);

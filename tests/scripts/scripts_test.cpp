@@ -1,4 +1,4 @@
-#include "gamedata/scripts.h"
+#include "gamedata/scripts/scripts.h"
 
 #include "gamedata/config.h"
 #include "script_fixture.h"

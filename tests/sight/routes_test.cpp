@@ -1,4 +1,5 @@
 #include "tests/sight/sight_fixture.h"
+#include "battle/state/view_entries.h"
 
 #include <vector>
 
@@ -174,7 +175,7 @@ TEST(Routes, StepTowardTakesTheDetourUpToSixteenStepsLonger) {
 TEST(Routes, NearbyUnitMarks) {
     F f;
     static int anim_cell;
-    move_cell_anim_hook = [](int32_t cell) -> int32_t { return cell == anim_cell; };
+    battle_view.anim_cell_has_anim = [](int32_t cell) -> int32_t { return cell == anim_cell; };
     BattleUnit& u = f.unit_at(0, 1);
     struct Case {
         int slot, i, k;
@@ -199,7 +200,7 @@ TEST(Routes, NearbyUnitMarks) {
     for (const Case& c : cases) EXPECT_EQ(battle_units[c.slot].flags & UNIT_MOVE_MARKS, c.want) << c.slot;
     move_clear_nearby_marks();
     for (const BattleUnit& b : battle_units) ASSERT_EQ(b.flags & UNIT_MOVE_MARKS, 0u);
-    move_cell_anim_hook = nullptr;
+    battle_view = battle_view_defaults();
 }
 
 } // namespace
@@ -220,10 +221,10 @@ TEST(Routes, NearbyUnitMarksAroundAFlyingUnit) {
             bool in_view;
             uint32_t want, want_airborne;
         } cases[] = {
-            {1, 30, 54, true, 1u << 17, 1u << 17},  // on the cell three N steps up
-            {2, 30, 52, true, 1u << 17, 1u << 17},  // one step from there
-            {3, 30, 50, true, 1u << 16, 1u << 17},  // two steps
-            {4, 30, 48, true, 0, 1u << 16},         // three steps
+            {1, 30, 54, true, 1u << 17, 1u << 17}, // on the cell three N steps up
+            {2, 30, 52, true, 1u << 17, 1u << 17}, // one step from there
+            {3, 30, 50, true, 1u << 16, 1u << 17}, // two steps
+            {4, 30, 48, true, 0, 1u << 16},        // three steps
             {5, 30, 40, true, 0, 0},
             {6, 30, 62, true, 1u << 16, 1u << 16}, // the flying unit two rows above it
         };

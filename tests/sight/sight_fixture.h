@@ -5,6 +5,7 @@
 #include "battle/sight.h"
 #include "battle/window.h"
 #include "tests/battle/fixture.h"
+#include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct SightFixture : BattleFixture {
         std::memset(sight_window, 0, sizeof sight_window);
         target_cell_count = air_target_cell_count = 0;
         range_cell_count = 0;
-        move_cell_anim_hook = nullptr;
+        battle_view = battle_view_defaults();
         type(1);
         type(2);
     }

@@ -1,5 +1,5 @@
 // The data kit's sound generator on the repository's parameters.
-#include "gamedata/defparse.h"
+#include "gamedata/parser/defparse.h"
 #include "host/audio.h"
 #include "tests/support/test_host.h"
 

@@ -1,5 +1,5 @@
-#include "battle/records.h"
-#include "battle/sound_link.h"
+#include "battle/state/records.h"
+#include "battle/state/sound_link.h"
 #include "gamedata/unit_type.h"
 #include "platform/log.h"
 #include "platform/rng.h"
@@ -237,7 +237,8 @@ TEST_F(Positional, ANewLoopTakesTheHandleOfOneNoLongerHeard) {
     EXPECT_EQ(slot_of(5), slot3);
     for (int k : {0, 1, 2, 4}) {
         ASSERT_GE(slot_of(k), 0) << k;
-        EXPECT_EQ(host_sample_position(env_loop_samples[slot_of(k)]), pos[k]) << "sample " << k << " restarted";
+        EXPECT_EQ(host_sample_position(env_loop_samples[slot_of(k)]), pos[k])
+            << "sample " << k << " restarted";
     }
 }
 

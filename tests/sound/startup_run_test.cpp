@@ -1,5 +1,6 @@
 // The game's start-up with and without sound drivers, run as a program.
 #include "tests/support/test_host.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ GameRun run_game(const std::string& env, const std::string& args) {
     // TARNVALE_MENU=0: the menu ends the game at once, also in a window. The
     // system's window libraries keep buffers to the end, which the leak checker
     // would report; the game's own memory is checked by the headless runs.
-    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " TV_BINARY_DIR "/gamedata/tarnvale " +
+    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " + tvtest::GAME_BINARY + " " +
                       args + " 2>&1";
     tvtest::CommandResult c = tvtest::run_command(cmd);
     return GameRun{c.code, c.out};
@@ -26,7 +27,7 @@ GameRun run_game(const std::string& env, const std::string& args) {
 // The game reads its data from the bundled CD tree. The unit types are read
 // before the CD marker file, on the archive layer's first CD letter X.
 bool have_game() {
-    return std::filesystem::exists(TV_BINARY_DIR "/gamedata/tarnvale") &&
+    return std::filesystem::exists(tvtest::GAME_BINARY) &&
            std::filesystem::exists(TV_BINARY_DIR "/cd/DATA/COMMON.FS");
 }
 std::string game_dirs(const tvtest::TempDir& dir) {

@@ -1,0 +1,19 @@
+// The battle's frame: one mission's battle from set-up to result.
+// PLACEHOLDER: battle_run_placeholder.cpp stands in for the battle until it is
+// built; it asks for the result.
+#pragma once
+#include "gamedata/scripts/mission.h"
+
+#include <cstdint>
+
+// 1 after the battle options chose another war-map resolution.
+extern uint32_t resolution_change_pending;
+// Set when a unit of the mission's key unit type was destroyed.
+extern int32_t key_unit_lost;
+
+// Result: 1 won, 0 lost, 2 left to the menu (the battle saved itself), 3 a key
+// unit was destroyed, 4 enter again at once, -1 the battle could not be set up.
+// Headless: the answers of TARNVALE_BATTLE (for example "4,1"), then the keys.
+// Result 3 also sets key_unit_lost; result 2 writes MISSION.CNT, MAP.CNT and
+// BIG_MAP.CNT as the battle does when it is left.
+int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_count);

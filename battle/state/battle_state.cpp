@@ -1,0 +1,14 @@
+#include "battle/state/battle_state.h"
+
+uint32_t battle_turn;
+uint32_t battle_saves_left;
+uint32_t battle_stats[BATTLE_STATS_COUNT];
+int32_t reinforcement_cooldowns[REINFORCEMENT_POINTS];
+int32_t reinforcement_first_budgets[REINFORCEMENT_POINTS];
+int32_t reinforcement_second_budgets[REINFORCEMENT_POINTS];
+uint32_t battle_tutorial_active;
+uint32_t battle_tutorial_step;
+uint32_t battle_tutorial_pending;
+char battle_tutorial_file[TUTORIAL_FILE_SIZE];
+
+uint32_t map_flag_objects[MAP_FLAG_OBJECT_COUNT];

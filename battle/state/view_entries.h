@@ -1,0 +1,25 @@
+// What the levels below the battle view call of it: the view's entry points, one
+// table that battleview/ fills at start-up. Every entry starts at a default that
+// does nothing (or gives the answer noted beside it), so the game data, the rules
+// and the loop link, run and are tested without the view. Each entry is named as
+// the view's function that fills it; call it through the table:
+// battle_view.unitgfx_load(slot, 0).
+#pragma once
+#include <cstdint>
+
+struct BattleViewEntries {
+    // Reloads a unit's pictures after its type or form changed (mode 0 its own
+    // pictures). Default: nothing.
+    void (*unitgfx_load)(int slot, int mode);
+    // 1 when a cell animation stands on the cell. Default: 0, none does.
+    int32_t (*anim_cell_has_anim)(int32_t cell);
+    // Advances the radar animation of the bottom bar; 0 draws into the bar only.
+    // Default: nothing.
+    void (*hud_animate_radar)(int32_t to_screen);
+};
+
+extern BattleViewEntries battle_view;
+
+// The table with every entry at its default; battle_view = battle_view_defaults()
+// unplugs the view.
+BattleViewEntries battle_view_defaults();

@@ -1,0 +1,570 @@
+#include "battle/state/sound_link.h"
+#include "gamedata/sound_link.h"
+#include "gamedata/ui_link.h"
+#include "gamedata/flow/flow.h"
+
+#include "battle/loop/battle_run.h"
+#include "battleview/timed_picture.h"
+#include "campaign/menu.h"
+#include "campaign/state/records.h"
+#include "campaign/screens.h"
+#include "campaign/services.h"
+#include "gamedata/config.h"
+#include "gamedata/scripts/dumps.h"
+#include "ai/state/records.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/saves/saves.h"
+#include "gamedata/scripts/scripts.h"
+#include "gamedata/scripts/script_media.h"
+#include "gamedata/loaders.h"
+#include "gamedata/tables.h"
+#include "gamedata/unit_type.h"
+
+#include "host/dos.h"
+#include "host/host.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
+#include "platform/font.h"
+#include "platform/keyboard.h"
+#include "platform/log.h"
+#include "platform/movie.h"
+#include "platform/palette.h"
+#include "platform/pointer.h"
+#include "platform/rng.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+#include "platform/sys.h"
+#include "platform/tick.h"
+#include "platform/ui_box.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+RetData ret_data;
+int32_t level_number = 2;
+int32_t new_level_flag = 0;
+int32_t first_menu_pass = 1;
+int32_t tutorial_mode = 0;
+int32_t tutorial_number = 0;
+uint8_t cd_letter = 0;
+int32_t work_buffer_size = 0;
+uint16_t total_video_memory = 0;
+char tutorial_mission_name[13];
+
+namespace {
+
+enum : uint16_t { MENU_MODE = 0x101 };
+
+const char* const RESUME_FILES[] = {"SAVE\\WORKDIR\\MISSION.CNT", "SAVE\\WORKDIR\\RET_DATA.CNT",
+                                    "SAVE\\WORKDIR\\MAP.CNT", "SAVE\\WORKDIR\\BIG_MAP.CNT"};
+
+bool resume_files_present() {
+    for (const char* f : RESUME_FILES)
+        if (!file_exists(f)) return false;
+    return true;
+}
+
+// "-S3" or "/s3": no second display page.
+void scan_command_line(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
+            bank_window_allowed = 0;
+    }
+}
+
+// The developer option that writes the mission reports and ends the program.
+bool wants_mission_reports(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() == 13 && (a[0] == '-' || a[0] == '/') && strcasecmp(a.c_str() + 1, "DUMPMISSIONS") == 0)
+            return true;
+    }
+    return false;
+}
+
+void change_to_program_directory(const std::vector<std::string>& args) {
+    if (args.empty()) return;
+    const std::string& path = args[0];
+    size_t slash = path.rfind('\\');
+    if (slash == std::string::npos || path.empty()) return;
+    std::string dir = path.substr(0, slash + 1);
+    dos_set_drive(path[0]);
+    // The directory without its last backslash, except for a drive's root.
+    if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+    dos_chdir(dir.c_str());
+}
+
+void read_cd_letter() {
+    int h = dos_open("TARNVALE.CD", DOS_OPEN_READ);
+    if (h < 0) return;
+    uint8_t letter = 0;
+    int n = dos_read(h, &letter, 1);
+    dos_close(h);
+    if (n != 1) return;
+    cd_letter = letter;
+    archive_set_cd_letter(char(letter));
+}
+
+void load_gamma_table() {
+    int32_t n = archive_load_common("GAMMA.TBL", scratch_buffer, SCRATCH_BUFFER_SIZE);
+    if (n > 0) palette_load_gamma(scratch_buffer, n);
+}
+
+void intro_sequence() {
+    music_end_menu_loop();
+    music_stop();
+    music_end_menu_loop();
+    sound_set_volume_override(-1);
+    sound_set_effects_volume(big_map_sound_volume);
+    movie_play("INTRO.SMK");
+}
+
+void show_credits() {
+    picture_show_timed("CRED_01", 440);
+    picture_show_timed("CRED_02", 440);
+    picture_show_timed("CRED_03", 440);
+}
+
+void strategic_music() {
+    music_stop();
+    sound_set_effects_volume(127);
+    sound_set_volume_override(big_map_sound_volume);
+    music_set_menu_loop_volume(big_map_music_volume);
+    music_start_menu_loop();
+}
+
+void empty_army() {
+    for (ArmyUnit& u : army_units) {
+        u.type = 0;
+        u.flags = 0;
+        u.position = -1;
+    }
+}
+
+void new_game_values() {
+    def_load_research();
+    def_load_upgrades();
+    def_load_upgrade_groups();
+    research_prereqs_loaded = 0;
+    std::memset(unit_type_availability, 0, sizeof unit_type_availability);
+    empty_army();
+    for (OfficerOffer& o : officer_offers) o.turns_left = 0;
+    officer_name_index = 0;
+    offer_cooldown = 0;
+    for (Commander& c : commanders) {
+        c.flags = 0;
+        c.command_slot = -1;
+        c.unit = -1;
+    }
+    player_state.rank = 2;
+    player_state.prestige = rank_records[2].prestige_needed;
+    player_state.money = 100;
+    player_state.research_chosen = -1;
+    player_state.research_progress = 0;
+    player_state.flags = 0;
+    player_state.research_points = 10;
+    player_state.research_allocation = 0;
+    std::memset(campaign_statistics, 0, sizeof campaign_statistics);
+    level_start_new_game(&campaign_level); // a new game begins at turn 0
+}
+
+void read_frame_pictures() {
+    struct Frame {
+        const char* entry;
+        uint8_t* dst;
+        uint32_t size;
+        const char* message;
+    };
+    const Frame frames[] = {
+        {"ram1roh.dta", frame_corner, sizeof frame_corner, "Error opening file: \"RAM1ROH.DTA\" !!!!\n"},
+        {"ram1horz.dta", frame_edge_h, sizeof frame_edge_h, "Error opening file: \"RAM1HORZ.DTA\" !!!!\n"},
+        {"ram1vert.dta", frame_edge_v, sizeof frame_edge_v, "Error opening file: \"RAM1VERT.DTA\" !!!!\n"},
+        {"ram1pat.dta", frame_texture, sizeof frame_texture, "Error opening file: \"RAM1PAT.DTA\" !!!!\n"},
+    };
+    for (const Frame& f : frames)
+        if (archive_load_common(f.entry, f.dst, f.size) < 0) log_error(f.message);
+}
+
+bool territory_valid(uint16_t t) {
+    return t < TERRITORY_COUNT;
+}
+
+bool is_none(const char* name) {
+    char buf[MISSION_NAME_SIZE];
+    std::memcpy(buf, name, sizeof buf);
+    buf[MISSION_NAME_SIZE - 1] = 0;
+    return strcasecmp(buf, "none") == 0;
+}
+
+void set_territory_mission(Territory& t, const char* name) {
+    std::memcpy(t.mission, name, sizeof t.mission);
+    t.mission[sizeof t.mission - 1] = 0;
+}
+
+uint16_t event_count(uint16_t n) {
+    return n < MISSION_EVENT_LIST_MAX ? n : uint16_t(MISSION_EVENT_LIST_MAX);
+}
+
+void arm_event(int32_t n) {
+    if (n >= 0 && n < LEVEL_EVENT_COUNT) level_events[n].flags |= EVENT_ARMED;
+}
+
+void mission_won(uint16_t t) {
+    // The territory word comes from the screens or a save file; outside the level
+    // it would index past the territories.
+    if (!territory_valid(t)) return;
+    Territory& ter = campaign_level.territories[t];
+    mission_play_won_script(ter.mission, campaign_level.level);
+    campaign_level.last_win_turn = campaign_level.turn;
+    for (uint16_t i = 0; i < event_count(mission_record.ok_event_count); ++i) {
+        int32_t n = mission_record.ok_events[i];
+        if (n < 0 || n >= LEVEL_EVENT_COUNT) continue;
+        arm_event(n);
+        level_read_event(n, &event_action);
+        uint16_t k = event_action.research_flags.count;
+        if (k > EVENT_LIST_MAX) k = EVENT_LIST_MAX;
+        for (uint16_t j = 0; j < k; ++j) {
+            int32_t item = event_action.research_flags.items[j];
+            if (item >= 0 && item < RESEARCH_MAX) research_items[item].flags |= 0x0003;
+        }
+    }
+    player_state.prestige += mission_record.ok_prestige;
+    player_state.money += mission_record.ok_money;
+    ter.time = -1;
+    if (!is_none(mission_record.ok_mission)) {
+        set_territory_mission(ter, mission_record.ok_mission);
+        level_reread_territory_mission(t);
+    } else {
+        ter.flags |= TERRITORY_HELD;
+        if (t == campaign_level.end_territory) ret_data.state = RET_KEY_MISSION_WON;
+    }
+}
+
+void mission_lost(uint16_t t) {
+    if (!territory_valid(t)) return;
+    Territory& ter = campaign_level.territories[t];
+    mission_play_lost_script(ter.mission, campaign_level.level);
+    for (uint16_t i = 0; i < event_count(mission_record.bad_event_count); ++i)
+        arm_event(mission_record.bad_events[i]);
+    player_state.prestige += mission_record.bad_prestige;
+    player_state.money += mission_record.bad_money;
+    ter.time = -1;
+    if (!is_none(mission_record.bad_mission)) {
+        set_territory_mission(ter, mission_record.bad_mission);
+        level_reread_territory_mission(t);
+    }
+    ter.flags &= uint8_t(~TERRITORY_HELD);
+}
+
+void back_to_strategic_mode() {
+    if (screen_width != 640) {
+        screen_set_mode(MENU_MODE);
+        palette_fade_out(0);
+    }
+    screen_set_resolution(MENU_MODE, total_video_memory);
+    screen_set_page(0);
+    pointer_set_limits(640, 480);
+    pointer_select_cursor(0);
+    pointer_show();
+}
+
+// Plays the mission of ret_data; returns the battle's result.
+int32_t play_mission(bool resuming) {
+    music_stop();
+    music_end_menu_loop();
+    sound_set_volume_override(-1);
+    sound_set_effects_volume(big_map_sound_volume);
+    if (resuming) {
+        // A file of the wrong length is refused whole rather than half read over the record.
+        save_read_exact("MISSION.CNT", &mission_record, sizeof mission_record);
+        save_read_exact("RET_DATA.CNT", &ret_data, sizeof ret_data);
+        // Only state 2 is ever saved; another (say 7) would end the level whatever the result.
+        ret_data.state = RET_PLAY_MISSION;
+        mission_unit_count = 0;
+    } else if (tutorial_mode) {
+        std::snprintf(tutorial_mission_name, sizeof tutorial_mission_name, "TUT%02d", int(tutorial_number));
+        mission_read_record(1, tutorial_mission_name, &mission_record, &campaign_level);
+        ret_data.territory = 1;
+        mission_unit_count = 0;
+    } else {
+        campaign_load_territory_mission(ret_data.territory, &mission_record);
+    }
+    // A record read from a file may lack its terminators.
+    mission_record.name[sizeof mission_record.name - 1] = 0;
+    pointer_hide();
+    player_state.flags |= PLAYER_MISSION_STARTED;
+    if (!tutorial_mode) mission_play_start_script(mission_record.name, campaign_level.level);
+    resolution_change_pending = 0;
+    int32_t result;
+    do {
+        if (tutorial_mode) empty_army();
+        result = battle_run(&mission_record, mission_unit_list, mission_unit_count);
+    } while (result == 4);
+    return result;
+}
+
+} // namespace
+
+int game_main(const std::vector<std::string>& args) {
+    // Start-up. The animation scripts play movies and clips through the players.
+    script_media.movie_play = movie_play;
+    script_media.clip_play_speaker = clip_play_speaker;
+    // The widgets and the sound layer read the tables the loaders fill.
+    gamedata_connect_ui();
+    gamedata_connect_sound();
+    battle_connect_sound();
+    bank_window_allowed = 1;
+    first_menu_pass = 1;
+    tutorials_done = 0;
+    if (!load_unit_types()) {
+        log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
+        return 1;
+    }
+    scan_command_line(args);
+    work_buffer_size = GAME_WORK_BUFFER_SIZE;
+    change_to_program_directory(args);
+    save_create_directories();
+    save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
+    read_cd_letter();
+    pointer_load_cursors();
+    load_gamma_table();
+    load_select_pictures();
+    rng_seed_from_clock();
+    config_init();
+    startup_run_loaders();
+    if (wants_mission_reports(args)) return dump_mission_reports() == 0 ? 0 : 1;
+    sys_install_critical_handler();
+    host_text_write("\n \372\371\370 Initializing sound system \370\371\372\n\n");
+    sound_init();
+    tick_lock_and_alloc();
+    int vesa = screen_detect_vesa();
+    if (vesa != 0) {
+        if (vesa == 1) host_text_write("Base memory allocation error !!!!\n");
+        if (vesa == 2) host_text_write("VESA BIOS EXTENSIONS not detected !!!!\n");
+        sys_shutdown();
+        return 1;
+    }
+    total_video_memory = screen_vbe_total_memory();
+    if (!screen_set_mode(MENU_MODE)) {
+        host_text_write("\nError initializing video mode !!!!\n");
+        sys_shutdown();
+        return 1;
+    }
+    screen_set_resolution(MENU_MODE, total_video_memory);
+    screen_set_page(0);
+    if (!pointer_init()) {
+        sys_shutdown();
+        host_text_write("\n\nError initializing mouse driver !!!!\n");
+        return 2;
+    }
+    pointer_set_limits(640, 480);
+    if (!key_install()) {
+        sys_shutdown();
+        host_text_write("\n\nError initializing keyboard !!!!\n");
+        return 7;
+    }
+    palette_fade_out(0);
+    if (font_load("font_001.fnt") == -1) log_error("Error opening file FONT_001.FNT !!!!\n");
+    ui_load_frames();
+    tick_wait(160);
+    picture_show_timed("VOR_LOGO", 240);
+    picture_show_timed("KEL_LOGO", 240);
+    picture_show_timed("FERROWYN", 240);
+    sys_install_int66_wrapper();
+    level_number = 2;
+    if (!file_exists("SAVE\\WORKDIR\\BIG_MAP.SAV")) intro_sequence();
+
+    // The menu loop.
+    int32_t last_result = 0;
+    for (;;) {
+        music_end_menu_loop();
+        music_stop();
+        pointer_show();
+        last_result = 0;
+        ret_data.state = RET_EXIT;
+        key_set_mode(0);
+        tutorial_mode = 0;
+        tutorial_number = 0;
+        int32_t choice;
+        if (first_menu_pass == 1 && resume_files_present())
+            choice = 1;
+        else
+            choice = menu_run_main();
+        first_menu_pass = 0;
+        music_fade_out(2000);
+        palette_fade_out(4);
+        pointer_hide();
+        if (choice >= 100) {
+            tutorial_mode = 1;
+            tutorial_number = choice - 99;
+            choice = 1;
+        }
+        if (choice == 2) intro_sequence();
+        if (choice == 3) {
+            music_end_menu_loop();
+            music_stop();
+            music_end_menu_loop();
+            sound_set_volume_override(-1);
+            sound_set_effects_volume(big_map_sound_volume);
+            show_credits();
+        }
+        if (choice >= 2) continue;
+        new_level_flag = 0;
+        if (choice == 0) break;
+
+        // The campaign loop, one pass per level.
+        bool end_program = false;
+        do {
+            std::memset(ai_type_weights, 0, sizeof ai_type_weights);
+            end_turn_in_progress = 0;
+            if (new_level_flag == 0) new_game_values();
+            pointer_show();
+            key_set_mode(0);
+            campaign_level_ptr = &campaign_level;
+            campaign_selection_ptr = campaign_selection;
+            campaign_reset_selection();
+            level_load(level_number, &campaign_level);
+            if (save_read_campaign("BIG_MAP.SAV"))
+                level_number = campaign_level.level;
+            else if (!tutorial_mode)
+                level_play_start_script(level_number);
+            if (level_number == 1 || tutorial_mode) {
+                music_stop();
+                music_end_menu_loop();
+                sound_set_volume_override(-1);
+            } else {
+                music_stop();
+                sound_set_effects_volume(127);
+                music_set_menu_loop_volume(big_map_music_volume);
+                sound_set_volume_override(big_map_sound_volume);
+                music_start_menu_loop();
+            }
+
+            // The strategic passes.
+            for (;;) {
+                campaign_update_visibility(&campaign_level);
+                mark_army_unit_types();
+                research_update_availability();
+                read_frame_pictures();
+                // A tutorial would otherwise play the left campaign battle in its place.
+                bool resuming = !tutorial_mode && resume_files_present();
+                if (resuming) {
+                    save_read_campaign("BIG_MAP.CNT");
+                    ret_data.state = RET_PLAY_MISSION;
+                    ret_data.territory = 1;
+                    mission_unit_count = 0;
+                } else {
+                    save_delete_file("MISSION.CNT");
+                    save_delete_file("MAP.CNT");
+                    save_delete_file("BIG_MAP.CNT");
+                    save_delete_file("RET_DATA.CNT");
+                }
+                if (!resuming && !tutorial_mode) {
+                    if (campaign_level.level > 1) {
+                        campaign_run_screens(&ret_data);
+                    } else {
+                        ret_data.state = RET_PLAY_MISSION;
+                        ret_data.territory = 1;
+                        mission_unit_count = 0;
+                    }
+                }
+                key_unit_lost = 0;
+                if (ret_data.state == RET_PLAY_MISSION || tutorial_mode) {
+                    int32_t result = play_mission(resuming);
+                    last_result = result;
+                    if (tutorial_mode) {
+                        if (result == 1 && tutorial_number >= 1 && tutorial_number <= 31)
+                            tutorials_done |= int32_t(1u << (tutorial_number - 1));
+                        last_result = 0;
+                        ret_data.state = RET_MENU;
+                        back_to_strategic_mode();
+                    } else {
+                        if (result == -1) {
+                            end_program = true;
+                            break;
+                        }
+                        back_to_strategic_mode();
+                        if (result == 2) {
+                            save_write_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
+                            ret_data.state = RET_MENU;
+                            break;
+                        }
+                        if (result == 1) mission_won(ret_data.territory);
+                        if (result == 0) mission_lost(ret_data.territory);
+                    }
+                }
+                if (ret_data.state != RET_KEY_MISSION_WON) strategic_music();
+                if (!tutorial_mode) {
+                    if (key_unit_lost) ret_data.state = RET_GAME_OVER;
+                    bool any_held = false;
+                    for (const Territory& t : campaign_level.territories)
+                        if (t.flags & TERRITORY_HELD) any_held = true;
+                    if (!any_held) ret_data.state = RET_GAME_OVER;
+                }
+                uint8_t s = ret_data.state;
+                if (s == RET_GAME_OVER || s == RET_KEY_MISSION_WON) break;
+                if (s == RET_MENU || s == RET_LOADED) {
+                    level_number = 2;
+                    break;
+                }
+            }
+            if (end_program) break;
+            pointer_hide();
+            new_level_flag = 0;
+            if (ret_data.state == RET_KEY_MISSION_WON) {
+                player_state.money += campaign_sum_production();
+                level_number = campaign_level.level;
+                ret_data.state = level_number == 2 ? RET_CAMPAIGN_DONE : RET_NEXT_LEVEL;
+                save_clear_workdir();
+                level_number += 1;
+                new_level_flag = 1;
+                std::memset(campaign_statistics + 7, 0, 7 * sizeof campaign_statistics[0]);
+                if (ret_data.state == RET_NEXT_LEVEL) {
+                    level_play_end_script(level_number - 1);
+                    campaign_level.turn = 0;
+                    player_state.flags &= uint16_t(~PLAYER_MISSION_STARTED);
+                    campaign_apply_upgrades();
+                    for (ArmyUnit& u : army_units) {
+                        u.flags &= ARMY_ACTIVE | ARMY_EVENT_GRANTED;
+                        // A type from a save file outside the table has no maximum to repair to.
+                        if ((u.flags & ARMY_ACTIVE) && u.type < UNIT_TYPE_COUNT)
+                            u.strength = unit_types[u.type].strength_max;
+                        if (u.flags & ARMY_EVENT_GRANTED) u.flags = 0;
+                    }
+                    for (Commander& c : commanders) c.busy_turns = 0;
+                }
+            }
+        } while (ret_data.state == RET_LOADED || ret_data.state == RET_NEXT_LEVEL);
+        if (end_program) break;
+
+        // After the campaign loop.
+        if (ret_data.state == RET_MENU && !tutorial_mode) save_write_campaign("BIG_MAP.SAV");
+        if (ret_data.state == RET_GAME_OVER) {
+            music_end_menu_loop();
+            music_stop();
+            clip_play_speaker("S_OVER.DP2", "S_OVER");
+            save_clear_workdir();
+            ret_data.state = RET_MENU;
+        }
+        if (ret_data.state != RET_MENU) break;
+    }
+
+    // The program end.
+    palette_fade_out(4);
+    music_end_menu_loop();
+    music_stop();
+    if (ret_data.state == RET_CAMPAIGN_DONE) show_credits();
+    movie_play("SLIDE.SMK");
+    music_end_menu_loop();
+    music_stop();
+    sys_shutdown();
+    screen_set_text_mode();
+    if (last_result == -1)
+        host_text_write(
+            "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n");
+    return config_write() == 0 ? 0 : 255;
+}
