@@ -3,7 +3,7 @@
 #include "host/dos.h"
 #include "host/host.h"
 #include "host/process.h"
-#include "installer/install_flow.h"
+#include "installer/core/install_flow.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The installer's PCX decoder on arbitrary files, into pictures of the two sizes
 // it reads (the slides' and the background's) and a small one; whatever it
 // accepts must lie inside the picture it was given.
-#include "installer/install_pcx.h"
+#include "installer/core/install_pcx.h"
 
 #include <cstdint>
 #include <cstdlib>

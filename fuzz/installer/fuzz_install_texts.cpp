@@ -1,6 +1,6 @@
 // The interface texts of INSTALL.<language> on arbitrary text: each text stays in
 // its room.
-#include "installer/install_screen.h"
+#include "installer/core/install_screen.h"
 
 #include <cstdint>
 #include <cstdlib>

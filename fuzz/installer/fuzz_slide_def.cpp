@@ -1,6 +1,6 @@
 // SLIDE.DEF on arbitrary text: the table never holds more than its room, every
 // name fits its entry, and the keyword test agrees with the table.
-#include "installer/install_slides.h"
+#include "installer/core/install_slides.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The installer's message box: the keys and clicks that answer or close it.
-#include "installer/install_box.h"
+#include "installer/core/install_box.h"
 #include "installer_fixture.h"
 #include "platform/ui_box.h"
 

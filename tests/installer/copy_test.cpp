@@ -1,8 +1,8 @@
 // Making the target path, the copy engine's results with their roll-backs, the bar
 // and the slides it advances.
-#include "installer/install_copy.h"
-#include "installer/install_scan.h"
-#include "installer/install_slides.h"
+#include "installer/core/install_copy.h"
+#include "installer/core/install_scan.h"
+#include "installer/core/install_slides.h"
 #include "installer_fixture.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The path editor: which keys the path takes, what editing keys do, and the events
 // it returns.
-#include "installer/install_edit.h"
+#include "installer/core/install_edit.h"
 #include "installer_fixture.h"
 #include "platform/palette.h"
 

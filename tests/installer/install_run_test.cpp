@@ -3,6 +3,7 @@
 // checked by exit code, printed text, the files left behind and pictures of the
 // screen against the reviewed references in tests/installer/reference/
 // (TV_UPDATE_REFERENCE=1 rewrites them).
+#include "tests/support/game_binary.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ using tvtest::TempDir;
 
 const std::string INSTALL = std::string(TV_BINARY_DIR) + "/installer/install";
 const std::string SETSOUND = std::string(TV_BINARY_DIR) + "/installer/setsound";
-const std::string GAME = std::string(TV_BINARY_DIR) + "/gamedata/tarnvale";
-const std::string CD = std::string(TV_BINARY_DIR) + "/cd";
+const std::string GAME = tvtest::GAME_BINARY;
+const std::string CD = tvtest::BUNDLED_CD;
 const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/installer/reference/";
 
 bool under_ci() {

@@ -1,6 +1,6 @@
 // The installer's PCX reader: its results, the rows it decodes, and files that do
 // not fit the caller's picture.
-#include "installer/install_pcx.h"
+#include "installer/core/install_pcx.h"
 #include "installer_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The drive probe and the breadth-first scan of the source tree.
-#include "installer/install_scan.h"
+#include "installer/core/install_scan.h"
 #include "installer_fixture.h"
 
 #include <sys/stat.h>

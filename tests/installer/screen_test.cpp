@@ -1,5 +1,5 @@
 // The interface texts, the drive row's number, the hit rectangles and the message texts.
-#include "installer/install_screen.h"
+#include "installer/core/install_screen.h"
 #include "installer_fixture.h"
 
 namespace {

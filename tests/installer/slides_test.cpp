@@ -1,7 +1,7 @@
 // SLIDE.DEF and the slides: which lines become slides, how a slide is composed
 // with the mask, and what a shown slide changes of the screen and its palette.
 #include "host/vesa.h"
-#include "installer/install_slides.h"
+#include "installer/core/install_slides.h"
 #include "installer_fixture.h"
 
 namespace {

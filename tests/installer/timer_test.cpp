@@ -1,7 +1,7 @@
 // The installer's hook of the system timer.
 #include "host/dpmi.h"
 #include "host/pit.h"
-#include "installer/install_timer.h"
+#include "installer/core/install_timer.h"
 #include "installer_fixture.h"
 
 namespace {

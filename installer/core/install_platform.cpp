@@ -1,4 +1,4 @@
-#include "installer/install_platform.h"
+#include "installer/core/install_platform.h"
 
 #include "host/vesa.h"
 #include "platform/archive.h"

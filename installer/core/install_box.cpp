@@ -1,9 +1,9 @@
-#include "installer/install_box.h"
+#include "installer/core/install_box.h"
 
 #include "host/host.h"
-#include "installer/install_assets.h"
-#include "installer/install_platform.h"
-#include "installer/install_screen.h"
+#include "installer/core/install_assets.h"
+#include "installer/core/install_platform.h"
+#include "installer/core/install_screen.h"
 #include "platform/buffers.h"
 #include "platform/keyboard.h"
 #include "platform/picture.h"

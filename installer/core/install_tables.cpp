@@ -1,4 +1,4 @@
-#include "installer/install_tables.h"
+#include "installer/core/install_tables.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "installer/install_screen.h"
+#include "installer/core/install_screen.h"
 
-#include "gamedata/defparse.h"
-#include "installer/install_assets.h"
-#include "installer/install_timer.h"
+#include "gamedata/parser/defparse.h"
+#include "installer/core/install_assets.h"
+#include "installer/core/install_timer.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/font.h"

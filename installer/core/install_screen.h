@@ -1,7 +1,7 @@
 // The installer's one screen: the layout, the ten interface texts, the drive list,
 // the captions, the buttons and their hit rectangles.
 #pragma once
-#include "installer/install_tables.h"
+#include "installer/core/install_tables.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "installer/install_scan.h"
+#include "installer/core/install_scan.h"
 
 #include "host/dos.h"
 

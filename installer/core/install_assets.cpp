@@ -1,4 +1,4 @@
-#include "installer/install_assets.h"
+#include "installer/core/install_assets.h"
 
 #include "platform/archive.h"
 #include "platform/pointer.h"

@@ -1,7 +1,7 @@
 // What there is to install and where it can go: the drive probe and the
 // breadth-first scan of the source tree.
 #pragma once
-#include "installer/install_tables.h"
+#include "installer/core/install_tables.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "installer/install_timer.h"
+#include "installer/core/install_timer.h"
 
 #include "host/dpmi.h"
 #include "host/pit.h"

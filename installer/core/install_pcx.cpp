@@ -1,4 +1,4 @@
-#include "installer/install_pcx.h"
+#include "installer/core/install_pcx.h"
 
 #include "host/dos.h"
 
