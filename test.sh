@@ -14,8 +14,13 @@ export TV_JOBS=$jobs
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-echo "== levels"
+# Everything the tests use is installed above, so a missing tool is a fault:
+# under CI a test fails when a tool is missing instead of skipping itself.
+export CI=${CI:-true}
+
+echo "== checks"
 python3 scripts/check_levels.py
+scripts/check_format.sh
 
 echo "== normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

@@ -31,6 +31,7 @@ function(tv_test_folder name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                               TV_BINARY_DIR="${PROJECT_BINARY_DIR}" TV_GAME_BINARY="$<TARGET_FILE:tarnvale>")
+                               TV_BINARY_DIR="${PROJECT_BINARY_DIR}" TV_GAME_BINARY="$<TARGET_FILE:tarnvale>"
+                               TV_TVKIT_BINARY="$<TARGET_FILE:tvkit>")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -29,4 +29,6 @@ const UiTextSource source = {other_text, big_map_text, info_text, button_text, b
 
 } // namespace
 
-void gamedata_connect_ui() { ui_set_text_source(&source); }
+void gamedata_connect_ui() {
+    ui_set_text_source(&source);
+}

@@ -1,4 +1,6 @@
-// The sound library's stand-in: drivers, the mixer over SDL audio, streams, CD audio.
+// The sound library's stand-in: drivers, the mixer over SDL audio, streams, CD audio
+// (audio_drivers.cpp, audio_voices.cpp and audio_mixer.cpp, audio_stream.cpp,
+// audio_cd.cpp, with the WAVE reader in audio_wave.h).
 //
 // Drivers are chosen by DIG.INI and MDI.INI in the driver directory (see the
 // README for their format). The digital driver is the SDL device, the silent

@@ -25,10 +25,16 @@ uint32_t used_bytes() {
 }
 } // namespace
 
-uint8_t* host_dos_memory() { return g_memory; }
+uint8_t* host_dos_memory() {
+    return g_memory;
+}
 
-void host_dpmi_set_limit(uint32_t bytes) { g_limit = bytes; }
-uint32_t host_dpmi_allocated_bytes() { return used_bytes(); }
+void host_dpmi_set_limit(uint32_t bytes) {
+    g_limit = bytes;
+}
+uint32_t host_dpmi_allocated_bytes() {
+    return used_bytes();
+}
 
 int host_dpmi_alloc_dos(uint32_t paragraphs, uint16_t* segment, uint16_t* selector) {
     if (paragraphs == 0 || paragraphs > 0xFFFF) return 0;
@@ -65,13 +71,25 @@ int host_dpmi_free_dos(uint16_t selector) {
     return 0;
 }
 
-int host_dpmi_lock(uint32_t, uint32_t) { return 1; }
-int host_dpmi_unlock(uint32_t, uint32_t) { return 1; }
+int host_dpmi_lock(uint32_t, uint32_t) {
+    return 1;
+}
+int host_dpmi_unlock(uint32_t, uint32_t) {
+    return 1;
+}
 
-HostRealVector host_get_real_vector(uint8_t n) { return g_real[n]; }
-void host_set_real_vector(uint8_t n, HostRealVector v) { g_real[n] = v; }
-HostProtHandler host_get_prot_vector(uint8_t n) { return g_prot[n]; }
-void host_set_prot_vector(uint8_t n, HostProtHandler h) { g_prot[n] = h; }
+HostRealVector host_get_real_vector(uint8_t n) {
+    return g_real[n];
+}
+void host_set_real_vector(uint8_t n, HostRealVector v) {
+    g_real[n] = v;
+}
+HostProtHandler host_get_prot_vector(uint8_t n) {
+    return g_prot[n];
+}
+void host_set_prot_vector(uint8_t n, HostProtHandler h) {
+    g_prot[n] = h;
+}
 
 void host_dpmi_reset() {
     g_blocks.clear();

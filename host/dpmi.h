@@ -17,7 +17,10 @@ int host_dpmi_lock(uint32_t linear, uint32_t size);
 int host_dpmi_unlock(uint32_t linear, uint32_t size);
 
 // Interrupt vectors: real-mode (segment:offset) and protected-mode (a handler).
-struct HostRealVector { uint16_t segment; uint16_t offset; };
+struct HostRealVector {
+    uint16_t segment;
+    uint16_t offset;
+};
 using HostProtHandler = void (*)();
 HostRealVector host_get_real_vector(uint8_t n);
 void host_set_real_vector(uint8_t n, HostRealVector v);

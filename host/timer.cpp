@@ -9,14 +9,16 @@ struct TimerSlot {
     HostTimerCallback callback = nullptr;
     uint32_t user = 0;
     uint32_t hz = 0;
-    uint64_t base_ns = 0;   // time of period 0
-    uint64_t periods = 0;   // periods run since base
+    uint64_t base_ns = 0; // time of period 0
+    uint64_t periods = 0; // periods run since base
     bool based = false;
 };
 TimerSlot g_slots[HOST_TIMER_SLOTS];
 uint64_t g_last_now = 0;
 
-uint64_t period_time(const TimerSlot& s, uint64_t k) { return s.base_ns + k * 1000000000ull / s.hz; }
+uint64_t period_time(const TimerSlot& s, uint64_t k) {
+    return s.base_ns + k * 1000000000ull / s.hz;
+}
 } // namespace
 
 int host_timer_register(HostTimerCallback callback) {

@@ -20,9 +20,15 @@ static void log_append(const char* file, const char* text) {
     dos_close(h);
 }
 
-void log_error(const char* text) { log_append("TARNVALE.ERR", text); }
-void log_general(const char* text) { log_append("log\\log_file", text); }
-void log_action(const char* text) { log_append("log\\action.log", text); }
+void log_error(const char* text) {
+    log_append("TARNVALE.ERR", text);
+}
+void log_general(const char* text) {
+    log_append("log\\log_file", text);
+}
+void log_action(const char* text) {
+    log_append("log\\action.log", text);
+}
 
 void log_errorf(const char* format, ...) {
     char buf[512];

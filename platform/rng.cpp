@@ -4,7 +4,9 @@
 
 static uint32_t rng_state = 0;
 
-void rng_seed_from_clock() { rng_state = host_bios_tick_count(); }
+void rng_seed_from_clock() {
+    rng_state = host_bios_tick_count();
+}
 
 uint32_t rng_below(uint32_t bound) {
     if (bound == 0) return 0;
@@ -14,5 +16,9 @@ uint32_t rng_below(uint32_t bound) {
     return (rng_state >> 16) % bound;
 }
 
-uint32_t rng_get_state() { return rng_state; }
-void rng_set_state(uint32_t state) { rng_state = state; }
+uint32_t rng_get_state() {
+    return rng_state;
+}
+void rng_set_state(uint32_t state) {
+    rng_state = state;
+}

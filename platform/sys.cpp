@@ -35,32 +35,32 @@ const uint8_t CRITICAL_STUB[] = {0xB0, 0x03, 0xCF};
 // nested call through the busy word, switch to the private stack at 0300h, chain
 // to the previous handler, give the caller back AX, BX and its flags.
 const uint8_t INT66_CODE[90] = {
-    0x2E, 0xA3, 0x0A, 0x00,             // mov cs:[0Ah], ax
-    0xB8, 0x01, 0x00,                   // mov ax, 1
-    0x2E, 0x87, 0x06, 0x08, 0x00,       // xchg cs:[08h], ax
-    0x48,                               // dec ax
-    0x75, 0x05,                         // jnz run
-    0x2E, 0xA1, 0x0A, 0x00,             // mov ax, cs:[0Ah]
-    0xCF,                               // iret (busy: dropped)
-    0x2E, 0x89, 0x1E, 0x0C, 0x00,       // run: mov cs:[0Ch], bx
-    0x9C, 0x5B,                         // pushf; pop bx
-    0xFA,                               // cli
-    0x2E, 0x8C, 0x16, 0x06, 0x00,       // mov cs:[06h], ss
-    0x2E, 0x89, 0x26, 0x04, 0x00,       // mov cs:[04h], sp
-    0x8C, 0xC8, 0x8E, 0xD0,             // mov ax, cs; mov ss, ax
-    0xBC, 0x00, 0x03,                   // mov sp, 0300h
-    0x53, 0x9D,                         // push bx; popf
-    0x2E, 0xA1, 0x0A, 0x00,             // mov ax, cs:[0Ah]
-    0x2E, 0x8B, 0x1E, 0x0C, 0x00,       // mov bx, cs:[0Ch]
-    0x9C,                               // pushf
-    0x2E, 0xFF, 0x1E, 0x00, 0x00,       // call far cs:[00h]
-    0xFA,                               // cli
-    0x2E, 0x8E, 0x16, 0x06, 0x00,       // mov ss, cs:[06h]
-    0x2E, 0x8B, 0x26, 0x04, 0x00,       // mov sp, cs:[04h]
-    0x2E, 0x8B, 0x1E, 0x0C, 0x00,       // mov bx, cs:[0Ch]
+    0x2E, 0xA3, 0x0A, 0x00,                   // mov cs:[0Ah], ax
+    0xB8, 0x01, 0x00,                         // mov ax, 1
+    0x2E, 0x87, 0x06, 0x08, 0x00,             // xchg cs:[08h], ax
+    0x48,                                     // dec ax
+    0x75, 0x05,                               // jnz run
+    0x2E, 0xA1, 0x0A, 0x00,                   // mov ax, cs:[0Ah]
+    0xCF,                                     // iret (busy: dropped)
+    0x2E, 0x89, 0x1E, 0x0C, 0x00,             // run: mov cs:[0Ch], bx
+    0x9C, 0x5B,                               // pushf; pop bx
+    0xFA,                                     // cli
+    0x2E, 0x8C, 0x16, 0x06, 0x00,             // mov cs:[06h], ss
+    0x2E, 0x89, 0x26, 0x04, 0x00,             // mov cs:[04h], sp
+    0x8C, 0xC8, 0x8E, 0xD0,                   // mov ax, cs; mov ss, ax
+    0xBC, 0x00, 0x03,                         // mov sp, 0300h
+    0x53, 0x9D,                               // push bx; popf
+    0x2E, 0xA1, 0x0A, 0x00,                   // mov ax, cs:[0Ah]
+    0x2E, 0x8B, 0x1E, 0x0C, 0x00,             // mov bx, cs:[0Ch]
+    0x9C,                                     // pushf
+    0x2E, 0xFF, 0x1E, 0x00, 0x00,             // call far cs:[00h]
+    0xFA,                                     // cli
+    0x2E, 0x8E, 0x16, 0x06, 0x00,             // mov ss, cs:[06h]
+    0x2E, 0x8B, 0x26, 0x04, 0x00,             // mov sp, cs:[04h]
+    0x2E, 0x8B, 0x1E, 0x0C, 0x00,             // mov bx, cs:[0Ch]
     0x2E, 0xC7, 0x06, 0x08, 0x00, 0x00, 0x00, // mov word cs:[08h], 0
-    0x2E, 0xA1, 0x0A, 0x00,             // mov ax, cs:[0Ah]
-    0xCF,                               // iret
+    0x2E, 0xA1, 0x0A, 0x00,                   // mov ax, cs:[0Ah]
+    0xCF,                                     // iret
 };
 
 } // namespace
@@ -74,10 +74,16 @@ uint32_t sys_alloc_dos_memory(DosBlock* block, uint32_t size) {
     return uint32_t(seg) * 16;
 }
 
-void sys_free_dos_memory(DosBlock* block) { host_dpmi_free_dos(block->selector); }
+void sys_free_dos_memory(DosBlock* block) {
+    host_dpmi_free_dos(block->selector);
+}
 
-int sys_lock_region(uint32_t linear, uint32_t size) { return host_dpmi_lock(linear, size) ? 1 : 0; }
-int sys_unlock_region(uint32_t linear, uint32_t size) { return host_dpmi_unlock(linear, size) ? 1 : 0; }
+int sys_lock_region(uint32_t linear, uint32_t size) {
+    return host_dpmi_lock(linear, size) ? 1 : 0;
+}
+int sys_unlock_region(uint32_t linear, uint32_t size) {
+    return host_dpmi_unlock(linear, size) ? 1 : 0;
+}
 
 void sys_critical_error_handler() {
     // AL = 3: the DOS call that met the error fails; nothing is asked.
@@ -102,7 +108,9 @@ void sys_remove_critical_handler() {
     crit.installed = false;
 }
 
-bool sys_critical_handler_installed() { return crit.installed; }
+bool sys_critical_handler_installed() {
+    return crit.installed;
+}
 
 int sys_install_int66_wrapper() {
     HostRealVector old = host_get_real_vector(0x66);
@@ -120,8 +128,8 @@ int sys_install_int66_wrapper() {
     r[2] = uint8_t(old.segment);
     r[3] = uint8_t(old.segment >> 8);
     std::memcpy(r + INT66_CODE_OFFSET, INT66_CODE, sizeof INT66_CODE);
-    host_set_real_vector(0x66, HostRealVector{uint16_t(guard.routine / 16),
-                                              uint16_t(guard.routine % 16 + INT66_CODE_OFFSET)});
+    host_set_real_vector(
+        0x66, HostRealVector{uint16_t(guard.routine / 16), uint16_t(guard.routine % 16 + INT66_CODE_OFFSET)});
     guard.installed = true;
     return 1;
 }
@@ -133,8 +141,12 @@ void sys_remove_int66_wrapper() {
     guard.installed = false;
 }
 
-bool sys_int66_wrapper_installed() { return guard.installed; }
-uint32_t sys_int66_routine_address() { return guard.installed ? guard.routine : 0; }
+bool sys_int66_wrapper_installed() {
+    return guard.installed;
+}
+uint32_t sys_int66_routine_address() {
+    return guard.installed ? guard.routine : 0;
+}
 
 void sys_shutdown() {
     sys_remove_int66_wrapper();
@@ -148,6 +160,7 @@ void sys_shutdown() {
 
 void sys_print_build_stamp(const char* before, const char* after) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s %s %s", before ? before : "", __DATE__ " " __TIME__, after ? after : "");
+    std::snprintf(buf, sizeof buf, "%s %s %s", before ? before : "", __DATE__ " " __TIME__,
+                  after ? after : "");
     host_text_write(buf);
 }

@@ -23,20 +23,17 @@ void tick_callback(uint32_t) {
     } else {
         tick_divider = 6;
         for (int i = 0; i < SLOW_COUNTDOWNS; ++i)
-            if (slow_countdowns[i] != 0)
-                slow_countdowns[i] = slow_countdowns[i] - 1;
+            if (slow_countdowns[i] != 0) slow_countdowns[i] = slow_countdowns[i] - 1;
         idle_ticks = idle_ticks + 1;
     }
     for (int i = 0; i < FAST_COUNTDOWNS; ++i)
-        if (fast_countdowns[i] != 0)
-            fast_countdowns[i] = fast_countdowns[i] - 1;
+        if (fast_countdowns[i] != 0) fast_countdowns[i] = fast_countdowns[i] - 1;
     fast_ticks = fast_ticks + 1;
 }
 
 void tick_callback_plain(uint32_t) {
     for (int i = 0; i < SLOW_COUNTDOWNS; ++i)
-        if (slow_countdowns[i] != 0)
-            slow_countdowns[i] = slow_countdowns[i] - 1;
+        if (slow_countdowns[i] != 0) slow_countdowns[i] = slow_countdowns[i] - 1;
     idle_ticks = idle_ticks + 1;
 }
 
@@ -59,7 +56,8 @@ void tick_lock_and_alloc() {
     sound_engine_area = alloc_area(SOUND_ENGINE_AREA_SIZE, "the engine sound");
     sound_effects_area = alloc_area(SOUND_EFFECT_SLOT_SIZE * SOUND_EFFECT_SLOTS, "the sound effects");
     for (int i = 0; i < SOUND_EFFECT_SLOTS; ++i)
-        sound_effect_slots[i] = sound_effects_area ? sound_effects_area + i * SOUND_EFFECT_SLOT_SIZE : nullptr;
+        sound_effect_slots[i] =
+            sound_effects_area ? sound_effects_area + i * SOUND_EFFECT_SLOT_SIZE : nullptr;
     sound_env_area = alloc_area(SOUND_ENV_AREA_SIZE, "the environment sounds");
     sound_special_area = alloc_area(SOUND_SPECIAL_AREA_SIZE, "the special sample");
 }

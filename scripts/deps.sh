@@ -14,6 +14,11 @@ tv_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# espeak-ng speaks the bundled speech: the data kit needs it, so the bundled data
+# is the same on every machine.
 TV_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
-    libbenchmark-dev)
-TV_TEST_PACKAGES=(clang libclang-rt-14-dev xvfb xauth python3 python3-pil imagemagick)
+    libbenchmark-dev espeak-ng)
+# What the checks and the tests run: clang and its fuzzer runtime, clang-format,
+# an X server for the window tests, Python with Pillow and ImageMagick to read
+# pictures of the screen.
+TV_TEST_PACKAGES=(clang libclang-rt-14-dev clang-format xvfb xauth python3 python3-pil imagemagick)

@@ -8,7 +8,7 @@
 //   track N bpm=N beats=N [rate=22050]                   CD track N: cd/CDAUDIO/TRACKnn.WAV
 //     part ...
 //   speech NAME text="..."                               a SPEAKER entry (RIFF WAVE), spoken by
-//                                                        espeak-ng when installed, else synthesized
+//                                                        espeak-ng (--no-espeak: synthesized)
 //   engine START MOVE STOP                               start + move and stop each fit 34000 bytes
 //   limit BYTES NAME ...                                 the named entries together fit BYTES
 #include "datakit/tool/cmd_sound_synth.h"
@@ -187,13 +187,17 @@ struct Generator {
         SoundBuffer buf;
         buf.rate = 11025;
         bool spoken = false;
-        if (use_espeak && std::system("command -v espeak-ng >/dev/null 2>&1") == 0) {
+        if (use_espeak) {
+            // The bundled data must be the same on every machine: no quiet fallback.
+            if (std::system("command -v espeak-ng >/dev/null 2>&1") != 0)
+                return fail(head, "espeak-ng is not installed (scripts/deps.sh installs it; --no-espeak "
+                                  "synthesizes the speech instead)");
+            if (head.params.count("voice") && !speakable(head.params.at("voice")))
+                return fail(head, "bad voice");
             fs::path tmp = out / ("speech-" + name + ".wav");
             std::string cmd = "espeak-ng -v " +
                               (head.params.count("voice") ? head.params.at("voice") : std::string("en")) +
                               " -s 135 -p 35 -w '" + tmp.string() + "' \"" + text + "\" >/dev/null 2>&1";
-            if (head.params.count("voice") && !speakable(head.params.at("voice")))
-                return fail(head, "bad voice");
             if (std::system(cmd.c_str()) == 0) {
                 std::ifstream f(tmp, std::ios::binary);
                 std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)),
@@ -202,10 +206,8 @@ struct Generator {
             }
             std::error_code ec;
             fs::remove(tmp, ec);
-        }
-        if (!spoken) {
-            buf = SoundBuffer{};
-            buf.rate = 11025;
+            if (!spoken) return fail(head, "espeak-ng could not speak the text");
+        } else {
             synth_babble(buf, text, 5);
         }
         if (buf.channels == 2) { // speech is mono

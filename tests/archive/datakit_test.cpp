@@ -2,6 +2,7 @@
 #include "platform/archive.h"
 #include "platform/lzw.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 int tvkit(const std::string& args, std::string* err = nullptr) {
     std::string errfile = "/tmp/tvkit-test-" + std::to_string(::getpid()) + ".err";
-    std::string cmd = std::string(TV_BINARY_DIR) + "/datakit/tvkit " + args + " 2>" + errfile;
+    std::string cmd = tvtest::TVKIT_BINARY + " " + args + " 2>" + errfile;
     int rc = std::system(cmd.c_str());
     if (err) {
         std::ifstream f(errfile);

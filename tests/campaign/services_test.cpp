@@ -6,6 +6,7 @@
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
 #include "tests/support/test_host.h"
+#include "tests/support/require.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST_F(Services, ATerritoryMissionThatCannotBeReadIsReported) {
     EXPECT_EQ(campaign_load_territory_mission(-1, &m), -1);
     EXPECT_NE(dir.read("TARNVALE.ERR").find("Error loading mission: territory 32"), std::string::npos);
     // With the bundled level 2: a mission it has no section for, and one it has.
-    if (!tvtest::install_bundled_game(dir)) GTEST_SKIP() << "the bundled data is not built";
+    TV_REQUIRE(tvtest::install_bundled_game(dir), "the bundled data");
     archive_close_current();
     campaign_level.level = 2;
     std::strcpy(t(3).mission, "M_NONE");

@@ -8,10 +8,6 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                      \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
-    GTEST_SKIP() << "the game or its data is not built"
-
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
@@ -29,7 +25,7 @@ std::vector<std::string> without_movies(std::vector<std::string> t) {
 
 TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "none", "none", 70, 5));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
@@ -50,7 +46,7 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
     const char* const files[] = {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"};
     for (const char* missing : files) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
@@ -73,7 +69,7 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
     for (const Case& k : {Case{"1", "TutorialsDone(1)"}, Case{"0", "TutorialsDone(0)"},
                           Case{"4,1", "TutorialsDone(1)"}, Case{"-1", "TutorialsDone(0)"}}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign saved = level2();
         g.write_work("BIG_MAP.SAV", saved.b);
         std::string before = g.dir.read(g.work("BIG_MAP.SAV"));
@@ -94,7 +90,7 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
 
 TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "M02_09", "none", 25, 0));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
@@ -109,7 +105,7 @@ TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
 TEST(Campaign, ALostMissionGivesUpTheTerritory) {
     for (const char* follow_up : {"none", "M02_02B"}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign start = level2();
         start.held(1);
         g.write_interrupted_battle(start, e2e::mission_record("M02_01", "none", follow_up));
@@ -127,7 +123,7 @@ TEST(Campaign, ALostMissionGivesUpTheTerritory) {
 TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
     for (const char* battle : {"0", "3"}) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         Campaign start(2);
         start.mission(1, "M02_01").held(1);
         if (std::string(battle) == "3") start.held(3);
@@ -144,7 +140,7 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
 
 TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.end_territory(1);
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
@@ -163,7 +159,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
         e2e::Picture pic;
         if (!e2e::read_png(g.pictures.file("p" + std::to_string(t) + ".png"), pic)) continue;
         for (int k = 0; k < 3; ++k) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "CRED_%02d", k + 1);
             if (e2e::match(pic, name) == 1.0 && (seen.empty() || seen.back() != k)) seen.push_back(k);
         }
@@ -173,7 +169,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
 
 TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start(3);
     start.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
     start.b[e2e::AT_LEVEL + 1] = 9; // turn
@@ -203,7 +199,7 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
 
 TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
@@ -215,7 +211,7 @@ TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
@@ -243,7 +239,7 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
 
 TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
     GameResult r = g.run();
@@ -263,7 +259,7 @@ namespace {
 
 TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -284,16 +280,17 @@ namespace {
 
 TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
     g.env = "TARNVALE_MENU=1,100,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5", "battle M02_05 2",
-                                        "menu 100 (page flipping on)", "battle TUT01 1", MENU_EXIT}));
+    EXPECT_EQ(
+        without_movies(g.trace()),
+        (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5", "battle M02_05 2",
+                                  "menu 100 (page flipping on)", "battle TUT01 1", MENU_EXIT}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
 }
 
@@ -305,7 +302,7 @@ TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
     // RET_DATA.CNT only ever holds state 2; any other state in it is damage
     // (7 would end the level though the battle was lost).
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.write_work("RET_DATA.CNT", {7, 1, 0});
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
@@ -325,7 +322,7 @@ namespace {
 
 TEST(Campaign, ALostMissionTakesItsPenaltyFromMoneyAndPrestige) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     Campaign start = level2();
     std::vector<uint8_t> m = e2e::mission_record("M02_01", "none", "none", 70, 5);
     const int16_t bad_prestige = 4, bad_money = -30;

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/lzw.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,9 @@ struct Game {
     }
     std::string config() const { return dir.read("TARNVALE.CFG"); }
 };
+
+// The game program built and the bundled game installed into the run's directory.
+#define REQUIRE_INSTALLED(g) TV_REQUIRE(tvtest::have_game() && (g).installed, "the game or its data")
 
 // An RGB picture read from a PNG (8-bit RGB, any filter).
 struct Picture {

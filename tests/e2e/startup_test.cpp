@@ -8,17 +8,13 @@ using e2e::GameResult;
 
 namespace {
 
-#define REQUIRE_GAME(g)                                                                                      \
-    if (!std::filesystem::exists(e2e::GAME) || !(g).installed)                                               \
-    GTEST_SKIP() << "the game or its data is not built"
-
 const char* const LOGOS[] = {"VOR_LOGO", "KEL_LOGO", "FERROWYN"};
 constexpr int STEP_MS = 50;
 constexpr int LAST_MS = 14500;
 
 TEST(Startup, LogosInOrderForTheirTicksThenTheIntroTheMenuAndTheEnd) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.script.clear();
     for (int t = 0; t <= LAST_MS; t += STEP_MS)
         g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
@@ -59,7 +55,7 @@ TEST(Startup, LogosInOrderForTheirTicksThenTheIntroTheMenuAndTheEnd) {
 
 TEST(Startup, ACampaignSaveSkipsTheIntroAndTheMenuStillPlaysIt) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     g.write_work("BIG_MAP.SAV", e2e::Campaign().held(1).b);
     g.env = "TARNVALE_MENU=2,3,0";
     GameResult r = g.run();
@@ -75,7 +71,7 @@ TEST(Startup, TheSwitchS3TurnsOffPageFlipping) {
                                                       {"S3", "on"},   {"-S3X", "on"}, {"/s", "on"}};
     for (const auto& [arg, flipping] : cases) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         g.env = "TARNVALE_MENU=0";
         GameResult r = g.run("-- " + arg);
         EXPECT_EQ(r.code, 0) << arg << r.out;
@@ -87,7 +83,7 @@ TEST(Startup, TheSwitchS3TurnsOffPageFlipping) {
 
 TEST(Startup, WithoutTheUnitTypesItEndsAtOnceWithCode1) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     std::filesystem::remove(g.dir.file("DATA/COMMON.FS"));
     g.script = "picture text_screen\n";
     GameResult r = g.run();
@@ -114,7 +110,7 @@ TEST(Startup, MissingHardwareEndsWithItsCodeAndMessage) {
     };
     for (const Case& c : cases) {
         Game g;
-        REQUIRE_GAME(g);
+        REQUIRE_INSTALLED(g);
         GameResult r = g.run(c.option);
         EXPECT_EQ(r.code, c.code) << c.option << r.out;
         size_t at = r.out.rfind(c.message);
@@ -131,7 +127,7 @@ namespace {
 
 TEST(Startup, ASettingsFileThatCannotBeWrittenEndsWith255) {
     Game g;
-    REQUIRE_GAME(g);
+    REQUIRE_INSTALLED(g);
     // A game directory without write permission: the new settings file cannot be
     // created (the trace file is there already and can be appended to).
     g.dir.write("TRACE.TXT", "");

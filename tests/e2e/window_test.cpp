@@ -1,16 +1,13 @@
 // ./play.sh under Xvfb: the game directory it prepares, and the window showing
 // the logos and then the menu.
 #include "game_run.h"
+#include "tests/support/require.h"
 
 #include <cstdlib>
 
 namespace {
 
 constexpr int SHOTS = 44;
-
-bool have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The window's picture as raw RGB (ImageMagick).
 bool screenshot_rgb(const std::string& png, std::vector<uint8_t>& rgb, int& w, int& h) {
@@ -33,10 +30,9 @@ double share(const std::vector<uint8_t>& rgb, bool (*test)(int r, int g, int b))
 }
 
 TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
-    for (const char* tool : {"xvfb-run", "import", "convert"})
-        if (!have(tool)) GTEST_SKIP() << tool << " missing";
-    if (!std::filesystem::exists(e2e::GAME) || !std::filesystem::exists(e2e::CD + "/DATA/COMMON.FS"))
-        GTEST_SKIP() << "the game or its data is not built";
+    for (const char* tool : {"xvfb-run", "import", "convert"}) TV_REQUIRE(tvtest::have_command(tool), tool);
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     tvtest::TempDir home;
     home.write("quit.txt", "at 24000\nquit\n");
     // The game runs in the background on the real clock, in a window as large as

@@ -6,6 +6,7 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "tests/support/game_dir.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 
 const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON";
 const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
-const std::string TVKIT = std::string(TV_BINARY_DIR) + "/datakit/tvkit";
+const std::string TVKIT = tvtest::TVKIT_BINARY;
 
 int run_check(const std::string& dirs) {
     std::string cmd = TVKIT + " data check" + dirs + " 2>/dev/null";

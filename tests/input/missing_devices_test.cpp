@@ -2,6 +2,7 @@
 // with its own message and exit code.
 #include "tests/support/test_host.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/require.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,11 @@ GameRun run_game(const std::string& args) {
 }
 
 TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
-    if (!std::filesystem::exists(tvtest::GAME_BINARY)) GTEST_SKIP() << "the game program is not built";
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     TempDir dir;
     // The start-up reads its tables from the bundled data first, from the CD's default letter.
-    std::string cd = std::string(TV_BINARY_DIR) + "/cd";
-    if (!std::filesystem::exists(cd + "/DATA/COMMON.FS")) GTEST_SKIP() << "the bundled data is not built";
+    const std::string& cd = tvtest::BUNDLED_CD;
     std::string base = "--headless --seed 1 --game-dir " + dir.path() + " --cd-letter X --cd-dir " + cd + " ";
     GameRun mouse = run_game(base + "--no-mouse");
     EXPECT_EQ(mouse.code, 2);

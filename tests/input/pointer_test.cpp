@@ -374,14 +374,15 @@ TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {
 } // namespace
 
 #include "platform/archive.h"
+#include "tests/support/require.h"
 
 #include <filesystem>
 
 namespace {
 
 TEST(CursorLoader, LoadsTheBundledCursorsFromTheCommonArchive) {
-    std::string cd = std::string(TV_BINARY_DIR) + "/cd";
-    if (!std::filesystem::exists(cd + "/DATA/COMMON.FS")) GTEST_SKIP() << "the bundled data is not built";
+    REQUIRE_BUNDLED_DATA();
+    const std::string& cd = tvtest::BUNDLED_CD;
     TempDir dir;
     tvtest::start_headless(dir.path(), cd);
     archive_close_current();

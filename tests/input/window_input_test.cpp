@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "tests/screen/screen_fixture.h"
+#include "tests/support/require.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ void settle() {
 
 TEST(WindowInput, PointerFollowsTheHostPointerAtTheWindowScale) {
     if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run missing";
+        TV_REQUIRE(tvtest::have_command("xvfb-run"), "xvfb-run");
         char self[4096];
         ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);

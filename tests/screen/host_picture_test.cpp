@@ -3,6 +3,7 @@
 #include "screen_fixture.h"
 
 #include "host/video.h"
+#include "tests/support/require.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +12,6 @@
 using namespace tvtest;
 
 namespace {
-
-std::string python_with_pil() {
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        std::string cmd = std::string(p) + " -c 'import PIL' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) return p;
-    }
-    return "";
-}
 
 // Writes "w h" and then, for each point, "r g b" of a PNG, one line each.
 std::string png_samples(const std::string& python, const std::string& png, const std::string& points,
@@ -58,7 +51,7 @@ const char* const QUADRANT_RGB[4] = {"255 0 0", "0 255 0", "0 0 255", "255 255 0
 
 TEST(HostPicture, PngOfTheDisplayedPage) {
     std::string python = python_with_pil();
-    if (python.empty()) GTEST_SKIP() << "python3 with PIL missing";
+    TV_REQUIRE(!python.empty(), "python3 with Pillow");
     TempDir dir;
     start_screen_host(dir.path());
     palette_load_gamma(nullptr, 0);
@@ -79,8 +72,8 @@ TEST(HostPicture, PngOfTheDisplayedPage) {
 TEST(HostWindow, EachModeScaledWithItsShape) {
     std::string python = python_with_pil();
     if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run missing";
-        if (python.empty()) GTEST_SKIP() << "python3 with PIL missing";
+        TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
+        TV_REQUIRE(!python.empty(), "python3 with Pillow");
         char self[4096];
         ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);

@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 
 #include "host/dos.h"
+#include "tests/support/require.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,14 +29,6 @@ std::string name_of(int n) {
 }
 
 // The system's python first: a user's own python may lack PIL.
-std::string python_with_pil() {
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        std::string cmd = std::string(p) + " -c 'import PIL' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) return p;
-    }
-    return "";
-}
-
 } // namespace
 
 TEST_F(ShotTest, NamesCountUp) {
@@ -105,7 +98,7 @@ TEST_F(ShotTest, TextModeLeavesAnEmptyFile) {
 
 TEST_F(ShotTest, AnIndependentReaderSeesTheScreen) {
     std::string python = python_with_pil();
-    if (python.empty()) GTEST_SKIP() << "python3 with PIL missing";
+    TV_REQUIRE(!python.empty(), "python3 with Pillow");
     struct Case {
         uint16_t mode;
         int w, h;

@@ -1,5 +1,6 @@
 // tvkit's level commands: the neighbour file and the name check of a level.
 #include "tests/support/test_host.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 int tvkit(const std::string& args, const tvtest::TempDir& t, std::string* err = nullptr) {
     std::string errfile = t.file("stderr.txt");
-    int rc = std::system((std::string(TV_BINARY_DIR) + "/datakit/tvkit " + args + " 2>" + errfile).c_str());
+    int rc = std::system((tvtest::TVKIT_BINARY + " " + args + " 2>" + errfile).c_str());
     if (err) *err = t.read("stderr.txt");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

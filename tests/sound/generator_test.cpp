@@ -2,6 +2,8 @@
 #include "gamedata/parser/defparse.h"
 #include "host/audio.h"
 #include "tests/support/test_host.h"
+#include "tests/support/require.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string TVKIT = TV_BINARY_DIR "/datakit/tvkit";
+const std::string TVKIT = tvtest::TVKIT_BINARY;
 
 int run(const std::string& args) {
     std::string cmd = TVKIT + " gen sound " + args + " >/dev/null 2>&1";
@@ -22,7 +24,7 @@ int run(const std::string& args) {
 } // namespace
 
 TEST(SoundGenerator, BundledSoundsKeepTheirLimits) {
-    if (!fs::exists(TVKIT)) GTEST_SKIP() << "tvkit is not built";
+    TV_REQUIRE(fs::exists(TVKIT), "tvkit");
     tvtest::TempDir out;
     ASSERT_EQ(run("--params " TV_SOURCE_DIR "/datakit/sound/sounds.txt --out " + out.path() + " --no-espeak"),
               0);
@@ -98,7 +100,7 @@ TEST(SoundGenerator, BundledSoundsKeepTheirLimits) {
 }
 
 TEST(SoundGenerator, BadParametersWriteNothing) {
-    if (!fs::exists(TVKIT)) GTEST_SKIP() << "tvkit is not built";
+    TV_REQUIRE(fs::exists(TVKIT), "tvkit");
     struct Case {
         const char* text;
     };

@@ -1,6 +1,7 @@
 // The game's start-up with and without sound drivers, run as a program.
 #include "tests/support/test_host.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/require.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@ GameRun run_game(const std::string& env, const std::string& args) {
 
 // The game reads its data from the bundled CD tree. The unit types are read
 // before the CD marker file, on the archive layer's first CD letter X.
-bool have_game() {
-    return std::filesystem::exists(tvtest::GAME_BINARY) &&
-           std::filesystem::exists(TV_BINARY_DIR "/cd/DATA/COMMON.FS");
-}
 std::string game_dirs(const tvtest::TempDir& dir) {
     dir.write("TARNVALE.CD", "X");
     return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " TV_BINARY_DIR "/cd";
@@ -37,7 +34,8 @@ std::string game_dirs(const tvtest::TempDir& dir) {
 } // namespace
 
 TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
-    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     dir.write("DRIVERS/MDI.INI", "driver=none\n");
@@ -50,7 +48,8 @@ TEST(SoundStartup, SdlDummyDriverFindsTheCardAndTheGameRuns) {
 }
 
 TEST(SoundStartup, NoDriverFileRunsSilent) {
-    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     tvtest::TempDir dir;
     GameRun r = run_game("SDL_AUDIODRIVER=dummy", game_dirs(dir) + " --headless");
     EXPECT_EQ(r.code, 0) << r.out;
@@ -59,7 +58,8 @@ TEST(SoundStartup, NoDriverFileRunsSilent) {
 }
 
 TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
-    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver", game_dirs(dir) + " --headless");
@@ -68,7 +68,8 @@ TEST(SoundStartup, HeadlessRunTakesTheSilentDriver) {
 }
 
 TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
-    if (!have_game()) GTEST_SKIP() << "the game is not built";
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
     GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",

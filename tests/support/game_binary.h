@@ -1,10 +1,11 @@
-// Where the tests find the game program and the bundled data of the build under test.
+// Where the tests find the programs and the bundled data of the build under test.
 #pragma once
 #include <string>
 
 namespace tvtest {
 
 inline const std::string GAME_BINARY = TV_GAME_BINARY;
+inline const std::string TVKIT_BINARY = TV_TVKIT_BINARY;
 inline const std::string BUNDLED_CD = std::string(TV_BINARY_DIR) + "/cd";
 
 } // namespace tvtest
