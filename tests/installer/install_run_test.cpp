@@ -3,7 +3,7 @@
 // checked by exit code, printed text, the files left behind and pictures of the
 // screen against the reviewed references in tests/installer/reference/
 // (TV_UPDATE_REFERENCE=1 rewrites them).
-#include "tests/support/game_binary.h"
+#include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +26,9 @@ const std::string GAME = tvtest::GAME_BINARY;
 const std::string CD = tvtest::BUNDLED_CD;
 const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/installer/reference/";
 
-bool under_ci() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 #define REQUIRE_BUILT()                                                                                      \
-    if (!fs::exists(INSTALL) || !fs::exists(CD + "/DATA/INSTALL.FS")) {                                      \
-        if (under_ci()) FAIL() << "the installer or the bundled CD is not built";                            \
-        GTEST_SKIP() << "the installer or the bundled CD is not built";                                      \
-    }
+    TV_REQUIRE(fs::exists(INSTALL) && fs::exists(CD + "/DATA/INSTALL.FS"), "the installer or the bundled "   \
+                                                                           "CD")
 
 struct Result {
     int code = -1;
@@ -224,7 +217,7 @@ TEST(InstallRun, InstallsTheBundledCdAndTheGameStartsFromIt) {
     EXPECT_EQ(r.disk.read("GAMES/TARNV/DRIVERS/DIG.INI"), bundled)
         << "the sound set-up keeps the CD's settings";
 
-    if (!fs::exists(GAME)) return;
+    REQUIRE_GAME();
     TempDir aside;
     aside.write("script.txt", "wait 20000\n");
     tvtest::CommandResult game =
@@ -324,10 +317,7 @@ TEST(InstallRun, StartUpFailuresEndWithTheirCodesAndTexts) {
 }
 
 TEST(SoundSetUp, WritesTheDriverSettingsItFindsMissingAndKeepsTheRest) {
-    if (!fs::exists(SETSOUND)) {
-        if (under_ci()) FAIL() << "setsound is not built";
-        GTEST_SKIP() << "setsound is not built";
-    }
+    TV_REQUIRE(fs::exists(SETSOUND), "the sound set-up program");
     TempDir dir;
     tvtest::CommandResult r =
         tvtest::run_command("cd " + dir.path() + " && " + SETSOUND + " --headless -- 2>&1");
