@@ -6,11 +6,20 @@
 #include "installer/core/install_flow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+// C: is the per-user directory the game lives in, unless the drive table names another.
+std::string per_user_directory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
+    return (base / "tarnvale").string();
+}
 
 // The sound set-up program is built beside the installer.
 std::string sibling_program(const char* name) {
@@ -34,6 +43,13 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "install: %s\n%s", error.c_str(), host_usage());
         return 64;
+    }
+    bool has_c = false;
+    for (const HostDrive& d : options.drives) has_c = has_c || d.letter == 'C';
+    if (!has_c) {
+        std::error_code ec;
+        std::filesystem::create_directories(per_user_directory(), ec);
+        options.drives.push_back({'C', per_user_directory()});
     }
     if (!host_start(options, error)) {
         std::fprintf(stderr, "install: %s\n", error.c_str());

@@ -186,17 +186,11 @@ int32_t take_click() {
     return 0;
 }
 
-void normalise_target_path() {
-    size_t n = std::strlen(install_target_path);
-    while (n > 0 && install_target_path[n - 1] == '\\') install_target_path[--n] = 0;
-    install_path_append(install_target_path, "\\");
-}
-
 void try_install() {
     if (install_drive_too_small(install_selected_drive)) return;
     install_draw_install_pressed(install_background);
     install_start_highlight();
-    normalise_target_path();
+    install_normalise_target_path(install_target_path);
     if (!install_make_target_path(install_target_path)) {
         install_show_message("MSG0000", INSTALL_BOX_NOTICE);
         install_remove_made_dirs();
@@ -335,6 +329,12 @@ void print_final_text(int32_t argc) {
 }
 
 } // namespace
+
+void install_normalise_target_path(char* path) {
+    size_t n = std::strlen(path);
+    while (n > 0 && path[n - 1] == '\\') path[--n] = 0;
+    install_path_append(path, "\\");
+}
 
 int32_t install_main(int32_t argc, char** argv) {
     flow = Flow{};

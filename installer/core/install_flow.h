@@ -19,6 +19,9 @@ enum InstallExit : int32_t {
 // the answer file.
 int32_t install_main(int32_t argc, char** argv);
 
+// Removes every trailing '\' of a target path and appends exactly one.
+void install_normalise_target_path(char* path);
+
 // The target path as the flow keeps it, and what install_main was left with (tests).
 extern char install_target_path[];
 extern bool install_done;

@@ -1,6 +1,7 @@
 // Making the target path, the copy engine's results with their roll-backs, the bar
 // and the slides it advances.
 #include "installer/core/install_copy.h"
+#include "installer/core/install_flow.h"
 #include "installer/core/install_scan.h"
 #include "installer/core/install_slides.h"
 #include "installer_fixture.h"
@@ -247,6 +248,26 @@ TEST_F(Copy, OneSlideAtMostPerChunkWhenItsThresholdIsReached) {
         EXPECT_EQ(install_next_slide, k.shown) << k.thresholds.size() << " slides from " << k.thresholds[0];
     }
     slide_count = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TargetPathEnd, TrailingBackslashesBecomeExactlyOne) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"C:\\GAMES\\TARNV", "C:\\GAMES\\TARNV\\"},
+                 {"C:\\GAMES\\TARNV\\", "C:\\GAMES\\TARNV\\"},
+                 {"C:\\GAMES\\\\\\", "C:\\GAMES\\"},
+                 {"C:\\", "C:\\"}};
+    for (const Case& c : cases) {
+        char path[INSTALL_PATH_SIZE];
+        std::strcpy(path, c.in);
+        install_normalise_target_path(path);
+        EXPECT_STREQ(path, c.out) << c.in;
+    }
 }
 
 } // namespace

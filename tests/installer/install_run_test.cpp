@@ -336,3 +336,49 @@ TEST(SoundSetUp, WritesTheDriverSettingsItFindsMissingAndKeepsTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstallerData, TheKitsCheckFindsWhatTheInstallerWouldMiss) {
+    REQUIRE_BUILT();
+    TV_REQUIRE(fs::exists(tvtest::TVKIT_BINARY), "tvkit");
+    auto check = [](const std::string& cd) {
+        return tvtest::run_command(tvtest::TVKIT_BINARY + " installer check --cd " + cd + " 2>&1");
+    };
+    tvtest::CommandResult ok = check(CD);
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    struct Case {
+        const char* what;
+        void (*spoil)(const TempDir& cd);
+        const char* fault;
+    } cases[] = {
+        {"a slide gone", [](const TempDir& cd) { fs::remove(cd.file("DATA/SLIDE/SLIDE2.PCX")); },
+         "SLIDE2.PCX"},
+        {"a background of another size",
+         [](const TempDir& cd) {
+             fs::copy_file(cd.file("DATA/SLIDE/SLIDE1.PCX"), cd.file("INSTALL.PCX"),
+                           fs::copy_options::overwrite_existing);
+         },
+         "not 640 x 480"},
+        {"a name too long for a slide",
+         [](const TempDir& cd) {
+             cd.write("DATA/SLIDE/SLIDE.DEF", "SlideShow {\nAddPicture(0,LONGERNAME1.PCX)\n}\n");
+         },
+         "longer than 12"},
+        {"no sound set-up stand-in", [](const TempDir& cd) { fs::remove(cd.file("DRIVERS/SETSOUND.EXE")); },
+         "SETSOUND.EXE"},
+    };
+    for (const Case& c : cases) {
+        TempDir cd;
+        small_cd(cd);
+        for (const char* f : {"TARNVALE.EXE", "TARNVALE.ICO"}) fs::copy_file(CD + "/" + f, cd.file(f));
+        tvtest::CommandResult before = check(cd.path());
+        EXPECT_EQ(before.code, 0) << before.out;
+        c.spoil(cd);
+        tvtest::CommandResult r = check(cd.path());
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.what << ": " << r.out;
+    }
+}
+
+} // namespace
