@@ -69,6 +69,7 @@ const char* host_usage() {
            "  --disk-free X=BYTES  drive X: reports that many free bytes\n"
            "  --start-dir X:\\DIR  the current drive and directory at the start\n"
            "  --program X:\\NAME   the DOS path the program was started as\n"
+           "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
            "  --                  end of host options\n";
 }
 
@@ -196,6 +197,8 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
                 error = a + " wants a DOS path X:\\..., not '" + dst + "'";
                 return false;
             }
+        } else if (a == "--video-driver") {
+            if (!need(out.video_driver)) return false;
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -244,9 +247,10 @@ bool host_start(const HostOptions& options, std::string& error) {
             return false;
         }
     }
-    if (!host_video_start(options)) {
-        error = "the video backend could not start";
-        return false;
+    switch (host_video_start(options)) {
+    case HOST_VIDEO_STARTED: break;
+    case HOST_VIDEO_NO_DISPLAY: error = HOST_NO_DISPLAY; return false;
+    case HOST_VIDEO_FAILED: error = "the video backend could not start"; return false;
     }
     if (!host_input_start(options)) {
         error = "the input backend could not start";
@@ -347,6 +351,7 @@ std::vector<std::string> host_machine_args() {
     a.insert(a.end(), {"--clock", g_options.virtual_clock ? "virtual" : "real"});
     if (g_options.seed_given) a.insert(a.end(), {"--seed", std::to_string(g_options.seed)});
     if (!g_options.audio_driver.empty()) a.insert(a.end(), {"--audio-driver", g_options.audio_driver});
+    if (!g_options.video_driver.empty()) a.insert(a.end(), {"--video-driver", g_options.video_driver});
     if (dos_drive_mapped(dos_get_drive())) a.insert(a.end(), {"--start-dir", dos_getcwd()});
     return a;
 }

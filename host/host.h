@@ -30,8 +30,9 @@ struct HostOptions {
     bool fullscreen = false;
     std::string audio_driver;                         // SDL audio driver name, empty = default
     std::vector<std::pair<char, uint32_t>> disk_free; // --disk-free X=BYTES: simulated free space
-    std::string start_dir; // --start-dir X:\DIR: the current drive and directory at the start
-    std::string program;   // --program X:\NAME.EXE: the DOS path the program was started as
+    std::string start_dir;    // --start-dir X:\DIR: the current drive and directory at the start
+    std::string program;      // --program X:\NAME.EXE: the DOS path the program was started as
+    std::string video_driver; // SDL video driver name, empty = SDL's own choice
 };
 
 // Parses the host's own options (those starting with "--"; "--" ends them) and
@@ -45,7 +46,12 @@ const char* host_usage();
 bool host_parse_decimal(const std::string& text, uint64_t max, uint64_t& out);
 
 // Starts the host with the options (drive table, clock, video, input, audio backends).
+// A window asked for where no display can show one fails with HOST_NO_DISPLAY as
+// the error; the program then ends with HOST_EXIT_NO_DISPLAY.
 bool host_start(const HostOptions& options, std::string& error);
+inline constexpr const char* HOST_NO_DISPLAY =
+    "no display: set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+inline constexpr int HOST_EXIT_NO_DISPLAY = 1;
 void host_stop();
 const HostOptions& host_options();
 

@@ -261,19 +261,33 @@ bool host_video_save_window_png(const char* host_path) {
     return ok && host_png_write(host_path, rgb.data(), out_w, out_h);
 }
 
-bool host_video_start(const HostOptions& options) {
+// SDL falls back to these when there is no display; a window on them is seen by nobody.
+bool driver_shows_nothing(const char* name) {
+    return name && (SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0);
+}
+
+HostVideoStart host_video_start(const HostOptions& options) {
     host_vesa_reset(options);
     g_win = Window{};
     g_win.headless = options.headless;
     g_win.scale = options.scale;
     g_win.fullscreen = options.fullscreen;
-    if (g_win.headless) return true;
+    if (g_win.headless) return HOST_VIDEO_STARTED;
+    if (!options.video_driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_driver.c_str());
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool named = asked && *asked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!named) return HOST_VIDEO_NO_DISPLAY;
         std::fprintf(stderr, "video: %s\n", SDL_GetError());
-        return false;
+        return HOST_VIDEO_FAILED;
+    }
+    if (!named && driver_shows_nothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return HOST_VIDEO_NO_DISPLAY;
     }
     g_win.sdl_video = true;
-    return true;
+    return HOST_VIDEO_STARTED;
 }
 
 void host_video_stop() {
@@ -313,7 +327,9 @@ void host_video_on_mode_change() {
         return;
     }
     if (!g_win.window && !open_window(w, h)) {
-        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        // A game without a screen would wait for input nobody can give: end in order.
+        std::fprintf(stderr, "video: the window cannot be opened: %s\n", SDL_GetError());
+        host_request_quit();
         return;
     }
     present();

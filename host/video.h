@@ -5,7 +5,10 @@
 #include <cstdint>
 
 struct HostOptions;
-bool host_video_start(const HostOptions& options);
+enum HostVideoStart { HOST_VIDEO_STARTED, HOST_VIDEO_NO_DISPLAY, HOST_VIDEO_FAILED };
+// A window is opened only on a video driver that shows one, unless the user named
+// a driver that shows nothing (SDL_VIDEODRIVER or --video-driver).
+HostVideoStart host_video_start(const HostOptions& options);
 void host_video_stop();
 // Called from host_yield(): pumps window events and presents the screen when due.
 void host_video_on_yield(uint64_t now_ns);

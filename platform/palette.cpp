@@ -8,8 +8,9 @@
 #include <cstring>
 
 PaletteWork palette_work;
+uint8_t screen_palette[768];
 uint8_t gamma_tables[GAMMA_ROWS][GAMMA_ROW_SIZE];
-uint16_t gamma_level = 10;
+uint16_t gamma_level = GAMMA_LEVEL_DEFAULT;
 CycleRings cycle_rings;
 
 namespace {
@@ -91,6 +92,14 @@ void palette_write_dac(const uint8_t* palette6) {
     const uint8_t* row = gamma_row();
     // A component above 63 would index past the 64-entry gamma row.
     for (int i = 0; i < PALETTE_BYTES; ++i) palette_work.output[i] = row[palette6[i] & 0x3F];
+    wait_retrace_start();
+    host_vga_out(0x3C8, 0);
+    for (int i = 0; i < PALETTE_BYTES; ++i) host_vga_out(0x3C9, palette_work.output[i]);
+    ++g_dac_writes;
+}
+
+void palette_write_dac_raw(const uint8_t* palette6) {
+    for (int i = 0; i < PALETTE_BYTES; ++i) palette_work.output[i] = palette6[i] & 0x3F;
     wait_retrace_start();
     host_vga_out(0x3C8, 0);
     for (int i = 0; i < PALETTE_BYTES; ++i) host_vga_out(0x3C9, palette_work.output[i]);

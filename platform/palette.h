@@ -24,8 +24,10 @@ struct CycleRings {
 
 extern PaletteWork palette_work;
 extern uint8_t gamma_tables[GAMMA_ROWS][GAMMA_ROW_SIZE];
+enum : uint16_t { GAMMA_LEVEL_DEFAULT = 10 };
 extern uint16_t gamma_level; // 10..20
 extern CycleRings cycle_rings;
+extern uint8_t screen_palette[768]; // 8-bit R, G, B of the full-screen picture shown
 
 // The content of GAMMA.TBL; a missing or short table is logged and every row
 // becomes the identity.
@@ -35,6 +37,8 @@ void palette_load_gamma(const uint8_t* data, int32_t size);
 void palette_set_identity_gamma();
 
 void palette_write_dac(const uint8_t* palette6);
+// The 256 colours as they stand, without the gamma table (the movies' palettes).
+void palette_write_dac_raw(const uint8_t* palette6);
 void palette_write_dac_range(const uint8_t* colours6, int32_t first, int32_t count);
 void palette_read_dac(uint8_t* palette6);
 void palette_set(const uint8_t* palette8);

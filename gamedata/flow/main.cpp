@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     if (!host_start(options, error)) {
         std::fprintf(stderr, "tarnvale: %s\n", error.c_str());
-        return 64;
+        return error == HOST_NO_DISPLAY ? HOST_EXIT_NO_DISPLAY : 64;
     }
     // The game finds its directory from its own path, as a DOS program does from
     // its first argument; the host starts it in that directory.

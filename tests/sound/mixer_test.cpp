@@ -184,6 +184,7 @@ TEST(MixerDevice, SdlDummyDeviceMixesFromItsOwnThread) {
     HostOptions o = tvtest::headless_options(dir.path());
     o.headless = false;
     o.audio_driver = "dummy";
+    o.video_driver = "dummy";
     host_stop();
     std::string error;
     ASSERT_TRUE(host_start(o, error)) << error;

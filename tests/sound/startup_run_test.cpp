@@ -72,7 +72,7 @@ TEST(SoundStartup, DriverThatCannotStartRunsSilent) {
     REQUIRE_BUNDLED_DATA();
     tvtest::TempDir dir;
     dir.write("DRIVERS/DIG.INI", "driver=sdl\n");
-    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver",
+    GameRun r = run_game("SDL_AUDIODRIVER=nosuchdriver SDL_VIDEODRIVER=dummy",
                          game_dirs(dir) + " --window --clock virtual --audio-driver nosuchdriver");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(" ■ error initializing specified sound card !!!!\n"), std::string::npos) << r.out;
