@@ -3,7 +3,6 @@
 #include "datakit/tool/kit.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace kit {
 
@@ -50,48 +49,8 @@ uint8_t dither(double t, uint8_t first, int count, int x, int y) {
     return uint8_t(first + k);
 }
 
-Glyphs read_glyphs(const std::string& path) {
-    Glyphs g;
-    std::istringstream in(read_file(path));
-    std::string line;
-    int current = -1;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("char ", 0) == 0) {
-            current = std::atoi(line.c_str() + 5);
-            g[current];
-        } else if (current >= 0 && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
-            g[current].push_back(line);
-        }
-    }
-    if (g.empty()) throw Error(path + ": no glyphs");
-    return g;
-}
-
-int text_width(const Glyphs& g, const std::string& s, int scale) {
-    int w = 0;
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        int gw = it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 4;
-        w += (gw + 1) * scale;
-    }
-    return w;
-}
-
 void draw_text(Canvas& c, const Glyphs& g, const std::string& s, int x, int y, int scale, uint8_t colour) {
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        int gw = 4;
-        if (it != g.end() && !it->second.empty()) {
-            const std::vector<std::string>& rows = it->second;
-            gw = int(rows[0].size());
-            for (size_t r = 0; r < rows.size(); ++r)
-                for (size_t k = 0; k < rows[r].size(); ++k)
-                    if (rows[r][k] == '#')
-                        c.fill(x + int(k) * scale, y + int(r) * scale, scale, scale, colour);
-        }
-        x += (gw + 1) * scale;
-    }
+    draw_text(g, s, x, y, scale, [&](int px, int py) { c.put(px, py, colour); });
 }
 
 void draw_title(Canvas& c, const Glyphs& g, const std::string& s, int x0, int width, int y, int scale,

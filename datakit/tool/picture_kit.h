@@ -2,6 +2,8 @@
 // dithered gradients over palette ramps, the bundled font's glyphs enlarged, and the
 // PCX files of the installer (8-bit run-length with a 256-colour palette).
 #pragma once
+#include "datakit/tool/glyphs.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,10 +36,7 @@ struct Palette {
 // An ordered-dither pick between entries first..first+count-1 for t in 0..1.
 uint8_t dither(double t, uint8_t first, int count, int x, int y);
 
-// The font source datakit/gfx/font_001.txt: "char <code> <shown>", then rows of '#' and '.'.
-using Glyphs = std::map<int, std::vector<std::string>>;
-Glyphs read_glyphs(const std::string& path);
-int text_width(const Glyphs& g, const std::string& s, int scale);
+// The bundled font's glyphs (glyphs.h) drawn into a canvas in one colour.
 void draw_text(Canvas& c, const Glyphs& g, const std::string& s, int x, int y, int scale, uint8_t colour);
 // Centred in [x0, x0 + width), with a shadow one step down and right.
 void draw_title(Canvas& c, const Glyphs& g, const std::string& s, int x0, int width, int y, int scale,
