@@ -37,18 +37,16 @@ void save_left_battle(const MissionRecord* mission) {
 }
 
 // STAND-IN (battle set-up): the war map's geometry for the configured resolution.
-ViewGeometry war_map_geometry() {
-    switch (war_map_resolution) {
-    case 0x105: return view_geometry_for_screen(1024, 768);
-    case 0x103: return view_geometry_for_screen(800, 600);
-    default: return view_geometry_for_screen(640, 480);
-    }
+void set_war_map_geometry() {
+    uint32_t width = war_map_resolution == 0x105 ? 1024 : war_map_resolution == 0x103 ? 800 : 640;
+    uint32_t height = width * 3 / 4;
+    view_geometry_compute(&view_geometry, width, height, WORK_BUFFER_SIZE);
 }
 
 // STAND-IN (battle set-up): loads the mission's map as the set-up will, with the
 // saved units of an earlier visit; the line to show, and whether it loaded.
 bool load_mission_map(const MissionRecord* mission, char* map, char* line, size_t room) {
-    view_geometry = war_map_geometry();
+    set_war_map_geometry();
     map[0] = 0;
     mission_map_name(mission->name, map);
     char file[MISSION_NAME_SIZE + 4];

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <initializer_list>
 
-ViewGeometry view_geometry;
 char map_graphics_archive[MAP_ARCHIVE_NAME_SIZE];
 int32_t map_file_height;
 
@@ -46,11 +45,6 @@ const uint8_t* map_anim_files[MAP_ANIM_FILES_MAX];
 int32_t map_anim_file_count;
 const uint8_t* map_slot_pictures[MAP_SLOT_PICTURES_MAX];
 int32_t map_slot_picture_count;
-
-ViewGeometry view_geometry_for_screen(uint32_t width, uint32_t height) {
-    uint32_t cols = (width + 79) / 80 + 3;
-    return ViewGeometry{width, height - 80, cols * 80 + 40};
-}
 
 namespace {
 

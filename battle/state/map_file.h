@@ -35,6 +35,7 @@
 
 #include "battle/state/battle_state.h"
 #include "battle/state/records.h"
+#include "battle/state/view_geometry.h"
 
 static_assert(std::endian::native == std::endian::little); // the file is read as it lies
 
@@ -180,16 +181,6 @@ struct AnimationSlot {
     uint8_t background[SLOT_BACKGROUND_SIZE];
 };
 
-// The war map's view as the battle's set-up chooses it for the screen mode.
-struct ViewGeometry {
-    uint32_t view_width;  // screen width
-    uint32_t view_height; // screen height - 80 (the bottom bar overlaps the view)
-    uint32_t view_pitch;  // bytes per view buffer row: view columns x 80 + 40
-};
-extern ViewGeometry view_geometry;
-// The geometry of a war-map screen of width x height pixels.
-ViewGeometry view_geometry_for_screen(uint32_t width, uint32_t height);
-
 extern char map_graphics_archive[MAP_ARCHIVE_NAME_SIZE];
 extern int32_t map_file_height; // the height as the file gave it (odd heights lose a row)
 
@@ -234,7 +225,7 @@ extern int32_t map_slot_picture_count;
 // The loader's steps over the file (map_load, battle/map_load.h, runs them with the
 // per-map state and the mission between): reads map_name (with ".DTA") from COMMON,
 // checks it whole, fills the cells, the tables and the stores, the lists and the
-// sounds. Needs view_geometry set. Returns a MapLoadResult; on 6 the tables are empty.
+// sounds. Needs view_geometry (view_geometry.h) set. Returns a MapLoadResult; on 6 the tables are empty.
 int map_read_file(const char* map_name);
 // The last steps: cells explored in an earlier visit are marked so, the view buffer
 // is cleared and an odd height loses its last row.

@@ -9,6 +9,7 @@
 #include "datakit/maps/map_source.h"
 #include "battle/map_load.h"
 #include "gamedata/loaders.h"
+#include "platform/buffers.h"
 
 #include <cstdio>
 #include <sstream>
@@ -86,7 +87,7 @@ int map_dump(const TvkitArgs& args) {
         host.write_archive("COMMON", {{"DUMP.DTA", bytes}});
         host.copy_archive(set, archive);
         special_object_count = SPECIAL_OBJECT_MAX; // the layers do not depend on the kinds' values
-        view_geometry = view_geometry_for_screen(1024, 768);
+        view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
         int r = map_load("DUMP.DTA", "");
         if (r != MAP_LOAD_OK)
             throw kit::Error(args[0] + ": the loader answers " + std::to_string(r) + " " +

@@ -11,6 +11,7 @@
 #include "gamedata/scripts/scripts.h"
 #include "gamedata/tables.h"
 #include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/sound_pos.h"
 #include "platform/tick.h"
 
@@ -243,7 +244,7 @@ void level_check_maps(const std::string& cd_dir, int level, const std::vector<Le
     load_special_objects();
     def_load_ranks();
     level_load(level, &campaign_level);
-    view_geometry = view_geometry_for_screen(640, 480);
+    view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
     MapChecker c{problems, {}};
     for (const LevelMission& m : missions) c.check_mission(m);
     std::string log = host.error_log();

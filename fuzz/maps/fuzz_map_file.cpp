@@ -2,6 +2,7 @@
 // input = u32 length of the map file, the map file, then u16-prefixed pictures used
 // for every tile and object name (a masked-run frame), every .ANM and every .PNM.
 #include "battle/state/map_file.h"
+#include "platform/buffers.h"
 #include "fuzz_map_world.h"
 #include "gamedata/loaders.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzmap::start_once();
     special_object_count = 8;
     for (int k = 0; k < WALL_KIND_COUNT; ++k) wall_kinds[k].durability = int16_t(60 + 40 * k);
-    view_geometry = view_geometry_for_screen(640, 480);
+    view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
     if (size < 4) return 0;
     uint32_t n = data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24;
     const uint8_t* p = data + 4;

@@ -4,6 +4,7 @@
 // its units back onto a fixed 20 x 40 map.
 #include "battle/map_state.h"
 #include "battle/state/map_file.h"
+#include "platform/buffers.h"
 #include "fuzz_map_world.h"
 #include "gamedata/saves/saves.h"
 #include "gamedata/scripts/level.h"
@@ -67,7 +68,7 @@ void load_map_once() {
         }
     fuzzmap::write_archive("TESTSET", pictures);
     fuzzmap::write_archive("COMMON", {{"TESTMAP.DTA", plain_map()}});
-    view_geometry = view_geometry_for_screen(640, 480);
+    view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
     if (map_read_file("TESTMAP.DTA") != MAP_LOAD_OK) std::abort();
     for (int t = 0; t < UNIT_TYPE_COUNT; ++t) unit_types[t].strength_max = 10;
 }

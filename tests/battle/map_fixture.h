@@ -206,7 +206,7 @@ struct MapWorld {
         for (int k = 0; k < BRIDGE_KIND_COUNT; ++k) bridge_kinds[k].durability = uint8_t(50 + 10 * k);
         special_object_count = 8;
         for (int k = 0; k < 8; ++k) special_object_kinds[k].durability = uint8_t(30 + k);
-        view_geometry = view_geometry_for_screen(640, 480);
+        view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
         rng_set_state(777);
     }
 
