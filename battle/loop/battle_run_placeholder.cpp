@@ -7,6 +7,7 @@
 #include "campaign/state/records.h"
 #include "gamedata/config.h"
 #include "gamedata/saves/saves.h"
+#include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/log.h"
 #include "platform/palette.h"
@@ -92,6 +93,8 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     char map[MISSION_NAME_SIZE] = "";
     if (!placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
         char line[80];
+        // STAND-IN (battle set-up): the unit library is open while the battle runs.
+        archive_open_unit_library();
         map_loaded = load_mission_map(mission, map, line, sizeof line);
         char subtitle[160];
         std::snprintf(subtitle, sizeof subtitle, "Mission %.12s (placeholder). %s", mission->name, line);
@@ -102,6 +105,7 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
             {"Esc  Leave to the menu", 27, BATTLE_LEFT},
         };
         result = placeholder_choose("Battle", subtitle, choices, 4, BATTLE_LEFT);
+        archive_close_unit_library();
     }
     placeholder_trace("battle %.13s %d", mission->name, int(result));
     if (result == BATTLE_KEY_UNIT_LOST) key_unit_lost = 1;

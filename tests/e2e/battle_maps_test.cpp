@@ -18,6 +18,12 @@ std::string keep_pressing(const char* key) {
     return s + "wait 1000\n";
 }
 
+// The unit library as the installer leaves it on the hard disk, where the battle reads it.
+void install_unit_library(const Game& g) {
+    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     struct Case {
         const char* mission;
@@ -36,6 +42,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     for (const Case& k : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
+        install_unit_library(g);
         g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens +
                 " TARNVALE_BATTLE=" + k.battle;
         g.script = keep_pressing("W");
@@ -59,6 +66,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
 TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
+    install_unit_library(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,2:1,1:0";
     g.script = keep_pressing("L");
     GameResult r = g.run();
@@ -82,6 +90,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
 TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
     REQUIRE_INSTALLED(g);
+    install_unit_library(g);
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
     g.script = keep_pressing("L");
     GameResult r = g.run();
