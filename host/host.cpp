@@ -55,6 +55,7 @@ const char* host_usage() {
            "  --cd-dir DIR        host directory that is the CD\n"
            "  --cd-letter X       drive letter of the CD (default D)\n"
            "  --drive X=DIR       map another drive letter to a host directory\n"
+           "  --start-dir X:\\DIR  the DOS drive and directory the program starts in (default C:\\)\n"
            "  --headless          no window and no audio device\n"
            "  --window            a real window (default)\n"
            "  --clock real|virtual  the clock that drives ticks (virtual: one tick per yield)\n"
@@ -115,6 +116,14 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
                 return false;
             }
             out.drives.push_back({letter, v.substr(eq + 1)});
+        } else if (a == "--start-dir") {
+            if (!need(out.start_dir)) return false;
+            char letter = 0;
+            if (out.start_dir.size() < 3 || !parse_letter(out.start_dir.substr(0, 2), letter) ||
+                out.start_dir[2] != '\\') {
+                error = "--start-dir wants X:\\DIR, not '" + out.start_dir + "'";
+                return false;
+            }
         } else if (a == "--headless") {
             out.headless = true;
         } else if (a == "--window") {
@@ -214,6 +223,11 @@ bool host_start(const HostOptions& options, std::string& error) {
     if (dos_drive_mapped(options.game_drive)) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
+    }
+    if (!options.start_dir.empty() &&
+        (dos_set_drive(options.start_dir[0]) != 0 || dos_chdir(options.start_dir.c_str()) != 0)) {
+        error = "the program cannot start in " + options.start_dir + " (no such directory)";
+        return false;
     }
     switch (host_video_start(options)) {
     case HOST_VIDEO_STARTED: break;

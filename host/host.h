@@ -14,6 +14,7 @@ struct HostOptions {
     std::vector<HostDrive> drives; // from --drive X=DIR, --game-dir, --cd-dir
     char game_drive = 'C';         // the drive of --game-dir
     char cd_letter = 'D';
+    std::string start_dir;      // DOS drive and directory the program starts in (default the root of C:)
     bool headless = false;      // no window, no audio device
     bool virtual_clock = false; // each yield advances one 1/600 s step
     bool seed_given = false;
