@@ -4,6 +4,7 @@
 #include "host/process.h"
 #include "host/win_process.h"
 #include "launcher/core/files.h"
+#include "launcher/core/winpath.h"
 
 #include <strings.h>
 
@@ -66,8 +67,9 @@ bool launcher_host_command(const std::string& dos_path, const std::vector<std::s
             command.push_back("--drive");
             command.push_back(std::string(1, d.letter) + "=" + d.host_dir);
         }
+        std::string start;
         command.push_back("--start-dir");
-        command.push_back(dir);
+        command.push_back(launcher_path_normalise(dir, start) ? start : dir);
         command.push_back(launcher_config.headless ? "--headless" : "--window");
         if (!launcher_config.video_driver.empty()) {
             command.push_back("--video-driver");

@@ -5,6 +5,7 @@
 //   install   copies every file of the current directory's drive (the CD) into
 //             $TV_FAKE_TARGET (default C:\GAMES\TARNV\), writing TARNVALE.CD,
 //             DATA\FILES.LST, DATA\DIRS.LST and the answer file its one argument names
+//   answer    writes only the answer file, naming $TV_FAKE_TARGET
 //   quit      what an installer the user quits does: nothing
 //   other     only the log line
 #include "host/dos.h"
@@ -80,8 +81,10 @@ int main(int argc, char** argv) {
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--fake-role=", 0) == 0) role = a.substr(12);
-        else rest.push_back(argv[i]);
+        if (a.rfind("--fake-role=", 0) == 0)
+            role = a.substr(12);
+        else
+            rest.push_back(argv[i]);
     }
     HostOptions options;
     std::vector<std::string> args;
@@ -105,5 +108,10 @@ int main(int argc, char** argv) {
         }
     }
     if (role == "install") return install(args);
+    if (role == "answer" && args.size() == 1) {
+        const char* t = std::getenv("TV_FAKE_TARGET");
+        std::string target = t ? t : "C:\\GAMES\\TARNV\\";
+        write_text(args[0], target.substr(0, target.size() - 1) + "\r\n");
+    }
     return 0;
 }
