@@ -21,7 +21,8 @@ struct Dialog {
     std::vector<uint8_t> shape;  // 1 inside
     std::vector<uint32_t> frame; // the picture last presented
     bool visible = false;
-    int x = 0, y = 0; // headless position on the virtual desktop
+    int x = 0, y = 0;    // headless: the position on the virtual desktop; window: where it was last shown
+    bool placed = false; // the window has been shown at its place
     // Headless: the script, the pointer and the shift keys.
     std::vector<ScriptEvent> script;
     size_t next = 0;
@@ -245,8 +246,7 @@ void host_dialog_set_shape(const uint8_t* inside) {
     SDL_WindowShapeMode mode;
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 128;
-    if (SDL_SetWindowShape(g_dlg.window, s, &mode) != 0)
-        SDL_SetWindowPosition(g_dlg.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowShape(g_dlg.window, s, &mode);
     SDL_FreeSurface(s);
 }
 
@@ -266,9 +266,17 @@ void host_dialog_show(bool visible) {
     if (!g_dlg.window) return;
     if (visible) {
         SDL_ShowWindow(g_dlg.window);
+        // A shaped window is made off the desktop, and showing it may put it
+        // back there: it goes where it was last seen, the centre the first time.
+        if (g_dlg.placed)
+            SDL_SetWindowPosition(g_dlg.window, g_dlg.x, g_dlg.y);
+        else
+            SDL_SetWindowPosition(g_dlg.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        g_dlg.placed = true;
         SDL_RaiseWindow(g_dlg.window);
         draw_window();
     } else {
+        SDL_GetWindowPosition(g_dlg.window, &g_dlg.x, &g_dlg.y);
         SDL_HideWindow(g_dlg.window);
     }
     SDL_PumpEvents();
