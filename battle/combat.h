@@ -9,7 +9,6 @@ enum {
     TARGET_CLASS_1 = 1,
     TARGET_CLASS_FLYING = 2,
     TARGET_CLASS_OBJECT = 3,
-    ABILITY_SURE_SHOT = 15,
     UNIT_TYPE_HUNTER = 40,  // sure hit on listed types and flying units
     UNIT_TYPE_FRAGILE = 60, // every member hit is killed
     COMBAT_FLAG_SPECIALIST = 0x40,

@@ -117,11 +117,11 @@ void path_compute_range(int32_t slot) {
         return;
     if (u.col >= map_width || u.row >= map_height) return;
 
-    const bool player = slot < 50;
-    const bool through = type->ability == 4; // moves through objects and ground units
+    const bool player = battle_is_player_slot(slot);
+    const bool through = type->ability == ABILITY_PORTAL_MOVE;
     const int32_t attack_cost = u.ap_attack != 0 ? u.ap_attack : 4444;
     const uint8_t c = type->class_bits;
-    const bool flying = (c & 0x04) != 0;
+    const bool flying = (c & CLASS_FLYING) != 0;
     const bool ignores_objects = (c & 7) == 4 || through;
     const float s = static_cast<float>(u.ap_step);
     const int32_t reach = static_cast<int32_t>(static_cast<float>(u.ap) / s);

@@ -47,7 +47,7 @@ enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 
 // Fills the route grid for a unit of these class bits: -1 where it may not go, 0 elsewhere.
 void fill_route_grid(uint8_t class_bits, Occupants occupants) {
-    const bool flying = (class_bits & 0x04) != 0;
+    const bool flying = (class_bits & CLASS_FLYING) != 0;
     for (int32_t y = 0; y < map_height; y++) {
         for (int32_t x = 0; x < map_width; x++) {
             int32_t n = y * map_width + x;
@@ -86,7 +86,7 @@ int32_t path_trace_to_cell(int32_t target, int32_t* cells, int32_t* costs, int32
     const UnitType* type = unit_type_of(u);
     if (!type) return 0;
     const MapCell& tc = map_cells[target];
-    uint8_t occ = (u.class_bits & 0x04) ? tc.air_unit : tc.ground_unit;
+    uint8_t occ = (u.class_bits & CLASS_FLYING) ? tc.air_unit : tc.ground_unit;
     if (occ != 0 && tc.seen_player != 0) return 0;
 
     int32_t tj = -1, tk = -1;
@@ -108,7 +108,7 @@ int32_t path_trace_to_cell(int32_t target, int32_t* cells, int32_t* costs, int32
     cells[n] = target;
     costs[n] = range_window[tj][tk].cost;
     n++;
-    if (type->ability == 4) {
+    if (type->ability == ABILITY_PORTAL_MOVE) {
         cells[n] = range_window[WINDOW_CENTRE][WINDOW_CENTRE].cell;
         costs[n] = range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost;
         n++;
@@ -230,7 +230,7 @@ int32_t path_step_toward_cell(int32_t target, int32_t slot, int32_t reselect, in
     const uint8_t mark = mode == 2 ? CELL_IN_RANGE_ATTACK : CELL_IN_RANGE;
     const int32_t start = own_cell(u);
     const int32_t total = map_cell_total();
-    const bool flying = (u.class_bits & 0x04) != 0;
+    const bool flying = (u.class_bits & CLASS_FLYING) != 0;
 
     // First search: the other units block.
     int32_t l0 = 0, b0 = -1;
@@ -318,7 +318,7 @@ int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* o
     }
     if (!valid_cell(target)) return -1;
     const int32_t start = own_cell(u);
-    if ((u.class_bits & 0x04) && mode == 1) return path_measure_distance(start, target);
+    if ((u.class_bits & CLASS_FLYING) && mode == 1) return path_measure_distance(start, target);
     fill_route_grid(u.class_bits, OCCUPANTS_FREE);
     if (!search(u, target)) return -1;
     int32_t n = count_parent_steps(route_grid, start, target);
@@ -359,7 +359,7 @@ void move_mark_nearby_units(int32_t slot) {
     const int32_t c = acting.cell;
     mark(acting, 2);
     const bool big = unit_has(acting, UNIT_AIRBORNE);
-    const bool flies = (acting.class_bits & 0x04) != 0;
+    const bool flies = (acting.class_bits & CLASS_FLYING) != 0;
     const int32_t above = c - 6 * map_width;
     if (flies && valid_cell(above) && unit_ref_valid(map_cells[above].ground_unit))
         mark(battle_units[map_cells[above].ground_unit - 1], 1);
@@ -367,7 +367,7 @@ void move_mark_nearby_units(int32_t slot) {
         if (s == slot) continue;
         BattleUnit& o = battle_units[s];
         if (o.slot_id == 0 || !unit_has(o, UNIT_IN_VIEW)) continue;
-        if (o.class_bits & 0x04) {
+        if (o.class_bits & CLASS_FLYING) {
             mark(o, 1);
             continue;
         }

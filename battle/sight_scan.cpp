@@ -51,11 +51,12 @@ bool seen_at(int32_t lo, int32_t hi, int32_t i, int32_t k) {
     return sight_window[i][k].ground_seen != 0;
 }
 
+// A cell names its unit as slot + 1, 0 none.
 bool is_other_side_ref(uint8_t ref) {
-    return ref >= 51 && ref <= BATTLE_UNIT_SLOTS;
+    return ref >= 1 && ref <= BATTLE_UNIT_SLOTS && !battle_is_player_slot(ref - 1);
 }
 bool is_player_ref(uint8_t ref) {
-    return ref >= 1 && ref <= 50;
+    return ref >= 1 && battle_is_player_slot(ref - 1);
 }
 
 } // namespace
@@ -85,7 +86,7 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
         if (!type || unit->col >= map_width || unit->row >= map_height) return 0;
         ox = unit->col;
         oy = unit->row;
-        player = who < 50;
+        player = battle_is_player_slot(who);
     }
     const int32_t own_cell = oy * map_width + ox;
     MapCell& own = map_cells[own_cell];
@@ -93,7 +94,7 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
     const bool alt_mode = !from_cell && unit_has(*unit, UNIT_ALT_MODE);
 
     // 3. A unit that hits only the unit under it does not use the window.
-    if (attack && type->ability == 15) {
+    if (attack && type->ability == ABILITY_SURE_SHOT) {
         if (unit->ap < unit->ap_attack) return 0;
         if (mode == SCAN_HIT_UNIT) return own.ground_unit != 0 && own.ground_unit - 1 == los_target_unit;
         target_cell_count = 0;
@@ -105,7 +106,7 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
     }
 
     // 4. The observer's eye.
-    const bool flying = !from_cell && (unit->class_bits & 0x04) != 0;
+    const bool flying = !from_cell && (unit->class_bits & CLASS_FLYING) != 0;
     int32_t eye_level = cell_height_level(own) + (flying ? 2 : 0);
     float lift = 0.7f;
     if (flying) lift += 2.0f;

@@ -45,7 +45,7 @@ void stats_update_unit(int slot) {
     u.rank = static_cast<uint8_t>(stats_calc_rank(t, u.experience));
 
     u.weapon_range = t.weapon_range;
-    u.sight = (t.ability == 1 && (u.flags & UNIT_ALT_MODE)) ? t.ability_param_b : t.sight;
+    u.sight = (t.ability == ABILITY_ALT_SIGHT && (u.flags & UNIT_ALT_MODE)) ? t.ability_param_b : t.sight;
 
     int d = 0, a = 0, p = 0, m = 0;
     const StatBonus& lb = level_bonus_of(u);

@@ -14,10 +14,10 @@ int32_t combat_list_targets(int32_t unit, int32_t range, int32_t kind, uint8_t* 
         int32_t set = (kind - 1) % 3; // 0 the other side, 1 everyone, 2 the player's of another type
         int32_t first = 0, last = BATTLE_UNIT_SLOTS - 1;
         if (set == 0) {
-            first = unit < 50 ? 50 : 0;
-            last = unit < 50 ? 99 : 49;
+            first = battle_is_player_slot(unit) ? BATTLE_SIDE_SPLIT : 0;
+            last = battle_is_player_slot(unit) ? BATTLE_UNIT_SLOTS - 1 : BATTLE_SIDE_SPLIT - 1;
         } else if (set == 2) {
-            last = 49;
+            last = BATTLE_SIDE_SPLIT - 1;
         }
         for (int32_t s = first; s <= last; s++) {
             const BattleUnit& t = battle_units[s];

@@ -107,7 +107,7 @@ int32_t los_can_fire_at(int32_t unit, int32_t target) {
     if (unit_grid_distance(u, t) > u.sight) return 0;
     los_target_cell = t.cell;
     int32_t r = los_scan_window(unit, u.sight, 0, SCAN_SEE_CELL);
-    return r == 3 || (r == 1 && (t.class_bits & 0x04)) ? 1 : 0;
+    return r == 3 || (r == 1 && (t.class_bits & CLASS_FLYING)) ? 1 : 0;
 }
 
 void los_reveal_from_cell(int32_t cell, int32_t range) {

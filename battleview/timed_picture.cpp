@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-uint8_t screen_palette[768];
-
 namespace {
 
 void clear_clicks() {

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t screen_palette[768]; // 8-bit R, G, B of the picture shown
-
 // Shows "<name>.LZ" with "<name>.PAL" from COMMON for the given game ticks (-1:
 // until a key or a click); a key or a click ends the wait early. Returns the key
 // (upper-cased), 27 for a click, 0 when the time ran out or the picture is missing.

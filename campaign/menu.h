@@ -4,7 +4,15 @@
 #pragma once
 #include <cstdint>
 
-// 0 exit the game, 1 play the campaign, 2 the intro, 3 the credits,
-// 100 + t tutorial t + 1.
+// menu_run_main's choice; MENU_TUTORIAL + t is tutorial t + 1.
+enum : int32_t {
+    MENU_EXIT = 0,
+    MENU_CAMPAIGN = 1,
+    MENU_INTRO = 2,
+    MENU_CREDITS = 3,
+    MENU_TUTORIAL = 100,
+};
+
+// MENU_*.
 // Headless: the answers of TARNVALE_MENU (for example "100,0"), then the keys.
 int32_t menu_run_main();

@@ -41,8 +41,6 @@ int32_t campaign_update_visibility(CampaignLevel* level) {
 
 namespace {
 
-enum : uint16_t { RESEARCH_DONE = 0x0001, RESEARCH_AVAILABLE = 0x0002 };
-
 bool type_ok(int32_t type) {
     return type >= 0 && type < UNIT_TYPE_COUNT;
 }
@@ -83,18 +81,21 @@ void research_update_availability() {
         changed = false;
         for (int i = 0; i < count; ++i) {
             ResearchItem& r = research_items[i];
-            bool unit_kind = r.kind == 3 && type_ok(r.data);
-            if (unit_kind && (unit_type_availability[r.data] & 0x0002) && !(r.flags & RESEARCH_DONE)) {
+            bool unit_kind = r.kind == RESEARCH_KIND_UNIT_TYPE && type_ok(r.data);
+            if (unit_kind && (unit_type_availability[r.data] & UNIT_TYPE_AVAILABLE) &&
+                !(r.flags & RESEARCH_DONE)) {
                 r.flags |= RESEARCH_DONE;
                 changed = true;
             }
             if (r.flags & (RESEARCH_DONE | RESEARCH_AVAILABLE)) continue;
-            if (r.level > campaign_level.level || r.kind == 1) continue;
-            if (r.kind == 3) {
+            if (r.level > campaign_level.level || r.kind == RESEARCH_KIND_SPECIAL) continue;
+            if (r.kind == RESEARCH_KIND_UNIT_TYPE) {
                 // A unit item naming no unit type cannot be checked against the table.
-                if (!unit_kind || !(unit_type_availability[r.data] & 0x0001)) continue;
+                if (!unit_kind || !(unit_type_availability[r.data] & UNIT_TYPE_OWNED)) continue;
                 uint16_t ability = unit_types[r.data].ability;
-                if (ability == 3 || ability == 8 || ability == 17) continue;
+                if (ability == ABILITY_CHANGE_BACK || ability == ABILITY_LAND ||
+                    ability == ABILITY_CHANGE_BACK_2)
+                    continue;
             }
             if (!prerequisites_met(i)) continue;
             r.flags |= RESEARCH_AVAILABLE;

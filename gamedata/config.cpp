@@ -8,17 +8,16 @@
 #include <cstring>
 #include <strings.h>
 
-int32_t war_map_music_volume = 64;
-int32_t war_map_sound_volume = 127;
-int32_t big_map_music_volume = 64;
-int32_t big_map_sound_volume = 127;
-int32_t war_map_resolution = 0x101;
-uint8_t movement_type_alliance = 1;
-uint8_t movement_type_other_side = 1;
-// gamma_level belongs to the palette (platform/palette.cpp), which applies it.
+int32_t war_map_music_volume = CONFIG_DEFAULT_MUSIC_VOLUME;
+int32_t war_map_sound_volume = CONFIG_DEFAULT_SOUND_VOLUME;
+int32_t big_map_music_volume = CONFIG_DEFAULT_MUSIC_VOLUME;
+int32_t big_map_sound_volume = CONFIG_DEFAULT_SOUND_VOLUME;
+int32_t war_map_resolution = CONFIG_DEFAULT_RESOLUTION;
+uint8_t movement_type_alliance = CONFIG_DEFAULT_MOVEMENT_TYPE;
+uint8_t movement_type_other_side = CONFIG_DEFAULT_MOVEMENT_TYPE;
 int32_t tutorials_done;
-int32_t music_on = 1;
-char language_suffix[4] = "ENG";
+int32_t music_on = CONFIG_DEFAULT_MUSIC_ON;
+char language_suffix[4] = CONFIG_DEFAULT_LANGUAGE;
 
 namespace {
 
@@ -51,17 +50,17 @@ const char* movement_type_name(uint8_t t) {
 } // namespace
 
 void config_init() {
-    quick_help_on = 1;
-    war_map_music_volume = 64;
-    war_map_sound_volume = 127;
-    big_map_music_volume = 64;
-    big_map_sound_volume = 127;
-    war_map_resolution = 0x101;
-    movement_type_alliance = 1;
-    movement_type_other_side = 1;
-    gamma_level = 10;
-    music_on = 1;
-    std::strcpy(language_suffix, "ENG");
+    quick_help_on = QUICK_HELP_DEFAULT;
+    war_map_music_volume = CONFIG_DEFAULT_MUSIC_VOLUME;
+    war_map_sound_volume = CONFIG_DEFAULT_SOUND_VOLUME;
+    big_map_music_volume = CONFIG_DEFAULT_MUSIC_VOLUME;
+    big_map_sound_volume = CONFIG_DEFAULT_SOUND_VOLUME;
+    war_map_resolution = CONFIG_DEFAULT_RESOLUTION;
+    movement_type_alliance = CONFIG_DEFAULT_MOVEMENT_TYPE;
+    movement_type_other_side = CONFIG_DEFAULT_MOVEMENT_TYPE;
+    gamma_level = GAMMA_LEVEL_DEFAULT;
+    music_on = CONFIG_DEFAULT_MUSIC_ON;
+    std::strcpy(language_suffix, CONFIG_DEFAULT_LANGUAGE);
     config_read();
 }
 

@@ -197,7 +197,9 @@ bool valid_index(unsigned v, unsigned limit) {
 // Ability kinds whose parameter B is a unit type (transformations, summoning, take-off and
 // landing); for the others it is a sight range, a resistance factor or an attack value.
 bool ability_names_a_type(uint16_t kind) {
-    return kind == 2 || kind == 3 || kind == 5 || kind == 7 || kind == 8 || kind == 16 || kind == 17;
+    return kind == ABILITY_CHANGE_FORM || kind == ABILITY_CHANGE_BACK || kind == ABILITY_SUMMON ||
+           kind == ABILITY_TAKE_OFF || kind == ABILITY_LAND || kind == ABILITY_CHANGE_FORM_2 ||
+           kind == ABILITY_CHANGE_BACK_2;
 }
 
 } // namespace

@@ -18,12 +18,26 @@ enum {
     MUSIC_MAX = 16,
 };
 
+// ResearchItem.flags
+enum : uint16_t { RESEARCH_DONE = 0x0001, RESEARCH_AVAILABLE = 0x0002 };
+// ResearchItem.kind
+enum : uint8_t {
+    RESEARCH_KIND_SPECIAL = 1, // never offered by the availability pass
+    RESEARCH_KIND_UPGRADE = 2,
+    RESEARCH_KIND_UNIT_TYPE = 3,
+    RESEARCH_KIND_OTHER = 4,
+    RESEARCH_KIND_NEW_UNIT = 5,
+    RESEARCH_KIND_WAIT = 6,
+};
+// ResearchItem.group
+enum : uint8_t { RESEARCH_GROUP_RACES = 2 };
+
 #pragma pack(push, 1)
 struct ResearchItem {
     int32_t reserved_0;
-    uint16_t flags; // bit 0 researched, bit 1 available
+    uint16_t flags; // RESEARCH_DONE, RESEARCH_AVAILABLE
     uint8_t group;  // 1 other, 2 races, 3 upgrades, 4 technologies
-    uint8_t kind;   // 1 special, 2 upgrade item, 3 unit type, 4 other, 5 new unit, 6 wait item
+    uint8_t kind;   // RESEARCH_KIND_*
     uint8_t level;  // first campaign level at which it may be offered
     uint16_t time;  // research cost
     uint16_t data;  // the unit type (kind 3) or the upgrade (kind 2)

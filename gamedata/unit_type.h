@@ -6,6 +6,23 @@
 
 enum { UNIT_TYPE_COUNT = 90, UNIT_TYPE_RECORD_SIZE = 207, UNIT_TYPE_FILE_SIZE = 18630 };
 
+// UnitType.ability: the special ability kind. Kinds 2, 7 and 16 change the unit
+// into the type in ability_param_b, and kinds 3, 8 and 17 are the changes back;
+// 6 and 9 to 14 act on the units in reach.
+enum : uint16_t {
+    ABILITY_NONE = 0,
+    ABILITY_ALT_SIGHT = 1, // the alternative form sees ability_param_b rings
+    ABILITY_CHANGE_FORM = 2,
+    ABILITY_CHANGE_BACK = 3,
+    ABILITY_PORTAL_MOVE = 4, // moves through objects and ground units
+    ABILITY_SUMMON = 5,
+    ABILITY_TAKE_OFF = 7,
+    ABILITY_LAND = 8,
+    ABILITY_SURE_SHOT = 15, // every shot hits; the unit dives on the unit under it
+    ABILITY_CHANGE_FORM_2 = 16,
+    ABILITY_CHANGE_BACK_2 = 17,
+};
+
 #pragma pack(push, 1)
 struct WeaponPictures {
     char muzzle[9];      // muzzle picture name

@@ -2,16 +2,16 @@
 
 #include "host/dos.h"
 #include "platform/buffers.h"
+#include "platform/font.h"
 #include "platform/lzw.h"
 
+#include <cstdint>
 #include <cstring>
-
-// The font's word wrapper (lines of a pixel width, separated by CR LF).
-int text_word_wrap(const char* text, char* out, int width);
 
 char archive_current[ARCHIVE_NAME_MAX + 1];
 char archive_cd_path[20] = "X:\\DATA\\";
 uint32_t archive_directory_reads;
+uint8_t cd_letter;
 
 namespace {
 
@@ -100,15 +100,15 @@ int32_t load_packed(const FsEntry* e, void* dst, uint32_t capacity) {
     return r < 0 ? -1 : r;
 }
 
-// Word-wraps the NUL-terminated text at scratch_buffer[0..size] into dst.
+// Word-wraps the NUL-terminated text at scratch_buffer[0..size] into dst, through
+// the rest of the scratch area.
 int32_t wrap_from_scratch(uint32_t size, char* dst, uint32_t capacity, int width) {
-    // The wrapper has no bound of its own: it writes into the rest of the scratch area,
-    // which must hold its longest result (an empty line and a line end around every word).
     char* stage = reinterpret_cast<char*>(scratch_buffer) + size + 1;
-    uint64_t room = SCRATCH_BUFFER_SIZE - (uint64_t(size) + 1);
-    if (uint64_t(size) * 4 + 16 > room) return -1;
-    int n = text_word_wrap(reinterpret_cast<const char*>(scratch_buffer), stage, width);
-    if (n < 0 || uint32_t(n) >= capacity) return -1;
+    uint32_t room = SCRATCH_BUFFER_SIZE - (size + 1);
+    int32_t n = text_word_wrap_bounded(reinterpret_cast<const char*>(scratch_buffer), stage, width,
+                                       int32_t(room < INT32_MAX ? room : INT32_MAX));
+    // A result that filled the room may have been cut short: refused like one too long for dst.
+    if (n < 0 || uint32_t(n) + 1 >= room || uint32_t(n) >= capacity) return -1;
     std::memcpy(dst, stage, size_t(n));
     dst[n] = 0;
     return n;
@@ -285,6 +285,7 @@ int32_t sys_seek_handle(int handle, int32_t offset, int whence) {
 }
 
 void archive_set_cd_letter(char letter) {
+    cd_letter = uint8_t(letter);
     archive_cd_path[0] = char(uint8_t(letter) & 0xDF);
 }
 char archive_get_cd_letter() {

@@ -73,6 +73,8 @@ int32_t archive_stream_seek(int whence, int32_t offset);   // new position, -1 n
 int sys_read_handle(int handle, void* buffer, uint32_t count);
 int32_t sys_seek_handle(int handle, int32_t offset, int whence);
 
+// The CD drive letter as TARNVALE.CD holds it; archive_set_cd_letter sets it.
+extern uint8_t cd_letter;
 void archive_set_cd_letter(char letter);
 char archive_get_cd_letter();
 

@@ -10,4 +10,5 @@ enum : uint32_t {
 };
 
 extern uint8_t work_buffer[WORK_BUFFER_SIZE];
+extern int32_t work_buffer_size; // the work buffer's size as the game set it at start-up
 extern uint8_t scratch_buffer[SCRATCH_BUFFER_SIZE];

@@ -8,8 +8,9 @@
 #include <cstring>
 
 PaletteWork palette_work;
+uint8_t screen_palette[768];
 uint8_t gamma_tables[GAMMA_ROWS][GAMMA_ROW_SIZE];
-uint16_t gamma_level = 10;
+uint16_t gamma_level = GAMMA_LEVEL_DEFAULT;
 CycleRings cycle_rings;
 
 namespace {

@@ -24,8 +24,10 @@ struct CycleRings {
 
 extern PaletteWork palette_work;
 extern uint8_t gamma_tables[GAMMA_ROWS][GAMMA_ROW_SIZE];
+enum : uint16_t { GAMMA_LEVEL_DEFAULT = 10 };
 extern uint16_t gamma_level; // 10..20
 extern CycleRings cycle_rings;
+extern uint8_t screen_palette[768]; // 8-bit R, G, B of the full-screen picture shown
 
 // The content of GAMMA.TBL; a missing or short table is logged and every row
 // becomes the identity.

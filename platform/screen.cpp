@@ -9,6 +9,7 @@
 #include <cstring>
 
 int32_t screen_width = 640;
+uint16_t total_video_memory = 0;
 int32_t screen_height = 480;
 uint32_t screen_read_window = SCREEN_WRITE_WINDOW;
 uint16_t screen_two_windows = 0;

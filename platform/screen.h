@@ -67,6 +67,8 @@ extern uint16_t bank_window_allowed; // 0 after the command-line switch "S3"
 // Modes.
 int screen_detect_vesa();           // 0 found, 1 no DOS memory, 2 no VESA BIOS
 uint16_t screen_vbe_total_memory(); // TotalMemory of the last detection, 64 KB units
+// The card's memory as the game took it at start-up, 64 KB units.
+extern uint16_t total_video_memory;
 int screen_get_mode_info(uint16_t mode);
 const ModeInfoBlock* screen_mode_info(); // the buffer, or nullptr before the first call
 int screen_set_mode(uint16_t mode);      // 1 set, 0 refused

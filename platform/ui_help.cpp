@@ -23,7 +23,7 @@
 QuickHelpZone help_zones[HELP_MAX_ZONES];
 int32_t help_zone_count = 0;
 char message_text[MESSAGE_TEXT_SIZE];
-int32_t quick_help_on = 1;
+int32_t quick_help_on = QUICK_HELP_DEFAULT;
 
 static const UiRecordSource* g_records = nullptr;
 void ui_set_record_source(const UiRecordSource* source) {

@@ -23,7 +23,8 @@ struct QuickHelpZone {
 extern QuickHelpZone help_zones[HELP_MAX_ZONES];
 extern int32_t help_zone_count;
 extern char message_text[MESSAGE_TEXT_SIZE];
-extern int32_t quick_help_on;
+enum : int32_t { QUICK_HELP_DEFAULT = 1 };
+extern int32_t quick_help_on; // 1 the quick help shows
 
 void help_load_zones(const char* name, int32_t dx, int32_t dy, int32_t append);
 // Parses quick-help text (NUL-terminated) into the zone table, as help_load_zones does.

@@ -11,8 +11,17 @@ extern uint32_t resolution_change_pending;
 // Set when a unit of the mission's key unit type was destroyed.
 extern int32_t key_unit_lost;
 
-// Result: 1 won, 0 lost, 2 left to the menu (the battle saved itself), 3 a key
-// unit was destroyed, 4 enter again at once, -1 the battle could not be set up.
+// battle_run's result.
+enum : int32_t {
+    BATTLE_NOT_SET_UP = -1,
+    BATTLE_LOST = 0,
+    BATTLE_WON = 1,
+    BATTLE_LEFT = 2, // left to the menu: the battle saved itself
+    BATTLE_KEY_UNIT_LOST = 3,
+    BATTLE_ENTER_AGAIN = 4,
+};
+
+// Result: BATTLE_*.
 // Headless: the answers of TARNVALE_BATTLE (for example "4,1"), then the keys.
 // Result 3 also sets key_unit_lost; result 2 writes MISSION.CNT, MAP.CNT and
 // BIG_MAP.CNT as the battle does when it is left.

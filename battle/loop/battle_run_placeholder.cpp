@@ -41,18 +41,18 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
         char subtitle[64];
         std::snprintf(subtitle, sizeof subtitle, "Mission %.12s (placeholder)", mission->name);
         static const PlaceholderChoice choices[] = {
-            {"W  Won", 'W', 1},
-            {"L  Lost", 'L', 0},
-            {"K  Key unit destroyed", 'K', 3},
-            {"Esc  Leave to the menu", 27, 2},
+            {"W  Won", 'W', BATTLE_WON},
+            {"L  Lost", 'L', BATTLE_LOST},
+            {"K  Key unit destroyed", 'K', BATTLE_KEY_UNIT_LOST},
+            {"Esc  Leave to the menu", 27, BATTLE_LEFT},
         };
-        result = placeholder_choose("Battle", subtitle, choices, 4, 2);
+        result = placeholder_choose("Battle", subtitle, choices, 4, BATTLE_LEFT);
     }
     placeholder_trace("battle %.13s %d", mission->name, int(result));
-    if (result == 3) key_unit_lost = 1;
-    if (result == 2) save_left_battle(mission);
+    if (result == BATTLE_KEY_UNIT_LOST) key_unit_lost = 1;
+    if (result == BATTLE_LEFT) save_left_battle(mission);
     // A battle that ended leaves no files to resume from.
-    if (result == 0 || result == 1 || result == 3) {
+    if (result == BATTLE_LOST || result == BATTLE_WON || result == BATTLE_KEY_UNIT_LOST) {
         save_delete_file("MISSION.CNT");
         save_delete_file("MAP.CNT");
         save_delete_file("BIG_MAP.CNT");

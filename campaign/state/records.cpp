@@ -45,6 +45,6 @@ void mark_army_unit_types() {
         if (!(a.flags & (ARMY_ACTIVE | ARMY_EVENT_GRANTED))) continue;
         // A type from a save file outside the table would mark past its end.
         if (a.type >= CAMPAIGN_UNIT_TYPES) continue;
-        unit_type_availability[a.type] |= 3;
+        unit_type_availability[a.type] |= UNIT_TYPE_OWNED | UNIT_TYPE_AVAILABLE;
     }
 }

@@ -40,6 +40,9 @@ enum : uint16_t {
     COMMANDER_ACTIVE = 0x0004, // his command is in force (worked out again by the battle)
 };
 
+// unit_type_availability
+enum : uint16_t { UNIT_TYPE_OWNED = 0x0001, UNIT_TYPE_AVAILABLE = 0x0002 };
+
 // PlayerState.flags
 enum : uint16_t { PLAYER_MISSION_STARTED = 0x0001 };
 
@@ -139,7 +142,7 @@ extern int32_t difficulty;                                     // 0 favours the 
 extern int32_t offer_cooldown;                                 // turns until a new officer offer may appear
 extern int32_t officer_name_index;                             // next line of the officer name list to try
 extern int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT]; // the last seven count per level
-extern uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];   // bit 0 owned, bit 1 available
+extern uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];   // UNIT_TYPE_OWNED, UNIT_TYPE_AVAILABLE
 
 // Chosen on the big map for the mission and handed to the battle (not saved).
 extern uint16_t mission_unit_list[ARMY_UNIT_COUNT];

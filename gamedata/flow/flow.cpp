@@ -49,9 +49,6 @@ int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
 int32_t tutorial_mode = 0;
 int32_t tutorial_number = 0;
-uint8_t cd_letter = 0;
-int32_t work_buffer_size = 0;
-uint16_t total_video_memory = 0;
 char tutorial_mission_name[13];
 
 namespace {
@@ -105,7 +102,6 @@ void read_cd_letter() {
     int n = dos_read(h, &letter, 1);
     dos_close(h);
     if (n != 1) return;
-    cd_letter = letter;
     archive_set_cd_letter(char(letter));
 }
 
@@ -229,7 +225,8 @@ void mission_won(uint16_t t) {
         if (k > EVENT_LIST_MAX) k = EVENT_LIST_MAX;
         for (uint16_t j = 0; j < k; ++j) {
             int32_t item = event_action.research_flags.items[j];
-            if (item >= 0 && item < RESEARCH_MAX) research_items[item].flags |= 0x0003;
+            if (item >= 0 && item < RESEARCH_MAX)
+                research_items[item].flags |= RESEARCH_DONE | RESEARCH_AVAILABLE;
         }
     }
     player_state.prestige += mission_record.ok_prestige;
@@ -303,20 +300,36 @@ int32_t play_mission(bool resuming) {
     do {
         if (tutorial_mode) empty_army();
         result = battle_run(&mission_record, mission_unit_list, mission_unit_count);
-    } while (result == 4);
+    } while (result == BATTLE_ENTER_AGAIN);
     return result;
 }
 
-} // namespace
+// ---- the passes of the program ----
 
-int game_main(const std::vector<std::string>& args) {
-    // Start-up. The animation scripts play movies and clips through the players.
+enum : int { FLOW_GO_ON = -1 }; // the start-up went through: no exit code yet
+
+// What the passes hand each other across the menu loop.
+struct FlowState {
+    int32_t last_result = 0; // the last battle's result; -1 ends the program with a message
+};
+
+// How a strategic pass ends.
+enum class PassEnd { GO_ON, LEVEL_ENDS, PROGRAM_ENDS };
+
+// The lower levels' links to the tables and players they read.
+void connect_lower_levels() {
+    // The animation scripts play movies and clips through the players.
     script_media.movie_play = movie_play;
     script_media.clip_play_speaker = clip_play_speaker;
     // The widgets and the sound layer read the tables the loaders fill.
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
+}
+
+// The unit types, the directories, the definitions and the texts. FLOW_GO_ON, or
+// the exit code (1: no unit types; the mission reports' result).
+int read_start_up_tables(const std::vector<std::string>& args) {
     bank_window_allowed = 1;
     first_menu_pass = 1;
     tutorials_done = 0;
@@ -325,7 +338,7 @@ int game_main(const std::vector<std::string>& args) {
         return 1;
     }
     scan_command_line(args);
-    work_buffer_size = GAME_WORK_BUFFER_SIZE;
+    work_buffer_size = WORK_BUFFER_SIZE;
     change_to_program_directory(args);
     save_create_directories();
     save_recover_slots(); // finishes or undoes a slot store that a stop interrupted
@@ -337,6 +350,12 @@ int game_main(const std::vector<std::string>& args) {
     config_init();
     startup_run_loaders();
     if (wants_mission_reports(args)) return dump_mission_reports() == 0 ? 0 : 1;
+    return FLOW_GO_ON;
+}
+
+// Sound, ticks, the VESA card, the mouse and the keyboard. FLOW_GO_ON, or the exit
+// code (1: no VESA card or mode, 2: no mouse, 7: no keyboard).
+int start_machine() {
     sys_install_critical_handler();
     host_text_write("\n \372\371\370 Initializing sound system \370\371\372\n\n");
     sound_init();
@@ -367,6 +386,11 @@ int game_main(const std::vector<std::string>& args) {
         host_text_write("\n\nError initializing keyboard !!!!\n");
         return 7;
     }
+    return FLOW_GO_ON;
+}
+
+// The font, the frames, the logos, and the intro for a player without a campaign.
+void show_start_screens() {
     palette_fade_out(0);
     if (font_load("font_001.fnt") == -1) log_error("Error opening file FONT_001.FNT !!!!\n");
     ui_load_frames();
@@ -377,183 +401,222 @@ int game_main(const std::vector<std::string>& args) {
     sys_install_int66_wrapper();
     level_number = 2;
     if (!file_exists("SAVE\\WORKDIR\\BIG_MAP.SAV")) intro_sequence();
+}
 
-    // The menu loop.
-    int32_t last_result = 0;
-    for (;;) {
+// One pass of the main menu: its choice, a tutorial turned into tutorial_mode and
+// MENU_CAMPAIGN. A left battle skips the menu on the first pass and resumes.
+int32_t menu_pass(FlowState& flow) {
+    music_end_menu_loop();
+    music_stop();
+    pointer_show();
+    flow.last_result = 0;
+    ret_data.state = RET_EXIT;
+    key_set_mode(0);
+    tutorial_mode = 0;
+    tutorial_number = 0;
+    int32_t choice;
+    if (first_menu_pass == 1 && resume_files_present())
+        choice = MENU_CAMPAIGN;
+    else
+        choice = menu_run_main();
+    first_menu_pass = 0;
+    music_fade_out(2000);
+    palette_fade_out(4);
+    pointer_hide();
+    if (choice >= MENU_TUTORIAL) {
+        tutorial_mode = 1;
+        tutorial_number = choice - MENU_TUTORIAL + 1;
+        choice = MENU_CAMPAIGN;
+    }
+    return choice;
+}
+
+// The intro or the credits, chosen from the menu.
+void show_menu_extra(int32_t choice) {
+    if (choice == MENU_INTRO) intro_sequence();
+    if (choice == MENU_CREDITS) {
         music_end_menu_loop();
         music_stop();
-        pointer_show();
-        last_result = 0;
-        ret_data.state = RET_EXIT;
-        key_set_mode(0);
-        tutorial_mode = 0;
-        tutorial_number = 0;
-        int32_t choice;
-        if (first_menu_pass == 1 && resume_files_present())
-            choice = 1;
-        else
-            choice = menu_run_main();
-        first_menu_pass = 0;
-        music_fade_out(2000);
-        palette_fade_out(4);
-        pointer_hide();
-        if (choice >= 100) {
-            tutorial_mode = 1;
-            tutorial_number = choice - 99;
-            choice = 1;
-        }
-        if (choice == 2) intro_sequence();
-        if (choice == 3) {
-            music_end_menu_loop();
-            music_stop();
-            music_end_menu_loop();
-            sound_set_volume_override(-1);
-            sound_set_effects_volume(big_map_sound_volume);
-            show_credits();
-        }
-        if (choice >= 2) continue;
-        new_level_flag = 0;
-        if (choice == 0) break;
-
-        // The campaign loop, one pass per level.
-        bool end_program = false;
-        do {
-            std::memset(ai_type_weights, 0, sizeof ai_type_weights);
-            end_turn_in_progress = 0;
-            if (new_level_flag == 0) new_game_values();
-            pointer_show();
-            key_set_mode(0);
-            campaign_level_ptr = &campaign_level;
-            campaign_selection_ptr = campaign_selection;
-            campaign_reset_selection();
-            level_load(level_number, &campaign_level);
-            if (save_read_campaign("BIG_MAP.SAV"))
-                level_number = campaign_level.level;
-            else if (!tutorial_mode)
-                level_play_start_script(level_number);
-            if (level_number == 1 || tutorial_mode) {
-                music_stop();
-                music_end_menu_loop();
-                sound_set_volume_override(-1);
-            } else {
-                music_stop();
-                sound_set_effects_volume(127);
-                music_set_menu_loop_volume(big_map_music_volume);
-                sound_set_volume_override(big_map_sound_volume);
-                music_start_menu_loop();
-            }
-
-            // The strategic passes.
-            for (;;) {
-                campaign_update_visibility(&campaign_level);
-                mark_army_unit_types();
-                research_update_availability();
-                read_frame_pictures();
-                // A tutorial would otherwise play the left campaign battle in its place.
-                bool resuming = !tutorial_mode && resume_files_present();
-                if (resuming) {
-                    save_read_campaign("BIG_MAP.CNT");
-                    ret_data.state = RET_PLAY_MISSION;
-                    ret_data.territory = 1;
-                    mission_unit_count = 0;
-                } else {
-                    save_delete_file("MISSION.CNT");
-                    save_delete_file("MAP.CNT");
-                    save_delete_file("BIG_MAP.CNT");
-                    save_delete_file("RET_DATA.CNT");
-                }
-                if (!resuming && !tutorial_mode) {
-                    if (campaign_level.level > 1) {
-                        campaign_run_screens(&ret_data);
-                    } else {
-                        ret_data.state = RET_PLAY_MISSION;
-                        ret_data.territory = 1;
-                        mission_unit_count = 0;
-                    }
-                }
-                key_unit_lost = 0;
-                if (ret_data.state == RET_PLAY_MISSION || tutorial_mode) {
-                    int32_t result = play_mission(resuming);
-                    last_result = result;
-                    if (tutorial_mode) {
-                        if (result == 1 && tutorial_number >= 1 && tutorial_number <= 31)
-                            tutorials_done |= int32_t(1u << (tutorial_number - 1));
-                        last_result = 0;
-                        ret_data.state = RET_MENU;
-                        back_to_strategic_mode();
-                    } else {
-                        if (result == -1) {
-                            end_program = true;
-                            break;
-                        }
-                        back_to_strategic_mode();
-                        if (result == 2) {
-                            save_write_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
-                            ret_data.state = RET_MENU;
-                            break;
-                        }
-                        if (result == 1) mission_won(ret_data.territory);
-                        if (result == 0) mission_lost(ret_data.territory);
-                    }
-                }
-                if (ret_data.state != RET_KEY_MISSION_WON) strategic_music();
-                if (!tutorial_mode) {
-                    if (key_unit_lost) ret_data.state = RET_GAME_OVER;
-                    bool any_held = false;
-                    for (const Territory& t : campaign_level.territories)
-                        if (t.flags & TERRITORY_HELD) any_held = true;
-                    if (!any_held) ret_data.state = RET_GAME_OVER;
-                }
-                uint8_t s = ret_data.state;
-                if (s == RET_GAME_OVER || s == RET_KEY_MISSION_WON) break;
-                if (s == RET_MENU || s == RET_LOADED) {
-                    level_number = 2;
-                    break;
-                }
-            }
-            if (end_program) break;
-            pointer_hide();
-            new_level_flag = 0;
-            if (ret_data.state == RET_KEY_MISSION_WON) {
-                player_state.money += campaign_sum_production();
-                level_number = campaign_level.level;
-                ret_data.state = level_number == 2 ? RET_CAMPAIGN_DONE : RET_NEXT_LEVEL;
-                save_clear_workdir();
-                level_number += 1;
-                new_level_flag = 1;
-                std::memset(campaign_statistics + 7, 0, 7 * sizeof campaign_statistics[0]);
-                if (ret_data.state == RET_NEXT_LEVEL) {
-                    level_play_end_script(level_number - 1);
-                    campaign_level.turn = 0;
-                    player_state.flags &= uint16_t(~PLAYER_MISSION_STARTED);
-                    campaign_apply_upgrades();
-                    for (ArmyUnit& u : army_units) {
-                        u.flags &= ARMY_ACTIVE | ARMY_EVENT_GRANTED;
-                        // A type from a save file outside the table has no maximum to repair to.
-                        if ((u.flags & ARMY_ACTIVE) && u.type < UNIT_TYPE_COUNT)
-                            u.strength = unit_types[u.type].strength_max;
-                        if (u.flags & ARMY_EVENT_GRANTED) u.flags = 0;
-                    }
-                    for (Commander& c : commanders) c.busy_turns = 0;
-                }
-            }
-        } while (ret_data.state == RET_LOADED || ret_data.state == RET_NEXT_LEVEL);
-        if (end_program) break;
-
-        // After the campaign loop.
-        if (ret_data.state == RET_MENU && !tutorial_mode) save_write_campaign("BIG_MAP.SAV");
-        if (ret_data.state == RET_GAME_OVER) {
-            music_end_menu_loop();
-            music_stop();
-            clip_play_speaker("S_OVER.DP2", "S_OVER");
-            save_clear_workdir();
-            ret_data.state = RET_MENU;
-        }
-        if (ret_data.state != RET_MENU) break;
+        music_end_menu_loop();
+        sound_set_volume_override(-1);
+        sound_set_effects_volume(big_map_sound_volume);
+        show_credits();
     }
+}
 
-    // The program end.
+// A level's start: a new game's values unless the campaign goes on into this
+// level, the level file, the saved campaign over it, and the level's music.
+void start_level() {
+    std::memset(ai_type_weights, 0, sizeof ai_type_weights);
+    end_turn_in_progress = 0;
+    if (new_level_flag == 0) new_game_values();
+    pointer_show();
+    key_set_mode(0);
+    campaign_level_ptr = &campaign_level;
+    campaign_selection_ptr = campaign_selection;
+    campaign_reset_selection();
+    level_load(level_number, &campaign_level);
+    if (save_read_campaign("BIG_MAP.SAV"))
+        level_number = campaign_level.level;
+    else if (!tutorial_mode)
+        level_play_start_script(level_number);
+    if (level_number == 1 || tutorial_mode) {
+        music_stop();
+        music_end_menu_loop();
+        sound_set_volume_override(-1);
+    } else {
+        music_stop();
+        sound_set_effects_volume(127);
+        music_set_menu_loop_volume(big_map_music_volume);
+        sound_set_volume_override(big_map_sound_volume);
+        music_start_menu_loop();
+    }
+}
+
+// With all four files of a left battle in the work directory (and no tutorial,
+// which would otherwise play the left campaign battle in its place) the pass
+// resumes it; otherwise the files of a battle are deleted. True when resuming.
+bool take_resume_files() {
+    bool resuming = !tutorial_mode && resume_files_present();
+    if (resuming) {
+        save_read_campaign("BIG_MAP.CNT");
+        ret_data.state = RET_PLAY_MISSION;
+        ret_data.territory = 1;
+        mission_unit_count = 0;
+    } else {
+        save_delete_file("MISSION.CNT");
+        save_delete_file("MAP.CNT");
+        save_delete_file("BIG_MAP.CNT");
+        save_delete_file("RET_DATA.CNT");
+    }
+    return resuming;
+}
+
+// The strategic screens choose; level 1 has none and plays territory 1's mission.
+void choose_on_strategic_screens() {
+    if (campaign_level.level > 1) {
+        campaign_run_screens(&ret_data);
+    } else {
+        ret_data.state = RET_PLAY_MISSION;
+        ret_data.territory = 1;
+        mission_unit_count = 0;
+    }
+}
+
+// The chosen mission's battle and what its result does to the campaign.
+PassEnd play_and_score_mission(FlowState& flow, bool resuming) {
+    int32_t result = play_mission(resuming);
+    flow.last_result = result;
+    if (tutorial_mode) {
+        if (result == BATTLE_WON && tutorial_number >= 1 && tutorial_number <= 31)
+            tutorials_done |= int32_t(1u << (tutorial_number - 1));
+        flow.last_result = 0;
+        ret_data.state = RET_MENU;
+        back_to_strategic_mode();
+        return PassEnd::GO_ON;
+    }
+    if (result == BATTLE_NOT_SET_UP) return PassEnd::PROGRAM_ENDS;
+    back_to_strategic_mode();
+    if (result == BATTLE_LEFT) {
+        save_write_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
+        ret_data.state = RET_MENU;
+        return PassEnd::LEVEL_ENDS;
+    }
+    if (result == BATTLE_WON) mission_won(ret_data.territory);
+    if (result == BATTLE_LOST) mission_lost(ret_data.territory);
+    return PassEnd::GO_ON;
+}
+
+// A destroyed key unit, or no territory left, ends the game.
+void check_game_over() {
+    if (key_unit_lost) ret_data.state = RET_GAME_OVER;
+    bool any_held = false;
+    for (const Territory& t : campaign_level.territories)
+        if (t.flags & TERRITORY_HELD) any_held = true;
+    if (!any_held) ret_data.state = RET_GAME_OVER;
+}
+
+// One strategic pass: the campaign's state brought up to date, the screens'
+// choice or the resumed battle, its result, and whether the level goes on.
+PassEnd strategic_pass(FlowState& flow) {
+    campaign_update_visibility(&campaign_level);
+    mark_army_unit_types();
+    research_update_availability();
+    read_frame_pictures();
+    bool resuming = take_resume_files();
+    if (!resuming && !tutorial_mode) choose_on_strategic_screens();
+    key_unit_lost = 0;
+    if (ret_data.state == RET_PLAY_MISSION || tutorial_mode) {
+        PassEnd end = play_and_score_mission(flow, resuming);
+        if (end != PassEnd::GO_ON) return end;
+    }
+    if (ret_data.state != RET_KEY_MISSION_WON) strategic_music();
+    if (!tutorial_mode) check_game_over();
+    uint8_t s = ret_data.state;
+    if (s == RET_GAME_OVER || s == RET_KEY_MISSION_WON) return PassEnd::LEVEL_ENDS;
+    if (s == RET_MENU || s == RET_LOADED) {
+        level_number = 2;
+        return PassEnd::LEVEL_ENDS;
+    }
+    return PassEnd::GO_ON;
+}
+
+// The key mission won: the reserves paid out, and on to the next level with the
+// army mended, or the campaign done after level 2.
+void go_on_after_key_mission() {
+    player_state.money += campaign_sum_production();
+    level_number = campaign_level.level;
+    ret_data.state = level_number == 2 ? RET_CAMPAIGN_DONE : RET_NEXT_LEVEL;
+    save_clear_workdir();
+    level_number += 1;
+    new_level_flag = 1;
+    std::memset(campaign_statistics + 7, 0, 7 * sizeof campaign_statistics[0]);
+    if (ret_data.state != RET_NEXT_LEVEL) return;
+    level_play_end_script(level_number - 1);
+    campaign_level.turn = 0;
+    player_state.flags &= uint16_t(~PLAYER_MISSION_STARTED);
+    campaign_apply_upgrades();
+    for (ArmyUnit& u : army_units) {
+        u.flags &= ARMY_ACTIVE | ARMY_EVENT_GRANTED;
+        // A type from a save file outside the table has no maximum to repair to.
+        if ((u.flags & ARMY_ACTIVE) && u.type < UNIT_TYPE_COUNT) u.strength = unit_types[u.type].strength_max;
+        if (u.flags & ARMY_EVENT_GRANTED) u.flags = 0;
+    }
+    for (Commander& c : commanders) c.busy_turns = 0;
+}
+
+// The campaign loop, one level a turn, until the menu, the game's end or a
+// battle that could not be set up (false: the program ends at once).
+bool campaign_loop(FlowState& flow) {
+    do {
+        start_level();
+        PassEnd end;
+        while ((end = strategic_pass(flow)) == PassEnd::GO_ON) {
+        }
+        if (end == PassEnd::PROGRAM_ENDS) return false;
+        pointer_hide();
+        new_level_flag = 0;
+        if (ret_data.state == RET_KEY_MISSION_WON) go_on_after_key_mission();
+    } while (ret_data.state == RET_LOADED || ret_data.state == RET_NEXT_LEVEL);
+    return true;
+}
+
+// After the campaign loop: the campaign saved on the way to the menu, or the
+// game over with the work directory cleared.
+void after_campaign() {
+    if (ret_data.state == RET_MENU && !tutorial_mode) save_write_campaign("BIG_MAP.SAV");
+    if (ret_data.state == RET_GAME_OVER) {
+        music_end_menu_loop();
+        music_stop();
+        clip_play_speaker("S_OVER.DP2", "S_OVER");
+        save_clear_workdir();
+        ret_data.state = RET_MENU;
+    }
+}
+
+// The program's end: the credits after the campaign, the slide show, the machine
+// shut down, the settings written. The exit code.
+int end_program(const FlowState& flow) {
     palette_fade_out(4);
     music_end_menu_loop();
     music_stop();
@@ -563,8 +626,33 @@ int game_main(const std::vector<std::string>& args) {
     music_stop();
     sys_shutdown();
     screen_set_text_mode();
-    if (last_result == -1)
+    if (flow.last_result == BATTLE_NOT_SET_UP)
         host_text_write(
             "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n");
     return config_write() == 0 ? 0 : 255;
+}
+
+} // namespace
+
+int game_main(const std::vector<std::string>& args) {
+    connect_lower_levels();
+    int code = read_start_up_tables(args);
+    if (code == FLOW_GO_ON) code = start_machine();
+    if (code != FLOW_GO_ON) return code;
+    show_start_screens();
+
+    FlowState flow;
+    for (;;) {
+        int32_t choice = menu_pass(flow);
+        if (choice >= MENU_INTRO) {
+            show_menu_extra(choice);
+            continue;
+        }
+        new_level_flag = 0;
+        if (choice == MENU_EXIT) break;
+        if (!campaign_loop(flow)) break;
+        after_campaign();
+        if (ret_data.state != RET_MENU) break;
+    }
+    return end_program(flow);
 }

@@ -6,17 +6,12 @@
 
 #include "gamedata/ret_data.h"
 
-enum : int32_t { GAME_WORK_BUFFER_SIZE = 1577472 };
-
 extern RetData ret_data;
 extern int32_t level_number;   // the campaign level played; 2 at start-up and after the menu
 extern int32_t new_level_flag; // 1 while the campaign loop goes on into a new level
 extern int32_t first_menu_pass;
 extern int32_t tutorial_mode;
 extern int32_t tutorial_number; // 1-based
-extern uint8_t cd_letter;
-extern int32_t work_buffer_size;
-extern uint16_t total_video_memory; // 64 KB units
 extern char tutorial_mission_name[13];
 
 // The game's main: args[0] is the program's DOS path, the rest its command line

@@ -180,8 +180,9 @@ void set_research_flags(const char* line) {
             continue;
         }
         ResearchItem& r = research_items[item];
-        r.flags |= 3;
-        if (r.group == 2 && r.data < CAMPAIGN_UNIT_TYPES) unit_type_availability[r.data] |= 3;
+        r.flags |= RESEARCH_DONE | RESEARCH_AVAILABLE;
+        if (r.group == RESEARCH_GROUP_RACES && r.data < CAMPAIGN_UNIT_TYPES)
+            unit_type_availability[r.data] |= UNIT_TYPE_OWNED | UNIT_TYPE_AVAILABLE;
     }
 }
 

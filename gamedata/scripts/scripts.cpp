@@ -49,7 +49,7 @@ bool research_allows(const char* line) {
             log_errorf("Animation script: research item %d outside the table: %s", item, line);
             return false;
         }
-        if (!(research_items[item].flags & 1)) return false;
+        if (!(research_items[item].flags & RESEARCH_DONE)) return false;
     }
     return true;
 }

@@ -154,8 +154,9 @@ TEST_F(Archive, LoadersUnpackAndUpperCase) {
     EXPECT_EQ(text_of(buf, 5), "notes");
     EXPECT_EQ(archive_load_research_text("r1", buf.data(), 100, -1), 8);
     EXPECT_EQ(text_of(buf, 8), "raw text");
-    EXPECT_EQ(archive_load_research_text("r1", buf.data(), 100, 300), 8); // through the wrapper
-    EXPECT_STREQ(buf.data(), "raw text");
+    // Through the font's wrapper, which ends every line it makes with CR LF.
+    EXPECT_EQ(archive_load_research_text("r1", buf.data(), 100, 300), 10);
+    EXPECT_STREQ(buf.data(), "raw text\r\n");
 }
 
 TEST_F(Archive, TextEntries) {
