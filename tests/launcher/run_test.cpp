@@ -139,6 +139,11 @@ TEST(LauncherRun, WithoutADisplayItSaysSoAndStops) {
     tvtest::CommandResult r = tvtest::run_command(cmd);
     EXPECT_EQ(r.code, HOST_EXIT_NO_DISPLAY) << r.out;
     EXPECT_EQ(r.out, std::string("autorun: ") + HOST_NO_DISPLAY + "\n");
+    // launcher.sh says so before it builds anything.
+    r = tvtest::run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TARNVALE_SKIP_BUILD=1 " +
+                            std::string(TV_SOURCE_DIR) + "/launcher.sh 2>&1");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(r.out, "launcher.sh: no display: run it in a desktop session, or over ssh -X from one\n");
 }
 
 } // namespace
