@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (icon.png.empty() && icon.rgba.size() != size_t(icon.w) * size_t(icon.h) * 4) std::abort();
     }
     LauncherBitmap bitmap;
-    if (launcher_bitmap_read(data, size, bitmap) && bitmap.pixels.size() != size_t(bitmap.w) * size_t(bitmap.h))
+    if (launcher_bitmap_read(data, size, bitmap) &&
+        bitmap.pixels.size() != size_t(bitmap.w) * size_t(bitmap.h))
         std::abort();
     return 0;
 }

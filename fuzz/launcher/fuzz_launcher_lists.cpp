@@ -22,12 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string norm;
         if (launcher_path_normalise(line, norm)) {
             // A normalised path names no "." or ".." and holds the drive it started with.
-            if (norm.find("\\..\\") != std::string::npos || norm.find("\\.\\") != std::string::npos) std::abort();
+            if (norm.find("\\..\\") != std::string::npos || norm.find("\\.\\") != std::string::npos)
+                std::abort();
             if (launcher_path_inside("C:\\GAMES\\TARNV\\", line) && norm.rfind("C:\\GAMES\\TARNV", 0) != 0)
                 std::abort();
         }
     }
     std::string desktop;
-    if (host_shell_parse_user_dirs(text, "/home/user", "XDG_DESKTOP_DIR", desktop) && desktop.empty()) std::abort();
+    if (host_shell_parse_user_dirs(text, "/home/user", "XDG_DESKTOP_DIR", desktop) && desktop.empty())
+        std::abort();
     return 0;
 }

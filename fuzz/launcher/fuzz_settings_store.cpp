@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!host_reg_parse_store(host_reg_format_store(store), again) || again.keys.size() != store.keys.size())
         std::abort();
     for (size_t i = 0; i < store.keys.size(); ++i) {
-        if (again.keys[i].path != store.keys[i].path || again.keys[i].values.size() != store.keys[i].values.size())
+        if (again.keys[i].path != store.keys[i].path ||
+            again.keys[i].values.size() != store.keys[i].values.size())
             std::abort();
         for (size_t v = 0; v < store.keys[i].values.size(); ++v)
             if (again.keys[i].values[v].data != store.keys[i].values[v].data ||
