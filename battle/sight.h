@@ -30,6 +30,10 @@ struct SightCell {
 enum { TARGET_CELLS_ROOM = 1764, AIR_TARGET_CELLS_ROOM = WINDOW_CELLS };
 
 extern const uint8_t sight_ring_table[WINDOW_SIZE][WINDOW_SIZE];
+// Entry n: the number of window cells within n rings of the centre (entry 0 the centre
+// alone), 1 up to 1313 for the whole window.
+enum { SIGHT_RING_COUNTS = 21 };
+extern const uint16_t sight_ring_cell_counts[SIGHT_RING_COUNTS];
 extern SightCell sight_window[WINDOW_SIZE][WINDOW_SIZE];
 
 extern float los_eye_lift;      // the observer's eye above its cell's height level

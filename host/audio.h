@@ -132,5 +132,14 @@ void host_sequence_start(int h);
 void host_sequence_end(int h);
 void host_midi_set_master_volume(int volume);
 
+// ---- the video library's sound ----
+// A movie's decoded sound as a source of its own: interleaved 16-bit samples at
+// their rate, queued as the frames are shown and played after one another.
+// Without a digital driver nothing is queued.
+void host_audio_movie_start(int rate, int channels); // channels 1 or 2
+void host_audio_movie_queue(const int16_t* samples, uint32_t sample_frames);
+void host_audio_movie_stop();
+uint32_t host_audio_movie_queued_frames(); // not yet mixed
+
 // Memory about to be freed or reused: every voice reading from it ends first.
 void host_audio_forget_memory(const void* p, uint32_t size);

@@ -187,6 +187,7 @@ void host_audio_remove_digital() {
         digital.device = 0;
     }
     stream_close_unlocked();
+    movie_sound_stop_unlocked();
     voices_clear();
     digital.kind = HOST_DIGITAL_NONE;
     digital.device_rate = 0;

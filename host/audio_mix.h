@@ -87,10 +87,12 @@ void mix_pull(PullResampler& rs, int rate, int64_t gain, int32_t* acc, int frame
 void voices_mix(int32_t* acc, int frames);
 void stream_mix(int32_t* acc, int frames);
 void cd_mix(int32_t* acc, int frames);
+void movie_sound_mix(int32_t* acc, int frames);
 
 // Every voice freed, the stream closed (the driver is removed).
 void voices_clear();
 void stream_close_unlocked();
+void movie_sound_stop_unlocked();
 
 // The mixer with the device lock already held (the SDL callback, the silent driver).
 void render_unlocked(int16_t* out, int frames);

@@ -25,6 +25,7 @@ void render_unlocked(int16_t* out, int frames) {
         voices_mix(buf.data(), frames);
         stream_mix(buf.data(), frames);
         cd_mix(buf.data(), frames);
+        movie_sound_mix(buf.data(), frames);
     }
     for (int i = 0; i < frames * 2; ++i) out[i] = sat16(buf[size_t(i)]);
 }

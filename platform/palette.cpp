@@ -93,6 +93,14 @@ void palette_write_dac(const uint8_t* palette6) {
     ++g_dac_writes;
 }
 
+void palette_write_dac_raw(const uint8_t* palette6) {
+    for (int i = 0; i < PALETTE_BYTES; ++i) palette_work.output[i] = palette6[i] & 0x3F;
+    wait_retrace_start();
+    host_vga_out(0x3C8, 0);
+    for (int i = 0; i < PALETTE_BYTES; ++i) host_vga_out(0x3C9, palette_work.output[i]);
+    ++g_dac_writes;
+}
+
 void palette_write_dac_range(const uint8_t* colours6, int32_t first, int32_t count) {
     int32_t skip = first < 0 ? -first : 0;
     if (!clamp_range(first, count)) return;

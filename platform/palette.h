@@ -34,6 +34,8 @@ extern uint8_t screen_palette[768]; // 8-bit R, G, B of the full-screen picture 
 void palette_load_gamma(const uint8_t* data, int32_t size);
 
 void palette_write_dac(const uint8_t* palette6);
+// The 256 colours as they stand, without the gamma table (the movies' palettes).
+void palette_write_dac_raw(const uint8_t* palette6);
 void palette_write_dac_range(const uint8_t* colours6, int32_t first, int32_t count);
 void palette_read_dac(uint8_t* palette6);
 void palette_set(const uint8_t* palette8);

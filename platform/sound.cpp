@@ -3,6 +3,7 @@
 #include "host/audio.h"
 #include "host/dos.h"
 #include "host/host.h"
+#include "host/movie.h"
 #include "host/timer.h"
 #include "platform/archive.h"
 #include "platform/log.h"
@@ -162,13 +163,16 @@ void sound_init() {
     }
     host_audio_set_output_rate(SOUND_SAMPLE_RATE);
     if (digital_ready) {
-        // The movie player asks digital_ready for its sound.
+        host_movie_set_sound_driver(host_audio_digital_kind());
         engine_sample = host_sample_allocate();
         for (int32_t& h : effect_samples) h = host_sample_allocate();
         for (int32_t& h : env_loop_samples) h = host_sample_allocate();
         special_sample = host_sample_allocate();
         next_effect_sample = 0;
+    } else {
+        host_movie_set_sound_driver(-1);
     }
+    host_movie_use_mmx(1);
 
     slow_countdowns[CD_POLL_COUNTDOWN] = SOUND_CD_POLL_TICKS;
     cd_range_start = cd_range_end = 0;

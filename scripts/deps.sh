@@ -16,8 +16,8 @@ tv_install_packages() {
 
 # espeak-ng speaks the bundled speech: the data kit needs it, so the bundled data
 # is the same on every machine.
-TV_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
-    libbenchmark-dev espeak-ng)
+TV_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libavformat-dev libavcodec-dev
+    libavutil-dev libgtest-dev libgmock-dev libbenchmark-dev espeak-ng)
 # What the checks and the tests run: clang and its fuzzer runtime, clang-format,
 # an X server for the window tests, Python with Pillow and ImageMagick to read
 # pictures of the screen.

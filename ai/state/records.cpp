@@ -1,5 +1,7 @@
 #include "ai/state/records.h"
 
+#include "battle/state/records.h"
+
 #include <cstring>
 
 AiGroup ai_enemy_groups[AI_GROUP_SLOTS];
@@ -16,4 +18,10 @@ void ai_clear_records() {
     std::memset(ai_seen_units, 0, sizeof ai_seen_units);
     ai_enemy_group_count = 0;
     ai_player_group_count = 0;
+}
+
+int ai_unit_strength(int slot) {
+    if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return 0;
+    const BattleUnit& u = battle_units[slot];
+    return u.attack[0] + 2 * u.attack[1] + 2 * u.attack[2];
 }

@@ -84,3 +84,7 @@ extern AiTypeWeight ai_type_weights[AI_TYPE_WEIGHT_COUNT];
 
 // Empty tables as a battle starts: no groups on either side, nothing remembered.
 void ai_clear_records();
+
+// A unit's strength as the AI weighs it: its attack against target class 0 plus twice
+// its attacks against class 1 and against flying targets. 0 for a slot outside the table.
+int ai_unit_strength(int slot);

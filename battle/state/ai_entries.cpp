@@ -9,7 +9,9 @@ void no_update_player_groups(int32_t) {}
 void no_reaction_fire() {}
 void no_plan() {}
 void no_forget(int32_t) {}
-void no_group(const uint8_t*, int32_t) {}
+int32_t no_group(const uint8_t*, int32_t) {
+    return 0;
+}
 int32_t no_shooters(int32_t, uint8_t*) {
     return 0;
 }

@@ -3,8 +3,7 @@
 // (or gives the answer noted beside it, which lets a battle go on without an AI),
 // so the game data, the rules and the loop link, run and are tested without it.
 // Each entry is named as the AI's function that fills it; call it through the
-// table: battle_ai.ai_plan_enemy_turn(). No caller uses an entry yet: the first
-// one that does may still settle its signature.
+// table: battle_ai.ai_plan_enemy_turn(). ai/'s ai_connect() fills every entry.
 #pragma once
 #include <cstdint>
 
@@ -22,8 +21,9 @@ struct BattleAiEntries {
     void (*ai_plan_enemy_turn)();
     // Clears a destroyed player unit from the AI's reach records. Default: nothing.
     void (*ai_forget_destroyed_unit)(int32_t slot);
-    // Makes a new other-side group of the listed unit slots. Default: nothing.
-    void (*ai_create_group)(const uint8_t* slots, int32_t count);
+    // Makes a new other-side group of the listed unit slots and returns its number.
+    // Default: 0, no group.
+    int32_t (*ai_create_group)(const uint8_t* slots, int32_t count);
     // Fills the list with the units that may fire at the moving unit now and
     // returns their number. Default: 0, nobody fires.
     int32_t (*ai_list_reaction_shooters)(int32_t mover, uint8_t* list);

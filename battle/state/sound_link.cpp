@@ -2,6 +2,7 @@
 
 #include "battle/state/records.h"
 #include "gamedata/unit_type.h"
+#include "platform/movie.h"
 #include "platform/sound_world.h"
 
 namespace {
@@ -30,4 +31,7 @@ void battle_connect_sound() {
     sound_world.cell_info = cell_info;
     sound_world.menu_loop_area = reinterpret_cast<uint8_t*>(battle_units);
     sound_world.menu_loop_area_size = uint32_t(sizeof battle_units);
+    // The talking-head clips' buffers share it.
+    clip_memory.area = reinterpret_cast<uint8_t*>(battle_units);
+    clip_memory.size = uint32_t(sizeof battle_units);
 }

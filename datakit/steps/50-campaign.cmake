@@ -1,6 +1,5 @@
-# The campaign level: COMMON\LEVEL_02.SSD from its readable neighbour list, then
-# the consistency check of the level's names (missions, texts, music, tutorial
-# files; not the battle maps).
+# The campaign level: COMMON\LEVEL_02.SSD from its readable neighbour list (its
+# names are checked by 80-level-check once every entry is made).
 set(campaign_src ${TV_DATAKIT_DIR}/content-src/campaign)
 set(ssd_out ${TV_GEN_DIR}/fs/COMMON/LEVEL_02.SSD)
 add_custom_command(
@@ -12,14 +11,3 @@ add_custom_command(
     VERBATIM)
 tv_datakit_output(${ssd_out})
 
-file(GLOB campaign_content CONFIGURE_DEPENDS ${TV_DATAKIT_DIR}/content/fs/COMMON/*.DEF
-     ${TV_DATAKIT_DIR}/content/fs/TEXTS/*)
-set(check_stamp ${TV_GEN_DIR}/campaign-check.stamp)
-add_custom_command(
-    OUTPUT ${check_stamp}
-    COMMAND tvkit level check ${TV_DATAKIT_DIR}/content LEVEL_02.DEF --ssd ${ssd_out}
-    COMMAND ${CMAKE_COMMAND} -E touch ${check_stamp}
-    DEPENDS tvkit ${ssd_out} ${campaign_content}
-    COMMENT "Checking the names of campaign level 2"
-    VERBATIM)
-tv_datakit_output(${check_stamp})

@@ -3,7 +3,10 @@
 // "level check DIR LEVEL_nn.DEF [--ssd FILE]": the names a level file uses exist in
 // the content folder DIR (fs/COMMON and fs/TEXTS): its missions' sections and
 // files, their texts and music, event texts, follow-up missions, tutorial files;
-// the .SSD names only territories of the level. Battle maps are not checked.
+// the .SSD names only territories of the level; every movie of the level, its
+// events and its missions' files is a MOVIE entry, every talking head's clip and
+// speech a SPEAKER entry (in DIR or, with --gen, in the generated folder GEN).
+// Battle maps are not checked.
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 #include "gamedata/parser/defparse.h"
@@ -66,8 +69,14 @@ int level_ssd(const TvkitArgs& args) {
     return 0;
 }
 
+bool is_movie_keyword(int kw) {
+    return (kw >= SCRIPT_PLAY_DELTA_ANIMATION && kw <= SCRIPT_END_BAD_CAN_ANIM) ||
+           kw == SCRIPT_PLAY_START_MISSION_DELTA_ANIM || kw == SCRIPT_PLAY_START_MISSION_CAN_ANIM;
+}
+
 struct Checker {
     kit::fs::path common, texts;
+    std::vector<kit::fs::path> media_roots; // folders holding fs/MOVIE and fs/SPEAKER
     std::set<std::string> music;
     std::vector<std::string> problems;
 
@@ -87,6 +96,28 @@ struct Checker {
         if (!name.empty() && strcasecmp(name.c_str(), "none") != 0 && !music.count(upper(name)))
             problems.push_back(where + ": music " + name + " is not in MUSIC.DEF");
     }
+    void entry(const char* archive, const std::string& name, const std::string& where) {
+        for (const kit::fs::path& root : media_roots)
+            if (has(root / "fs" / archive, name)) return;
+        problems.push_back(where + ": " + archive + " entry " + upper(name) + " is missing");
+    }
+    // Every line that plays a movie or a talking head, in any section.
+    void media(const std::string& text, const std::string& where) {
+        std::istringstream in(text);
+        std::string l;
+        while (std::getline(in, l)) {
+            size_t start = l.find_first_not_of(" \t");
+            if (start == std::string::npos) continue;
+            std::string t = l.substr(start);
+            while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+            int kw = def_script_keyword(t.c_str());
+            if (is_movie_keyword(kw)) entry("MOVIE", arg(1, t.c_str()), where);
+            if (kw == SCRIPT_START_SPEAKER || kw == SCRIPT_END_SPEAKER) {
+                entry("SPEAKER", arg(1, t.c_str()), where);
+                entry("SPEAKER", arg(2, t.c_str()), where);
+            }
+        }
+    }
     static std::string arg(int n, const char* line) {
         char out[DEF_LINE_SIZE];
         def_str_arg(n, out, sizeof out, line);
@@ -102,6 +133,7 @@ struct Checker {
             return;
         }
         std::string body = read(file);
+        media(body, file);
         const char* p = def_find_section("MissionParameters", nullptr, body.c_str());
         if (!p) problems.push_back(file + ": no MissionParameters section");
         char line[DEF_LINE_SIZE];
@@ -139,24 +171,37 @@ struct Checker {
 };
 
 int level_check(const TvkitArgs& args) {
-    if (args.size() != 2 && args.size() != 4) {
-        std::fprintf(stderr, "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE]\n");
+    std::vector<std::string> plain;
+    std::string ssd_file, gen;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--ssd" && i + 1 < args.size())
+            ssd_file = args[++i];
+        else if (args[i] == "--gen" && i + 1 < args.size())
+            gen = args[++i];
+        else
+            plain.push_back(args[i]);
+    }
+    if (plain.size() != 2) {
+        std::fprintf(stderr, "usage: tvkit level check DIR LEVEL_nn.DEF [--ssd FILE] [--gen GEN]\n");
         return 2;
     }
     try {
         Checker c;
-        c.common = kit::fs::path(args[0]) / "fs" / "COMMON";
-        c.texts = kit::fs::path(args[0]) / "fs" / "TEXTS";
+        c.media_roots.push_back(plain[0]);
+        if (!gen.empty()) c.media_roots.push_back(gen);
+        c.common = kit::fs::path(plain[0]) / "fs" / "COMMON";
+        c.texts = kit::fs::path(plain[0]) / "fs" / "TEXTS";
         std::string music = c.read("MUSIC.DEF");
         const char* p = def_find_section("MusicFiles", nullptr, music.c_str());
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1)))
             if (def_script_keyword(line) == SCRIPT_ADD_MUSIC) c.music.insert(upper(Checker::arg(1, line)));
-        const std::string level = c.read(args[1]);
+        const std::string level = c.read(plain[1]);
+        c.media(level, plain[1]);
         std::set<std::string> seen;
         std::set<int> territories;
         p = def_find_section("LevelInit", nullptr, level.c_str());
-        if (!p) c.problems.push_back(args[1] + ": no LevelInit section");
+        if (!p) c.problems.push_back(plain[1] + ": no LevelInit section");
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             int kw = def_script_keyword(line);
             int32_t t;
@@ -185,18 +230,18 @@ int level_check(const TvkitArgs& args) {
             for (const char* s = tutorial.c_str(); (s = def_next_section("Mission", s, line, nullptr));)
                 c.mission(tutorial, line, "TUTORIAL.DEF", seen);
         }
-        if (args.size() == 4) {
-            std::string ssd = kit::read_file(args[3]);
-            if (ssd.size() != 128) c.problems.push_back(args[3] + ": not 128 bytes");
+        if (!ssd_file.empty()) {
+            std::string ssd = kit::read_file(ssd_file);
+            if (ssd.size() != 128) c.problems.push_back(ssd_file + ": not 128 bytes");
             for (int t = 0; t < 32 && ssd.size() == 128; ++t) {
                 int32_t m;
                 std::memcpy(&m, ssd.data() + 4 * t, 4);
                 if (m && !territories.count(t))
-                    c.problems.push_back(args[3] + ": territory " + std::to_string(t) +
+                    c.problems.push_back(ssd_file + ": territory " + std::to_string(t) +
                                          " has neighbours but no Territory line");
                 for (int b = 0; b < 32; ++b)
                     if (((m >> b) & 1) && !territories.count(b))
-                        c.problems.push_back(args[3] + ": neighbour " + std::to_string(b) +
+                        c.problems.push_back(ssd_file + ": neighbour " + std::to_string(b) +
                                              " has no Territory line");
             }
         }
@@ -211,4 +256,4 @@ int level_check(const TvkitArgs& args) {
 } // namespace
 
 TVKIT_COMMAND("level ssd", "IN.txt OUT.SSD", level_ssd);
-TVKIT_COMMAND("level check", "DIR LEVEL_nn.DEF [--ssd FILE]", level_check);
+TVKIT_COMMAND("level check", "DIR LEVEL_nn.DEF [--ssd FILE] [--gen GEN]", level_check);

@@ -3,6 +3,7 @@
 // with their palettes, and the menu palette. Shapes and gradients in one palette;
 // the words are drawn with the bundled font's glyphs, enlarged.
 #include "datakit/tool/command.h"
+#include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 
 #include <cmath>
@@ -54,27 +55,6 @@ std::string palette() {
     return p;
 }
 
-using Glyphs = std::map<int, std::vector<std::string>>;
-
-// The font source: "char <code> <shown>" and then rows of '#' and '.'.
-Glyphs read_glyphs(const std::string& path) {
-    Glyphs g;
-    std::istringstream in(kit::read_file(path));
-    std::string line;
-    int current = -1;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("char ", 0) == 0) {
-            current = std::atoi(line.c_str() + 5);
-            g[current];
-        } else if (current >= 0 && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
-            g[current].push_back(line);
-        }
-    }
-    if (g.empty()) throw kit::Error(path + ": no glyphs");
-    return g;
-}
-
 struct Canvas {
     std::vector<uint8_t> px = std::vector<uint8_t>(size_t(W * H), 0);
     void put(int x, int y, uint8_t c) {
@@ -83,37 +63,14 @@ struct Canvas {
     std::string bytes() const { return std::string(px.begin(), px.end()); }
 };
 
-int text_width(const Glyphs& g, const std::string& s, int scale) {
-    int w = 0;
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        int gw = it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 4;
-        w += (gw + 1) * scale;
-    }
-    return w;
-}
-
-void draw_text(Canvas& c, const Glyphs& g, const std::string& s, int x, int y, int scale, uint8_t colour) {
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        int gw = 4;
-        if (it != g.end() && !it->second.empty()) {
-            const std::vector<std::string>& rows = it->second;
-            gw = int(rows[0].size());
-            for (size_t r = 0; r < rows.size(); ++r)
-                for (size_t k = 0; k < rows[r].size(); ++k)
-                    if (rows[r][k] == '#')
-                        for (int dy = 0; dy < scale; ++dy)
-                            for (int dx = 0; dx < scale; ++dx)
-                                c.put(x + int(k) * scale + dx, y + int(r) * scale + dy, colour);
-        }
-        x += (gw + 1) * scale;
-    }
+void draw_text(Canvas& c, const kit::Glyphs& g, const std::string& s, int x, int y, int scale,
+               uint8_t colour) {
+    kit::draw_text(g, s, x, y, scale, [&](int px, int py) { c.put(px, py, colour); });
 }
 
 // Centred, with a drop shadow.
-void title(Canvas& c, const Glyphs& g, const std::string& s, int y, int scale, uint8_t colour) {
-    int x = (W - text_width(g, s, scale)) / 2;
+void title(Canvas& c, const kit::Glyphs& g, const std::string& s, int y, int scale, uint8_t colour) {
+    int x = (W - kit::text_width(g, s, scale)) / 2;
     int off = scale > 2 ? scale / 2 : 1;
     draw_text(c, g, s, x + off, y + off, scale, C_SHADOW);
     draw_text(c, g, s, x, y, scale, colour);
@@ -170,7 +127,7 @@ void hills(Canvas& c, int base, int amplitude, double phase, uint8_t colour) {
     }
 }
 
-std::map<std::string, Canvas> pictures(const Glyphs& g) {
+std::map<std::string, Canvas> pictures(const kit::Glyphs& g) {
     std::map<std::string, Canvas> out;
     {
         Canvas& c = out["VOR_LOGO"];
@@ -220,7 +177,7 @@ int gen_pictures(const TvkitArgs& args) {
         return 2;
     }
     try {
-        Glyphs g = read_glyphs(args[1]);
+        kit::Glyphs g = kit::read_glyphs(args[1]);
         std::string pal = palette();
         kit::fs::create_directories(args[0]);
         for (const auto& [name, canvas] : pictures(g)) {

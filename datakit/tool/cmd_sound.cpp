@@ -13,6 +13,7 @@
 //   limit BYTES NAME ...                                 the named entries together fit BYTES
 #include "datakit/tool/cmd_sound_synth.h"
 #include "datakit/tool/command.h"
+#include "datakit/tool/script_lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,43 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum { EFFECT_LIMIT = 50000, ENGINE_LIMIT = 34000 };
-
-struct Line {
-    int number = 0;
-    std::vector<std::string> words; // bare words
-    SoundParams params;             // key=value, quotes removed
-};
-
-bool tokenize(const std::string& text, int number, Line& out, std::string& error) {
-    out = Line{};
-    out.number = number;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
-        if (i >= text.size() || text[i] == '#') break;
-        std::string tok;
-        bool quoted = false;
-        while (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t' && text[i] != '\r'))) {
-            if (text[i] == '"')
-                quoted = !quoted;
-            else
-                tok.push_back(text[i]);
-            ++i;
-        }
-        if (quoted) {
-            error = "unclosed quote";
-            return false;
-        }
-        size_t eq = tok.find('=');
-        if (tok == "loop")
-            out.params["loop"] = ""; // a bare flag: the piece wraps around
-        else if (eq == std::string::npos)
-            out.words.push_back(tok);
-        else
-            out.params[tok.substr(0, eq)] = tok.substr(eq + 1);
-    }
-    return true;
-}
 
 bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::error_code ec;
@@ -86,17 +50,6 @@ bool write_file(const fs::path& path, const std::vector<uint8_t>& bytes, std::st
         error = "cannot rename " + tmp.string();
         return false;
     }
-    return true;
-}
-
-bool valid_entry_name(const std::string& n) {
-    if (n.empty() || n.size() > 12) return false;
-    size_t dot = n.find('.');
-    if ((dot == std::string::npos && n.size() > 8) ||
-        (dot != std::string::npos && (dot > 8 || n.size() - dot > 4)))
-        return false;
-    for (char c : n)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.')) return false;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "campaign/services.h"
 #include "gamedata/config.h"
 #include "gamedata/scripts/dumps.h"
+#include "ai/connect.h"
 #include "ai/state/records.h"
 #include "gamedata/scripts/level.h"
 #include "gamedata/scripts/mission.h"
@@ -325,6 +326,8 @@ void connect_lower_levels() {
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
+    // The battle reaches the enemy AI through its entry table.
+    ai_connect();
 }
 
 // The unit types, the directories, the definitions and the texts. FLOW_GO_ON, or

@@ -18,11 +18,6 @@ Campaign level2() {
     return c;
 }
 
-std::vector<std::string> without_movies(std::vector<std::string> t) {
-    std::erase_if(t, [](const std::string& s) { return s.rfind("movie ", 0) == 0; });
-    return t;
-}
-
 TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     Game g;
     REQUIRE_INSTALLED(g);
@@ -30,8 +25,7 @@ TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
@@ -53,8 +47,8 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
         g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << missing << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0",
-                                                       MENU_EXIT, "movie SLIDE.SMK"}))
+        EXPECT_EQ(g.trace(),
+                  (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0", MENU_EXIT}))
             << "without " << missing;
         for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
         EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
@@ -81,7 +75,7 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
         if (std::string(k.battle) == "-1") want[1] = "battle TUT01 -1";
         if (std::string(k.battle) == "4,1")
             want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
-        EXPECT_EQ(without_movies(g.trace()), want) << k.battle;
+        EXPECT_EQ(g.trace(), want) << k.battle;
         EXPECT_NE(g.config().find(k.done), std::string::npos) << k.battle << g.config();
         EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), before) << "a tutorial writes no campaign";
         EXPECT_EQ(r.out.find("Error loading mission"), std::string::npos) << k.battle;
@@ -131,8 +125,7 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
         g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
-        EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 " + std::string(battle),
-                                                                       "clip S_OVER S_OVER.DP2", MENU_EXIT}))
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 " + std::string(battle), MENU_EXIT}))
             << battle;
         EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
     }
@@ -147,15 +140,14 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     g.write_work("BIG_MAP.SAV", start.b);
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=1";
     g.script.clear();
-    for (int t = 4000; t <= 32000; t += 250)
+    for (int t = 4000; t <= 40000; t += 250)
         g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 1"})) << "no menu after it";
-    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1"})) << "no menu after it";
     EXPECT_EQ(g.work_file_count(), 0u);
     std::vector<int> seen;
-    for (int t = 4000; t <= 32000; t += 250) {
+    for (int t = 4000; t <= 40000; t += 250) {
         e2e::Picture pic;
         if (!e2e::read_png(g.pictures.file("p" + std::to_string(t) + ".png"), pic)) continue;
         for (int k = 0; k < 3; ++k) {
@@ -185,8 +177,7 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.money(), 140) << "the reserves of the held territories";
@@ -204,9 +195,8 @@ TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
-                                        "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
+                                                   "screens level 2: 1:0", MENU_EXIT}));
 }
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
@@ -218,9 +208,8 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
-                                        "battle M02_05 2", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
+                                                   "battle M02_05 2", MENU_EXIT}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
@@ -230,8 +219,7 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -244,8 +232,7 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()), (std::vector<std::string>{"battle M02_01 -1"}));
-    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK");
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 -1"}));
     const std::string message =
         "\n\n\nError loading mission !!!! \nYou can see errors in the file tarnvale.err !!!\n\n\n";
     ASSERT_GE(r.out.size(), message.size());
@@ -263,7 +250,7 @@ TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
     g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    std::vector<std::string> t = without_movies(g.trace());
+    std::vector<std::string> t = g.trace();
     ASSERT_GE(t.size(), 3u);
     EXPECT_EQ(t[t.size() - 2], "screens level 2: 1:0");
     Campaign c;
@@ -287,10 +274,9 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     g.env = "TARNVALE_MENU=1,100,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(
-        without_movies(g.trace()),
-        (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5", "battle M02_05 2",
-                                  "menu 100 (page flipping on)", "battle TUT01 1", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
+                                                   "battle M02_05 2", "menu 100 (page flipping on)",
+                                                   "battle TUT01 1", MENU_EXIT}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
 }
 
@@ -308,8 +294,7 @@ TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(without_movies(g.trace()),
-              (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0", MENU_EXIT}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);

@@ -26,6 +26,13 @@ inline const std::string GAME = tvtest::GAME_BINARY;
 inline const std::string CD = tvtest::BUNDLED_CD;
 inline const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
 
+// The start-up on the virtual clock: the three logo pictures end, and the intro
+// (INTRO.SMK, 8 s with its fades) begins, when no campaign is saved; the menu is
+// reached after it. A change of the start-up or of the intro changes these.
+constexpr int STARTUP_MS = 14500;
+constexpr int INTRO_MS = 8250;
+constexpr int MENU_AFTER_INTRO_MS = STARTUP_MS + INTRO_MS;
+
 struct GameResult {
     int code = -1;
     std::string out;

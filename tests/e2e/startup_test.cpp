@@ -27,8 +27,7 @@ TEST(Startup, LogosInOrderForTheirTicksThenTheIntroTheMenuAndTheEnd) {
         << r.out;
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
     EXPECT_NE(g.config().find("TutorialsDone(0)"), std::string::npos) << g.config();
-    EXPECT_EQ(g.trace(),
-              (std::vector<std::string>{"movie INTRO.SMK", "menu 0 (page flipping on)", "movie SLIDE.SMK"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 0 (page flipping on)"}));
 
     // Which logo each picture shows whole; each logo is shown for one run of
     // pictures, in order, as long as its 240 ticks (2800 ms).
@@ -60,9 +59,8 @@ TEST(Startup, ACampaignSaveSkipsTheIntroAndTheMenuStillPlaysIt) {
     g.env = "TARNVALE_MENU=2,3,0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 2 (page flipping on)", "movie INTRO.SMK",
-                                                   "menu 3 (page flipping on)", "menu 0 (page flipping on)",
-                                                   "movie SLIDE.SMK"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 2 (page flipping on)", "menu 3 (page flipping on)",
+                                                   "menu 0 (page flipping on)"}));
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR"));
 }
 
@@ -76,8 +74,8 @@ TEST(Startup, TheSwitchS3TurnsOffPageFlipping) {
         GameResult r = g.run("-- " + arg);
         EXPECT_EQ(r.code, 0) << arg << r.out;
         std::vector<std::string> t = g.trace();
-        ASSERT_EQ(t.size(), 3u) << arg;
-        EXPECT_EQ(t[1], "menu 0 (page flipping " + flipping + ")") << arg;
+        ASSERT_EQ(t.size(), 1u) << arg;
+        EXPECT_EQ(t[0], "menu 0 (page flipping " + flipping + ")") << arg;
     }
 }
 
@@ -136,7 +134,7 @@ TEST(Startup, ASettingsFileThatCannotBeWrittenEndsWith255) {
     GameResult r = g.run();
     ::chmod(g.dir.path().c_str(), 0755);
     EXPECT_EQ(r.code, 255) << r.out;
-    EXPECT_EQ(g.trace().back(), "movie SLIDE.SMK") << "the program ended in order";
+    EXPECT_EQ(g.trace().back(), "menu 0 (page flipping on)") << "the program ended in order";
 }
 
 } // namespace

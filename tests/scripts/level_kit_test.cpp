@@ -41,18 +41,26 @@ TEST(LevelKit, CheckNamesWhatIsMissing) {
     t.write("c/fs/COMMON/MUSIC.DEF", "MusicFiles {\r\nAddMusic(Camp,2,C.XMI,C.MID)\r\n}\r\n");
     t.write("c/fs/COMMON/LEVEL_05.DEF",
             "LevelInit {\r\nTerritory(0,M05_01,MAP,Camp)\r\nTerritory(1,M05_02,MAP,"
-            "Loud)\r\n}\r\nMission(M05_01) {\r\nEndOKMission(M05_03)\r\n}\r\n"
-            "Event(1) {\r\nEventText(EV05_01)\r\n}\r\n");
-    t.write("c/fs/COMMON/M05_01.DEF",
-            "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n}\r\n");
+            "Loud)\r\n  PlayStartDeltaAnim(GONE)\r\n  StartSpeaker(HEADX,HEADX.DP2)\r\n}\r\n"
+            "Mission(M05_01) {\r\nEndOKMission(M05_03)\r\nEndOKDeltaAnim(here)\r\n}\r\n"
+            "Event(1) {\r\nEventText(EV05_01)\r\nPlayDeltaAnimation(GONE2)\r\n}\r\n");
+    t.write("c/fs/COMMON/M05_01.DEF", "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n"
+                                      "PlayCANAnimation(GONE3)\r\n}\r\n");
     t.write("c/fs/TEXTS/T05_01", "Briefing\r\n");
+    t.write("c/fs/MOVIE/HERE", "movie");
+    t.write("gen/fs/SPEAKER/HEADX", "clip");
     std::string err;
-    EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF", t, &err), 1);
+    EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF --gen " + t.file("gen"), t, &err), 1);
     for (const char* s : {"no Mission(M05_02) section", "music Loud", "no Mission(M05_03) section",
-                          "mission file M05_03.DEF is missing", "text EV05_01 is missing"})
+                          "mission file M05_03.DEF is missing", "text EV05_01 is missing",
+                          "MOVIE entry GONE is missing", "MOVIE entry GONE2 is missing",
+                          "MOVIE entry GONE3 is missing", "SPEAKER entry HEADX.DP2 is missing"})
         EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
-    EXPECT_EQ(err.find("T05_01"), std::string::npos) << err;
-    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF", t, &err),
+    for (const char* s : {"T05_01", "HERE", "entry HEADX is"})
+        EXPECT_EQ(err.find(s), std::string::npos) << s << err;
+    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF --gen " +
+                        TV_BINARY_DIR + "/datakit-gen",
+                    t, &err),
               0)
         << err;
 }
