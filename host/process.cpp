@@ -50,7 +50,7 @@ bool host_program_find(const char* dos_path, std::string& host_exe) {
     if (!dos_path) return false;
     auto it = g_programs.find(dos_base_name(dos_path));
     if (it == g_programs.end()) return false;
-    host_exe = it->second;
+    host_exe = it->second.exe;
     return true;
 }
 

@@ -69,7 +69,7 @@ bool launcher_parse_options(const std::vector<std::string>& args, LauncherOption
     launcher_program_add("INSTALL.EXE", TV_INSTALL_PROGRAM, true);
 #endif
 #ifdef TV_SETSOUND_PROGRAM
-    launcher_program_add("SETSOUND.EXE", TV_SETSOUND_PROGRAM, TV_SETSOUND_HOST_LAYER);
+    launcher_program_add("SETSOUND.EXE", TV_SETSOUND_PROGRAM, true);
 #endif
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -155,6 +155,7 @@ bool launcher_apply_options(const LauncherOptions& options, std::string& error) 
     std::vector<HostDrive> drives = {{'C', options.c_dir}, {options.cd_letter, options.cd_dir}};
     drives.insert(drives.end(), launcher_config.drives.begin(), launcher_config.drives.end());
     launcher_config.drives = drives;
+    launcher_config.cd_letter = options.cd_letter;
     dos_unmap_all();
     for (const HostDrive& d : drives) {
         if (!dos_map_drive(d.letter, d.host_dir)) {

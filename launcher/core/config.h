@@ -18,6 +18,7 @@ struct LauncherConfig {
     std::string script;            // headless: the launcher's own script
     std::string picture_dir;       // headless: where its pictures go
     std::vector<HostDrive> drives; // the drive table the programs share
+    char cd_letter = 'D';
     std::vector<LauncherProgram> programs;
 };
 extern LauncherConfig launcher_config;

@@ -68,8 +68,10 @@ bool launcher_host_command(const std::string& dos_path, const std::vector<std::s
             command.push_back(std::string(1, d.letter) + "=" + d.host_dir);
         }
         std::string start;
-        command.push_back("--start-dir");
-        command.push_back(launcher_path_normalise(dir, start) ? start : dir);
+        command.insert(command.end(), {"--cd-letter", std::string(1, launcher_config.cd_letter),
+                                       "--start-dir", launcher_path_normalise(dir, start) ? start : dir});
+        if (dos_path.size() >= 3 && dos_path[1] == ':')
+            command.insert(command.end(), {"--program", dos_path});
         command.push_back(launcher_config.headless ? "--headless" : "--window");
         if (!launcher_config.video_driver.empty()) {
             command.push_back("--video-driver");

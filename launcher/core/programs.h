@@ -16,8 +16,9 @@ LauncherProgram* launcher_program_find(const std::string& dos_path);
 // The words of a command line: blanks separate them, double quotes group them.
 std::vector<std::string> launcher_split_command_line(const std::string& line);
 
-// The host command that runs the program at dos_path with the arguments, started
-// in the Windows directory dir. False when the table has no such program.
+// The host command that runs the program at dos_path (a full path, the name it is
+// started as) with the arguments, started in the Windows directory dir. False
+// when the table has no such program.
 bool launcher_host_command(const std::string& dos_path, const std::vector<std::string>& args,
                            const std::string& dir, std::vector<std::string>& command);
 

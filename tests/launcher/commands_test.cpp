@@ -89,17 +89,20 @@ TEST_F(Commands, TheShortcutsStartTheGameAndTheSoundSetupOfTheInstalledTree) {
     EXPECT_NE(game.find("\nIcon=" + game_dir() + "/TARNVALE.PNG\n"), std::string::npos) << game;
     // The fake program started in the install directory, its backslashes escaped
     // once for the quoted argument and once for the file's string.
-    EXPECT_NE(game.find("\nExec=" + ltest::FAKE + " --drive C=" + env.c + " --drive D=" + env.cd +
-                        " --start-dir \"C:\\\\\\\\GAMES\\\\\\\\TARNV\" --headless --fake-role=game --\n"),
-              std::string::npos)
+    EXPECT_NE(
+        game.find("\nExec=" + ltest::FAKE + " --drive C=" + env.c + " --drive D=" + env.cd +
+                  " --cd-letter D --start-dir \"C:\\\\\\\\GAMES\\\\\\\\TARNV\" --program "
+                  "\"C:\\\\\\\\GAMES\\\\\\\\TARNV\\\\\\\\tarnvale.exe\" --headless --fake-role=game --\n"),
+        std::string::npos)
         << game;
     EXPECT_EQ(env.root.read("data/applications/Demos/Tarnvale/Tarnvale - Demo.desktop"), game);
     std::string setup = env.root.read("data/applications/Demos/Tarnvale/Setup.desktop");
     EXPECT_NE(setup.find("\nName=Tarnvale sound setup\n"), std::string::npos) << setup;
     EXPECT_NE(setup.find("\nPath=" + game_dir() + "/DRIVERS\n"), std::string::npos) << setup;
-    EXPECT_NE(setup.find(
-                  "--start-dir \"C:\\\\\\\\GAMES\\\\\\\\TARNV\\\\\\\\DRIVERS\" --headless --fake-role=setup"),
-              std::string::npos)
+    EXPECT_NE(
+        setup.find(
+            R"(--start-dir "C:\\\\GAMES\\\\TARNV\\\\DRIVERS" --program "C:\\\\GAMES\\\\TARNV\\\\drivers\\\\setsound.exe" --headless --fake-role=setup)"),
+        std::string::npos)
         << setup;
 }
 

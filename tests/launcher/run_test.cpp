@@ -10,12 +10,15 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string LAUNCHER = TV_LAUNCHER_BINARY;
+const std::string INSTALLER = TV_INSTALL_BINARY;
 const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/launcher/reference/";
 
 // The window's origin on the headless desktop, and a click on a button there.
@@ -25,7 +28,7 @@ std::string click(int button_x) {
     std::string at = std::to_string(ORIGIN_X + button_x + 37) + " " + std::to_string(ORIGIN_Y + 191 + 16);
     return "move " + at + "\nwait 10\nbutton down left\nwait 10\nbutton up left\nwait 10\n";
 }
-const int INSTALL = 30, SETUP = 126, RUN = 221, UNINSTALL = 317;
+const int INSTALL = 30, SETUP = 126, RUN = 221, UNINSTALL = 317, EXIT = 414;
 
 // An RGB picture as the host writes it (8-bit RGB, filter 0 on every row).
 bool read_rgb_png(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h) {
@@ -128,6 +131,92 @@ TEST(LauncherRun, EscOrTheEndOfTheScriptEndsItAndRunDoesNothingUninstalled) {
         EXPECT_EQ(r.code, 0) << r.out;
     }
     EXPECT_TRUE(env.starts().empty());
+}
+
+// Every file below dir, as a path relative to it.
+std::set<std::string> files_below(const std::string& dir) {
+    std::set<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), dir).string());
+    return out;
+}
+
+TEST(LauncherRun, TheRealInstallerTheGameAndUninstallLeaveOnlyWhatThePlayerMade) {
+    REQUIRE_GAME();
+    REQUIRE_BUNDLED_DATA();
+    TV_REQUIRE(fs::exists(INSTALLER), "the installer program");
+    ltest::Env env;
+    tvtest::TempDir pictures;
+    // The installer takes Enter (Install) once its screen stands; the game goes to
+    // its menu and out (the menu placeholder's answer 0).
+    env.root.write("install.txt", "at 1500\nkey down ENTER\nkey up ENTER\nwait 30000\n");
+    env.root.write("game.txt", "wait 20000\n");
+    auto launch = [&](const std::string& script) {
+        env.root.write("script.txt", script);
+        std::string cmd =
+            "cd " + env.root.path() +
+            " && TARNVALE_MENU=0 SDL_AUDIODRIVER=dummy XDG_DESKTOP_DIR=" + env.desktop +
+            " XDG_DATA_HOME=" + env.data + " XDG_CONFIG_HOME=" + env.root.file("config") + " " + LAUNCHER +
+            " --headless --script " + env.root.file("script.txt") + " --picture-dir " + pictures.path() +
+            " --c-dir " + env.c + " --store " + env.store + " --program-options 'INSTALL.EXE=--script " +
+            env.root.file("install.txt") + "' --program-options 'TARNVALE.EXE=--seed 1 --script " +
+            env.root.file("game.txt") + "' 2>&1";
+        return tvtest::run_command(cmd);
+    };
+    // The bundled CD, the build's installer, sound set-up and game: INSTALL, then RUN.
+    tvtest::CommandResult r =
+        launch("picture not_installed\n" + click(INSTALL) + "picture installed\n" + click(RUN) + "wait 10\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    expect_like_reference(pictures.file("not_installed.png"), "not_installed.png");
+    expect_like_reference(pictures.file("installed.png"), "installed.png");
+    EXPECT_EQ(env.stored(), std::string("C:\\GAMES\\TARNV\0", 15));
+    EXPECT_FALSE(env.root.exists("c/$$INST$$.TMP"));
+    for (const std::string& f : {env.desktop + "/Tarnvale - Demo.desktop",
+                                 env.menu() + "/Tarnvale - Demo.desktop", env.menu() + "/Setup.desktop"})
+        EXPECT_TRUE(fs::exists(f)) << f;
+    const std::string game = env.c + "/GAMES/TARNV";
+    EXPECT_TRUE(fs::exists(game + "/DRIVERS/DIG.INI")) << "the installer ran the sound set-up";
+    EXPECT_TRUE(fs::exists(game + "/TARNVALE.CFG")) << "the game ran in its installed directory\n" << r.out;
+    EXPECT_FALSE(fs::exists(game + "/TARNVALE.ERR")) << env.root.read("c/GAMES/TARNV/TARNVALE.ERR");
+
+    // What the installer and the launcher made, and what the game wrote.
+    std::set<std::string> made = {"GAMES/TARNV/TARNVALE.CD", "GAMES/TARNV/DATA/FILES.LST",
+                                  "GAMES/TARNV/DATA/DIRS.LST", "GAMES/TARNV/TARNVALE.PNG"};
+    std::istringstream list(env.root.read("c/GAMES/TARNV/DATA/FILES.LST"));
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ASSERT_EQ(line.rfind("C:\\GAMES\\TARNV\\", 0), 0u) << line;
+        std::string rel = line.substr(3);
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        made.insert(rel);
+    }
+    std::vector<std::string> made_dirs;
+    std::istringstream dirs(env.root.read("c/GAMES/TARNV/DATA/DIRS.LST"));
+    for (std::string line; std::getline(dirs, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string rel = line.substr(3);
+        for (char& c : rel)
+            if (c == '\\') c = '/';
+        made_dirs.push_back(env.c + "/" + rel);
+    }
+    EXPECT_EQ(made_dirs.back(), env.c + "/GAMES") << "the parent the installer made on its way";
+    std::set<std::string> before = files_below(env.c), players;
+    for (const std::string& f : before)
+        if (!made.count(f)) players.insert(f);
+    EXPECT_GT(made.size(), 20u);
+
+    r = launch(click(UNINSTALL) + "picture uninstalled\n" + click(EXIT));
+    ASSERT_EQ(r.code, 0) << r.out;
+    expect_like_reference(pictures.file("uninstalled.png"), "uninstalled.png");
+    EXPECT_EQ(files_below(env.c), players) << "only the game's own files stay";
+    // A directory the installer made stays only while it holds the game's files.
+    for (const std::string& dir : made_dirs)
+        EXPECT_TRUE(!fs::exists(dir) || !fs::is_empty(dir)) << dir << " was made and left empty";
+    EXPECT_FALSE(env.key_exists(LAUNCHER_KEY));
+    EXPECT_TRUE(env.key_exists(LAUNCHER_MAKER_KEY));
+    EXPECT_FALSE(fs::exists(env.desktop + "/Tarnvale - Demo.desktop"));
+    EXPECT_FALSE(fs::exists(env.data + "/applications/Demos"));
 }
 
 TEST(LauncherRun, WithoutADisplayItSaysSoAndStops) {
