@@ -30,8 +30,8 @@ cd_letter=D
 # the saves and the logs in the game directory are never touched; the data files
 # are brought up to date when the build made newer ones.
 mkdir -p "$game_dir/DATA" "$game_dir/DRIVERS"
-cp -u "$cd_dir"/DATA/* "$game_dir/DATA/"
-for ini in "$cd_dir"/DRIVERS/*; do
+cp -u "$cd_dir"/DATA/*.FS "$cd_dir"/DATA/*.FSU "$game_dir/DATA/"
+for ini in "$cd_dir"/DRIVERS/*.INI; do
     [ -e "$game_dir/DRIVERS/$(basename "$ini")" ] || cp "$ini" "$game_dir/DRIVERS/"
 done
 [ -e "$game_dir/DRIVERS/DIG.INI" ] || printf 'driver=sdl\n' > "$game_dir/DRIVERS/DIG.INI"

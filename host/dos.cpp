@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -153,9 +152,21 @@ std::string parent_of(const std::string& host) {
     return s == std::string::npos ? std::string(".") : host.substr(0, s);
 }
 
+// A host path on the CD: a CD is read-only whatever the host directory allows.
+bool on_cd(const std::string& host) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (!g_drives[letter - 'A'].mapped || !dos_drive_is_cd(letter)) continue;
+        const std::string& root = g_drives[letter - 'A'].root;
+        if (host.compare(0, root.size(), root) == 0 &&
+            (host.size() == root.size() || host[root.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
 bool writable(const std::string& host) {
     struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
+    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) && !on_cd(host);
 }
 
 int new_handle(int fd) {
@@ -179,24 +190,44 @@ struct FindState {
     std::vector<std::string> names;
     std::string dir;
     size_t next = 0;
+    bool dos_form = false; // the attribute-masked listing of dos_find_first_attr
+    uint8_t mask = 0;
 };
+
+// A name a DOS directory entry can hold: one to eight characters, optionally a dot
+// and one to three more, none of them a blank, a control character or a separator.
+bool is_dos_name(const std::string& n) {
+    if (n == "." || n == "..") return true;
+    size_t dot = n.find('.');
+    std::string base = n.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string::npos && ext.empty()) return false;
+    for (char c : base + ext)
+        if (uint8_t(c) <= ' ' || std::strchr("\"*+,./:;<=>?[\\]|", c)) return false;
+    return true;
+}
 
 bool fill_find(FindState* st, DosFind* f) {
     while (st->next < st->names.size()) {
         const std::string& n = st->names[st->next++];
+        if (st->dos_form && !is_dos_name(n)) continue;
         std::string full = st->dir + "/" + n;
         struct stat s;
         if (::lstat(full.c_str(), &s) != 0) continue;
         if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
         std::memset(f->name, 0, sizeof f->name);
-        std::strncpy(f->name, n.c_str(), sizeof f->name - 1);
+        std::strncpy(f->name, (st->dos_form ? upper_str(n) : n).c_str(), sizeof f->name - 1);
         f->attrib = 0;
         if (S_ISDIR(s.st_mode))
             f->attrib |= DOS_ATTR_DIRECTORY;
         else
             f->attrib |= DOS_ATTR_ARCHIVE;
         if (!(s.st_mode & S_IWUSR)) f->attrib |= DOS_ATTR_READONLY;
-        if (n[0] == '.') f->attrib |= DOS_ATTR_HIDDEN;
+        if (n[0] == '.' && !st->dos_form) f->attrib |= DOS_ATTR_HIDDEN;
+        // DOS lists hidden, system and directory entries only when the mask names them.
+        uint8_t special = f->attrib & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY);
+        if (st->dos_form && (special & ~st->mask)) continue;
         f->size = S_ISREG(s.st_mode) ? uint32_t(s.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFll : s.st_size) : 0;
         return true;
     }
@@ -290,6 +321,7 @@ int dos_open(const char* path, int mode) {
     if (mode != DOS_OPEN_READ) {
         // The read-only attribute and a read-only medium hold for every user, root included.
         if (exists && !(st.st_mode & S_IWUSR)) return -1;
+        if (exists && on_cd(host)) return -1;
         if (!exists && !writable(parent_of(host))) return -1;
     }
     int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
@@ -375,7 +407,7 @@ int dos_chmod(const char* path, bool read_only) {
     std::string host;
     if (!dos_resolve(path, false, host)) return -1;
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0) return -1;
+    if (::stat(host.c_str(), &st) != 0 || on_cd(host)) return -1;
     mode_t m = st.st_mode & 07777;
     m = read_only ? (m & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
     return ::chmod(host.c_str(), m) == 0 ? 0 : -1;
@@ -437,7 +469,7 @@ bool dos_wildcard_match(const char* pattern, const char* name) {
     return *p == 0;
 }
 
-int dos_find_first(const char* pattern, DosFind* f) {
+static int find_first(const char* pattern, DosFind* f, bool dos_form, uint8_t mask_attr) {
     if (!f) return -1;
     f->state = nullptr;
     std::string pat = pattern ? pattern : "";
@@ -460,6 +492,8 @@ int dos_find_first(const char* pattern, DosFind* f) {
     if (!dos_resolve(dirpart.c_str(), false, host) || !is_dir(host)) return -1;
     auto* st = new FindState;
     st->dir = host;
+    st->dos_form = dos_form;
+    st->mask = mask_attr;
     if (DIR* d = ::opendir(host.c_str())) {
         while (dirent* e = ::readdir(d)) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
@@ -468,12 +502,26 @@ int dos_find_first(const char* pattern, DosFind* f) {
         ::closedir(d);
     }
     std::sort(st->names.begin(), st->names.end());
+    // A DOS subdirectory begins with its "." and ".." entries; a drive's root has neither.
+    if (dos_form &&
+        host != dos_drive_root(dirpart.size() >= 2 && dirpart[1] == ':' ? dirpart[0] : g_current) &&
+        dos_wildcard_match(mask.c_str(), ".")) {
+        st->names.insert(st->names.begin(), {".", ".."});
+    }
     f->state = st;
     if (!fill_find(st, f)) {
         dos_find_close(f);
         return -1;
     }
     return 0;
+}
+
+int dos_find_first(const char* pattern, DosFind* f) {
+    return find_first(pattern, f, false, 0);
+}
+
+int dos_find_first_attr(const char* pattern, uint8_t attributes, DosFind* f) {
+    return find_first(pattern, f, true, attributes);
 }
 
 int dos_find_next(DosFind* f) {
@@ -486,15 +534,6 @@ void dos_find_close(DosFind* f) {
     if (!f || !f->state) return;
     delete static_cast<FindState*>(f->state);
     f->state = nullptr;
-}
-
-uint32_t dos_free_space(char letter) {
-    Drive* d = drive_of(letter);
-    if (!d) return 0;
-    struct statvfs sv;
-    if (::statvfs(d->root.c_str(), &sv) != 0) return 0;
-    unsigned long long bytes = (unsigned long long)sv.f_bavail * sv.f_frsize;
-    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
 bool dos_read_whole(const char* path, std::string& out) {

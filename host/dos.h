@@ -66,12 +66,36 @@ struct DosFind {
     void* state;
 };
 int dos_find_first(const char* pattern, DosFind* find); // 0 ok, -1 nothing found
+// DOS find first as a DOS program calls it (function 4Eh with an attribute mask):
+// plain files always, hidden, system and directory entries only when the mask asks
+// for them; only names a DOS directory can hold (8.3), upper case; a subdirectory
+// lists "." and ".." first. dos_find_next goes on with the same mask.
+int dos_find_first_attr(const char* pattern, uint8_t attributes, DosFind* find);
 int dos_find_next(DosFind* find);
 void dos_find_close(DosFind* find);
 bool dos_wildcard_match(const char* pattern, const char* name);
 
 // Free bytes on a drive, saturated to 32 bits.
 uint32_t dos_free_space(char letter);
+
+// Drives by number, as DOS functions 0Eh and 19h count them (1 = A:). Selecting an
+// unmapped drive leaves the current one; it returns the number of drive letters.
+enum { DOS_DRIVE_LETTERS = 26 };
+int dos_select_drive(int number);
+int dos_current_drive();
+// DOS function 36h for drive number (0 = the current drive): free and total bytes,
+// each saturated to 32 bits as the DOS query is. -1 for a drive that is not mapped.
+struct DosDiskSpace {
+    uint32_t free_bytes;
+    uint32_t total_bytes;
+};
+int dos_disk_space(int number, DosDiskSpace* out);
+// A CD has no free space and takes no writes; a simulated free size stands in for
+// the host's (tests, small drives). Both are cleared by dos_clear_drive_sizes.
+void dos_set_drive_cd(char letter);
+bool dos_drive_is_cd(char letter);
+void dos_simulate_free_space(char letter, uint32_t free_bytes);
+void dos_clear_drive_sizes();
 
 // Reads a whole file into a string (tests and tools). False when it cannot be read.
 bool dos_read_whole(const char* path, std::string& out);

@@ -4,6 +4,7 @@
 #include "host/dos.h"
 #include "host/dpmi.h"
 #include "host/input.h"
+#include "host/pit.h"
 #include "host/timer.h"
 #include "host/video.h"
 
@@ -65,6 +66,9 @@ const char* host_usage() {
            "  --dos-memory BYTES  DOS memory the DPMI host can give\n"
            "  --no-mouse --no-keyboard --no-vesa --no-display-start   simulate missing hardware\n"
            "  --scale N --fullscreen --audio-driver NAME\n"
+           "  --disk-free X=BYTES  drive X: reports that many free bytes\n"
+           "  --start-dir X:\\DIR  the current drive and directory at the start\n"
+           "  --program X:\\NAME   the DOS path the program was started as\n"
            "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
            "  --                  end of host options\n";
 }
@@ -175,6 +179,24 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             out.fullscreen = true;
         } else if (a == "--audio-driver") {
             if (!need(out.audio_driver)) return false;
+        } else if (a == "--disk-free") {
+            if (!need(v)) return false;
+            char letter = 0;
+            auto eq = v.find('=');
+            if (eq == std::string::npos || !parse_letter(v.substr(0, eq), letter) ||
+                !host_parse_decimal(v.substr(eq + 1), 0xFFFFFFFFull, n)) {
+                error = "--disk-free wants X=BYTES, not '" + v + "'";
+                return false;
+            }
+            out.disk_free.push_back({letter, uint32_t(n)});
+        } else if (a == "--start-dir" || a == "--program") {
+            std::string& dst = a == "--start-dir" ? out.start_dir : out.program;
+            if (!need(dst)) return false;
+            char letter = 0;
+            if (dst.size() < 3 || !parse_letter(dst.substr(0, 2), letter) || dst[2] != '\\') {
+                error = a + " wants a DOS path X:\\..., not '" + dst + "'";
+                return false;
+            }
         } else if (a == "--video-driver") {
             if (!need(out.video_driver)) return false;
         } else if (a == "--help") {
@@ -199,6 +221,7 @@ static void host_apply(const HostOptions& options) {
     g_in_quit = false;
     host_dpmi_reset();
     host_dpmi_set_limit(options.dos_memory_limit);
+    host_pit_reset();
 }
 
 bool host_start(const HostOptions& options, std::string& error) {
@@ -211,9 +234,18 @@ bool host_start(const HostOptions& options, std::string& error) {
             return false;
         }
     }
+    dos_clear_drive_sizes();
+    if (dos_drive_mapped(options.cd_letter)) dos_set_drive_cd(options.cd_letter);
+    for (const auto& [letter, bytes] : options.disk_free) dos_simulate_free_space(letter, bytes);
     if (dos_drive_mapped(options.game_drive)) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
+    }
+    if (!options.start_dir.empty()) {
+        if (dos_set_drive(options.start_dir[0]) != 0 || dos_chdir(options.start_dir.c_str()) != 0) {
+            error = "--start-dir " + options.start_dir + " is not a directory of a mapped drive";
+            return false;
+        }
     }
     switch (host_video_start(options)) {
     case HOST_VIDEO_STARTED: break;
@@ -264,6 +296,7 @@ static void host_service(uint64_t now) {
     host_input_on_yield(now);
     host_video_on_yield(now);
     host_timer_run_due(now);
+    host_pit_on_yield(now);
     host_audio_on_yield(now);
 }
 
@@ -304,6 +337,23 @@ void host_yield_until_ns(uint64_t t_ns) {
         }
         host_yield();
     }
+}
+
+std::vector<std::string> host_machine_args() {
+    std::vector<std::string> a;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (dos_drive_mapped(letter))
+            a.insert(a.end(), {"--drive", std::string(1, letter) + "=" + dos_drive_root(letter)});
+    a.insert(a.end(), {"--cd-letter", std::string(1, g_options.cd_letter)});
+    for (const auto& [letter, bytes] : g_options.disk_free)
+        a.insert(a.end(), {"--disk-free", std::string(1, letter) + "=" + std::to_string(bytes)});
+    a.push_back(g_options.headless ? "--headless" : "--window");
+    a.insert(a.end(), {"--clock", g_options.virtual_clock ? "virtual" : "real"});
+    if (g_options.seed_given) a.insert(a.end(), {"--seed", std::to_string(g_options.seed)});
+    if (!g_options.audio_driver.empty()) a.insert(a.end(), {"--audio-driver", g_options.audio_driver});
+    if (!g_options.video_driver.empty()) a.insert(a.end(), {"--video-driver", g_options.video_driver});
+    if (dos_drive_mapped(dos_get_drive())) a.insert(a.end(), {"--start-dir", dos_getcwd()});
+    return a;
 }
 
 uint32_t host_bios_tick_count() {

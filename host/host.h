@@ -28,7 +28,10 @@ struct HostOptions {
     uint32_t dos_memory_limit = 0xFFFFFFFFu; // bytes of DOS memory the DPMI host can give
     int scale = 0;                           // initial window scale, 0 = automatic
     bool fullscreen = false;
-    std::string audio_driver; // SDL audio driver name, empty = default
+    std::string audio_driver;                         // SDL audio driver name, empty = default
+    std::vector<std::pair<char, uint32_t>> disk_free; // --disk-free X=BYTES: simulated free space
+    std::string start_dir;    // --start-dir X:\DIR: the current drive and directory at the start
+    std::string program;      // --program X:\NAME.EXE: the DOS path the program was started as
     std::string video_driver; // SDL video driver name, empty = SDL's own choice
 };
 
@@ -74,6 +77,11 @@ bool host_quit_requested();
 
 // Text written to the DOS text screen: code page 437 bytes, shown as UTF-8.
 void host_text_write(const char* text);
+
+// The options that give a program started from this one the same machine: the drive
+// table with the CD and simulated sizes, the display and clock kind, the seed, and
+// the current drive and directory it inherits. The program table adds the rest.
+std::vector<std::string> host_machine_args();
 
 // Test support: resets the clock and the quit state without a full restart.
 void host_reset_for_tests(const HostOptions& options);

@@ -21,6 +21,9 @@ FsEntry archive_directory[ARCHIVE_MAX_ENTRIES];
 char archive_disk_path[18];
 const char* archive_open_path; // the path that opened, nullptr when none
 
+uint32_t archive_entry_limit = ARCHIVE_MAX_ENTRIES;
+bool archive_try_cd = true;
+
 const FsEntry* stream_entry;
 uint32_t stream_position;
 
@@ -54,7 +57,7 @@ void read_directory() {
     uint32_t n = 0;
     if (dos_read(archive_handle, &n, 4) != 4) return;
     ++archive_directory_reads;
-    if (n > ARCHIVE_MAX_ENTRIES) return;
+    if (n > archive_entry_limit) return;
     uint32_t bytes = n * uint32_t(sizeof(FsEntry));
     if (dos_read(archive_handle, archive_directory, bytes) != int(bytes)) return;
     // An entry beyond the end of the file would hand out bytes that are not there.
@@ -141,7 +144,7 @@ void archive_open(const char* name) {
     if (n == 0) return;
     archive_handle = dos_open(archive_disk_path, DOS_OPEN_READ);
     archive_open_path = archive_disk_path;
-    if (archive_handle < 0) {
+    if (archive_handle < 0 && archive_try_cd) {
         archive_handle = dos_open(archive_cd_path, DOS_OPEN_READ);
         archive_open_path = archive_cd_path;
     }
@@ -150,6 +153,12 @@ void archive_open(const char* name) {
         return;
     }
     read_directory();
+}
+
+void archive_configure(uint32_t max_entries, bool try_cd) {
+    // The directory table holds ARCHIVE_MAX_ENTRIES records.
+    archive_entry_limit = max_entries < ARCHIVE_MAX_ENTRIES ? max_entries : uint32_t(ARCHIVE_MAX_ENTRIES);
+    archive_try_cd = try_cd;
 }
 
 void archive_close_current() {

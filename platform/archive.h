@@ -48,6 +48,10 @@ extern uint32_t unit_library_disk_reads;
 
 // Low level. The archive named first is made current.
 void archive_open(const char* name);
+// How archive_open looks: the game tries DATA\<name>.FS in the current directory,
+// then on the CD, and takes up to ARCHIVE_MAX_ENTRIES entries; the installer's reader
+// looks in the current directory only and takes fewer. Takes effect at the next open.
+void archive_configure(uint32_t max_entries, bool try_cd);
 // Closes the current archive (at the program's end, and between tests); none is current after it.
 void archive_close_current();
 uint32_t archive_entry_count();                      // of the current archive

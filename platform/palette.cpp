@@ -83,6 +83,11 @@ void palette_load_gamma(const uint8_t* data, int32_t size) {
         for (uint8_t& v : row) v &= 0x3F;
 }
 
+void palette_set_identity_gamma() {
+    set_identity_gamma();
+    gamma_level = 10;
+}
+
 void palette_write_dac(const uint8_t* palette6) {
     const uint8_t* row = gamma_row();
     // A component above 63 would index past the 64-entry gamma row.

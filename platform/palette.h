@@ -32,6 +32,9 @@ extern uint8_t screen_palette[768]; // 8-bit R, G, B of the full-screen picture 
 // The content of GAMMA.TBL; a missing or short table is logged and every row
 // becomes the identity.
 void palette_load_gamma(const uint8_t* data, int32_t size);
+// No gamma correction: every row the identity, the level at its first row, so the
+// DAC takes the 6-bit values as they are (the installer's palette).
+void palette_set_identity_gamma();
 
 void palette_write_dac(const uint8_t* palette6);
 // The 256 colours as they stand, without the gamma table (the movies' palettes).

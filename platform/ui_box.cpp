@@ -107,7 +107,7 @@ BoxGeometry ui_box_geometry(const BoxLines& lines, bool question) {
 
 // The scratch area holds the saved area and the composed box; neither may be larger
 // than the screen.
-static void clamp_geometry(BoxGeometry& g, int32_t max_w, int32_t max_h, int32_t copies) {
+void ui_box_clamp(BoxGeometry& g, int32_t max_w, int32_t max_h, int32_t copies) {
     if (g.w > max_w) g.w = max_w;
     if (g.h > max_h) g.h = max_h;
     if (g.w < 1) g.w = 1;
@@ -148,10 +148,8 @@ void ui_box_place(const BoxGeometry& g, int32_t x, int32_t y, int32_t mode, int3
     *y0 = by;
 }
 
-// Draws a box of geometry g into dst (pitch): the inner area textured (or darkened
-// when texture is null), the lines, the question buttons, then the frame.
-static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const BoxLines& lines,
-                        bool question, const uint8_t* texture, uint8_t colour) {
+void ui_compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const BoxLines& lines, bool question,
+                    const uint8_t* texture, uint8_t colour, const char* yes, const char* no) {
     int32_t fh = font_height();
     uint8_t* inner = dst + 10 * ptrdiff_t(pitch) + 10;
     if (texture)
@@ -170,7 +168,7 @@ static void compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const
     }
     // Buttons that do not fit in a clamped box are left out: their pixels would be unclipped.
     if (question && g.button_y + BOX_BUTTON_H <= g.h) {
-        const char* captions[2] = {text_yes(), text_no()};
+        const char* captions[2] = {yes, no};
         int32_t xs[2] = {g.yes_x, g.no_x};
         for (int32_t b = 0; b < 2; ++b) {
             uint8_t* at = dst + ptrdiff_t(g.button_y) * pitch + xs[b];
@@ -300,7 +298,7 @@ int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y,
     ui_split_lines(text, &lines);
     bool question = mode == BOX_QUESTION;
     BoxGeometry g = ui_box_geometry(lines, question);
-    clamp_geometry(g, screen_width, screen_height, 2);
+    ui_box_clamp(g, screen_width, screen_height, 2);
     int32_t x0, y0;
     ui_box_place(g, x, y, mode, &x0, &y0);
     if (mode == BOX_NOTICE_LEFT) mode = BOX_NOTICE;
@@ -309,7 +307,8 @@ int32_t ui_message_box(char* text, const uint8_t* texture, int32_t x, int32_t y,
     screen_get_rect(x0, y0, g.w, g.h, saved);
     std::memcpy(box, saved, size_t(g.w) * g.h);
     picture_register_buffer(box, g.w, g.h);
-    compose_box(box, g.w, g, lines, question, texture ? texture : frame_texture, BOX_TEXT_COLOUR);
+    ui_compose_box(box, g.w, g, lines, question, texture ? texture : frame_texture, BOX_TEXT_COLOUR,
+                   text_yes(), text_no());
     picture_unregister_buffer(box);
     screen_put_rect(x0, y0, g.w, g.h, box, g.w);
     int32_t answer = box_wait(mode, true, x0 + g.yes_x, y0 + g.button_y, x0 + g.no_x, y0 + g.button_y,
@@ -324,7 +323,7 @@ int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, 
     ui_split_lines(text, &lines);
     bool question = mode == BOX_QUESTION;
     BoxGeometry g = ui_box_geometry(lines, question);
-    clamp_geometry(g, area_w < pitch ? area_w : pitch, area_h, 1);
+    ui_box_clamp(g, area_w < pitch ? area_w : pitch, area_h, 1);
     int32_t x0 = (area_w - g.inner_w) / 2 - 10;
     int32_t y0 = y_pos != -1 ? y_pos : centred_y(area_h, g.inner_h);
     // The box stays inside its area.
@@ -335,7 +334,7 @@ int32_t ui_message_box_in_buffer(char* text, uint8_t* buffer, int32_t screen_x, 
     uint8_t* at = buffer + ptrdiff_t(y0) * pitch + x0;
     picture_copy_rect_out(scratch_buffer, at, g.w, g.h, pitch);
     picture_register_buffer(buffer, pitch, area_h);
-    compose_box(at, pitch, g, lines, question, nullptr, BOX_BUFFER_TEXT_COLOUR);
+    ui_compose_box(at, pitch, g, lines, question, nullptr, BOX_BUFFER_TEXT_COLOUR, text_yes(), text_no());
     picture_unregister_buffer(buffer);
     screen_put_rect(screen_x + x0, screen_y + y0, g.w, g.h, at, pitch);
     int32_t sx = screen_x + x0, sy = screen_y + y0;
@@ -358,10 +357,10 @@ void ui_draw_text_box(char* text, const uint8_t* texture, uint8_t* buffer, int32
     BoxLines lines;
     ui_split_lines(text, &lines);
     BoxGeometry g = ui_box_geometry(lines, false);
-    clamp_geometry(g, pitch, 0x7FFF, 1);
+    ui_box_clamp(g, pitch, 0x7FFF, 1);
     int32_t x = pitch - g.w;
-    compose_box(buffer + x, pitch, g, lines, false, texture ? texture : frame_texture,
-                colour == -1 ? uint8_t(BOX_TEXT_COLOUR) : uint8_t(colour));
+    ui_compose_box(buffer + x, pitch, g, lines, false, texture ? texture : frame_texture,
+                   colour == -1 ? uint8_t(BOX_TEXT_COLOUR) : uint8_t(colour), text_yes(), text_no());
 }
 
 // ---- waits for any input ----

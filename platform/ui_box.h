@@ -52,6 +52,13 @@ struct BoxGeometry {
     int32_t yes_x, no_x;
 };
 BoxGeometry ui_box_geometry(const BoxLines& lines, bool question);
+// Keeps a box inside max_w x max_h and small enough that `copies` of it fit the scratch area.
+void ui_box_clamp(BoxGeometry& g, int32_t max_w, int32_t max_h, int32_t copies);
+// Draws a box into dst (pitch): the inner area tiled with the texture (darkened when
+// it is null), the lines, for a question the two buttons with their captions, then
+// the frame pictures.
+void ui_compose_box(uint8_t* dst, int32_t pitch, const BoxGeometry& g, const BoxLines& lines, bool question,
+                    const uint8_t* texture, uint8_t colour, const char* yes, const char* no);
 // Where the screen form puts a box of that geometry.
 void ui_box_place(const BoxGeometry& g, int32_t x, int32_t y, int32_t mode, int32_t* x0, int32_t* y0);
 

@@ -8,9 +8,13 @@
 #include <cstdint>
 
 struct BattleViewEntries {
-    // Reloads a unit's pictures after its type or form changed (mode 0 its own
-    // pictures). Default: nothing.
-    void (*unitgfx_load)(int slot, int mode);
+    // Loads a unit's picture for its type, facing, cell and form; animate 1 steps a
+    // squad's or flying unit's animation frame, 0 shows it at rest. The picture's
+    // size, -1 when a library record is missing. Default: nothing, 0.
+    int32_t (*unitgfx_load)(int32_t slot, int32_t animate);
+    // One picture of an explicit base name with a variant (transformation, attack
+    // and destruction frames). Size or -1. Default: nothing, 0.
+    int32_t (*unitgfx_load_named)(int32_t slot, const char* base, int32_t variant);
     // 1 when a cell animation stands on the cell. Default: 0, none does.
     int32_t (*anim_cell_has_anim)(int32_t cell);
     // Advances the radar animation of the bottom bar; 0 draws into the bar only.

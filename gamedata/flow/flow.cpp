@@ -4,6 +4,7 @@
 #include "gamedata/flow/flow.h"
 
 #include "battle/loop/battle_run.h"
+#include "battleview/connect.h"
 #include "battleview/timed_picture.h"
 #include "campaign/menu.h"
 #include "campaign/state/records.h"
@@ -326,7 +327,8 @@ void connect_lower_levels() {
     gamedata_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
-    // The battle reaches the enemy AI through its entry table.
+    // The battle reaches the view and the enemy AI through their entry tables.
+    battleview_connect();
     ai_connect();
 }
 

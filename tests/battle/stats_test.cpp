@@ -256,7 +256,10 @@ TEST(Stats, StrongContingentsConvertStockUnits) {
         f.unit(54, 40, 10, 20);
         static std::vector<int> reloaded;
         reloaded.clear();
-        battle_view.unitgfx_load = [](int slot, int mode) { reloaded.push_back(slot * 10 + mode); };
+        battle_view.unitgfx_load = [](int32_t slot, int32_t mode) -> int32_t {
+            reloaded.push_back(slot * 10 + mode);
+            return 0;
+        };
 
         stats_scale_enemy_ranks();
         if (level == 5) {

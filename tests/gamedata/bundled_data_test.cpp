@@ -5,6 +5,7 @@
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/archive.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/game_binary.h"
 
@@ -151,8 +152,8 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
     };
     const Case cases[] = {
         {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
-        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,16,12,",
-         ",Marcher Riflemen,AINF1,,P_AINF1,16,300,"},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,18,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,18,300,"},
         {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
     };
     for (const Case& c : cases) {
@@ -167,6 +168,74 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
         EXPECT_NE(std::system(cmd.c_str()), 0) << c.what;
         EXPECT_FALSE(dir.exists("J.DEF")) << c.what;
     }
+}
+
+// The unit picture library of the CD against the unit table, and the check's
+// refusals: the table's types damaged one at a time, and a library record too big.
+const std::string CD_UNITS = std::string(TV_BINARY_DIR) + "/cd/DATA/UNITS.FSU";
+const std::string GEN_UNIT_TABLE = GEN_COMMON + "/JEDNOTKY.DEF";
+
+tvtest::CommandResult units_check(const std::string& table, const std::string& library) {
+    return tvtest::run_command(TVKIT + " units check --table " + table + " --library " + library + " 2>&1");
+}
+
+TEST(BundledData, TheUnitLibraryHoldsEveryPictureTheTypesLoad) {
+    tvtest::CommandResult r = units_check(GEN_UNIT_TABLE, CD_UNITS);
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST(BundledData, TheUnitCheckFindsFaults) {
+    std::ifstream in(GEN_UNIT_TABLE, std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(good.size(), size_t(UNIT_TYPE_FILE_SIZE));
+    struct Case {
+        const char* what;
+        int type;
+        void (*damage)(UnitType& t);
+        const char* finds;
+    };
+    const Case cases[] = {
+        {"a picture kind that loads nothing", 2, [](UnitType& t) { t.class_bits = 0x23; }, "picture kind 3"},
+        {"a four-letter base", 2, [](UnitType& t) { std::memcpy(t.graphics, "ACAR\0", 6); },
+         "five characters"},
+        {"a squad's base used by a plain unit", 2, [](UnitType& t) { std::memcpy(t.graphics, "AINF1", 6); },
+         "more than one key scheme"},
+        {"a frame the library lacks", 0, [](UnitType& t) { t.anim_frames = 5; }, "AINF104"},
+        {"more frames than a digit names", 10, [](UnitType& t) { t.anim_frames = 17; }, "one key digit"},
+    };
+    for (const Case& c : cases) {
+        tvtest::TempDir dir;
+        std::string bad = good;
+        UnitType t;
+        std::memcpy(&t, bad.data() + size_t(c.type) * UNIT_TYPE_RECORD_SIZE, sizeof t);
+        c.damage(t);
+        std::memcpy(bad.data() + size_t(c.type) * UNIT_TYPE_RECORD_SIZE, &t, sizeof t);
+        dir.write("J.DEF", bad);
+        tvtest::CommandResult r = units_check(dir.file("J.DEF"), CD_UNITS);
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.out.find(c.finds), std::string::npos) << c.what << ": " << r.out;
+    }
+    // A library whose only record unpacks past a unit's buffer.
+    tvtest::TempDir dir;
+    dir.write("fsu/BIGGS/000", std::string(7300, '\x01'));
+    ASSERT_EQ(std::system((TVKIT + " fsu build " + dir.file("U.FSU") + " " + dir.file("fsu")).c_str()), 0);
+    std::string one(UNIT_TYPE_FILE_SIZE, '\0');
+    UnitType t{};
+    std::memcpy(t.graphics, "BIGGS", 6);
+    std::memcpy(one.data(), &t, sizeof t);
+    dir.write("J.DEF", one);
+    tvtest::CommandResult r = units_check(dir.file("J.DEF"), dir.file("U.FSU"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("record BIGGS000: unpacks to 7300 bytes, over 7200"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("record BIGGS100 is missing"), std::string::npos) << r.out;
+}
+
+TEST(BundledData, EachUnitPaletteHoldsOnlyItsOwnColours) {
+    tvtest::TempDir dir;
+    start_with_bundled_archive(dir);
+    static uint8_t buffer[1024];
+    EXPECT_EQ(archive_load_common("UNITS.PAL", buffer, sizeof buffer), 96 * 3);
+    EXPECT_EQ(archive_load_common("SYSTEM.PAL", buffer, sizeof buffer), 16 * 3);
 }
 
 } // namespace

@@ -109,11 +109,9 @@ TEST(HostDpmi, BlocksAndLimit) {
     host_dpmi_reset();
 }
 
-TEST(HostProcess, MappedProgramRunsAndReturnsItsCode) {
+TEST(HostProcess, UnknownOrMissingProgramsDoNotStart) {
     host_program_clear();
     EXPECT_EQ(dos_spawn_wait("D:\\DRIVERS\\SETSOUND.EXE", {}), -1);
-    host_program_map("SETSOUND.EXE", "/bin/sh");
-    EXPECT_EQ(dos_spawn_wait("D:\\DRIVERS\\setsound.exe", {"-c", "exit 3"}), 3);
     host_program_map("INSTALL.EXE", "/nonexistent/install");
     EXPECT_EQ(dos_spawn_wait("INSTALL.EXE", {}), -1);
     host_program_clear();

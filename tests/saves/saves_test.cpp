@@ -82,7 +82,10 @@ struct SaveWorld : ScriptWorld {
         difficulty = 1;
         static SaveWorld* self;
         self = this;
-        battle_view.unitgfx_load = [](int slot, int) { self->pictures.push_back(slot); };
+        battle_view.unitgfx_load = [](int32_t slot, int32_t) -> int32_t {
+            self->pictures.push_back(slot);
+            return 0;
+        };
         start();
         save_test_fail_at(-1, false);
     }

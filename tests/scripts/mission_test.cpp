@@ -114,7 +114,10 @@ struct SetupWorld : ScriptWorld {
         unit_types[6].figures = 3;
         static SetupWorld* self;
         self = this;
-        battle_view.unitgfx_load = [](int slot, int mode) { self->pictures.push_back(slot * 10 + mode); };
+        battle_view.unitgfx_load = [](int32_t slot, int32_t mode) -> int32_t {
+            self->pictures.push_back(slot * 10 + mode);
+            return 0;
+        };
     }
 };
 
