@@ -23,11 +23,10 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     put_be32(out, uint32_t(crc));
 }
 
-} // namespace
-
-bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int height) {
+// 8-bit RGB (3 channels) or RGBA (4).
+bool write_png(const char* host_path, const uint8_t* rgb, int width, int height, int channels) {
     if (width <= 0 || height <= 0 || !rgb) return false;
-    size_t row = size_t(width) * 3;
+    size_t row = size_t(width) * size_t(channels);
     std::vector<uint8_t> raw((row + 1) * size_t(height));
     for (int y = 0; y < height; ++y) {
         raw[y * (row + 1)] = 0; // filter: none
@@ -43,11 +42,11 @@ bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int he
     ihdr[3] = uint8_t(width);
     ihdr[4] = uint8_t(height >> 24), ihdr[5] = uint8_t(height >> 16), ihdr[6] = uint8_t(height >> 8),
     ihdr[7] = uint8_t(height);
-    ihdr[8] = 8;  // bits per component
-    ihdr[9] = 2;  // truecolour
-    ihdr[10] = 0; // deflate
-    ihdr[11] = 0; // adaptive filtering
-    ihdr[12] = 0; // no interlace
+    ihdr[8] = 8;                     // bits per component
+    ihdr[9] = channels == 4 ? 6 : 2; // truecolour, with alpha or without
+    ihdr[10] = 0;                    // deflate
+    ihdr[11] = 0;                    // adaptive filtering
+    ihdr[12] = 0;                    // no interlace
     put_chunk(out, "IHDR", ihdr, sizeof ihdr);
     put_chunk(out, "IDAT", packed.data(), packed_size);
     put_chunk(out, "IEND", nullptr, 0);
@@ -57,4 +56,14 @@ bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int he
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;
+}
+
+} // namespace
+
+bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int height) {
+    return write_png(host_path, rgb, width, height, 3);
+}
+
+bool host_png_write_rgba(const char* host_path, const uint8_t* rgba, int width, int height) {
+    return write_png(host_path, rgba, width, height, 4);
 }

@@ -46,6 +46,14 @@ void host_program_clear() {
     g_programs.clear();
 }
 
+bool host_program_find(const char* dos_path, std::string& host_exe) {
+    if (!dos_path) return false;
+    auto it = g_programs.find(dos_base_name(dos_path));
+    if (it == g_programs.end()) return false;
+    host_exe = it->second.exe;
+    return true;
+}
+
 int dos_spawn_wait(const char* dos_path, const std::vector<std::string>& args) {
     if (!dos_path) return -1;
     auto it = g_programs.find(dos_base_name(dos_path));

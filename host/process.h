@@ -8,6 +8,8 @@
 void host_program_map(const std::string& dos_name, const std::string& host_exe,
                       const std::vector<std::string>& extra = {});
 void host_program_clear();
+// The host executable the table gives for a DOS path (matched on its file name).
+bool host_program_find(const char* dos_path, std::string& host_exe);
 // Runs the program named by a DOS path (matched on its file name, case-insensitive)
 // as DOS runs a child: in the current drive and directory, on the same machine. Its
 // command line is the host options of host_machine_args(), "--program" with the DOS

@@ -262,8 +262,30 @@ bool host_video_save_window_png(const char* host_path) {
 }
 
 // SDL falls back to these when there is no display; a window on them is seen by nobody.
-bool driver_shows_nothing(const char* name) {
+static bool driver_shows_nothing(const char* name) {
     return name && (SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0);
+}
+
+HostVideoStart host_video_init_sdl(const std::string& video_driver) {
+    if (!video_driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, video_driver.c_str());
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool named = asked && *asked;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!named) return HOST_VIDEO_NO_DISPLAY;
+        std::fprintf(stderr, "video: %s\n", SDL_GetError());
+        return HOST_VIDEO_FAILED;
+    }
+    if (!named && driver_shows_nothing(SDL_GetCurrentVideoDriver())) {
+        host_video_quit_sdl();
+        return HOST_VIDEO_NO_DISPLAY;
+    }
+    return HOST_VIDEO_STARTED;
+}
+
+void host_video_quit_sdl() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last subsystem out also closes what SDL opened for all of them (its bus connection).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 HostVideoStart host_video_start(const HostOptions& options) {
@@ -273,30 +295,14 @@ HostVideoStart host_video_start(const HostOptions& options) {
     g_win.scale = options.scale;
     g_win.fullscreen = options.fullscreen;
     if (g_win.headless) return HOST_VIDEO_STARTED;
-    if (!options.video_driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.video_driver.c_str());
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    bool named = asked && *asked;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (!named) return HOST_VIDEO_NO_DISPLAY;
-        std::fprintf(stderr, "video: %s\n", SDL_GetError());
-        return HOST_VIDEO_FAILED;
-    }
-    if (!named && driver_shows_nothing(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-        return HOST_VIDEO_NO_DISPLAY;
-    }
-    g_win.sdl_video = true;
-    return HOST_VIDEO_STARTED;
+    HostVideoStart started = host_video_init_sdl(options.video_driver);
+    g_win.sdl_video = started == HOST_VIDEO_STARTED;
+    return started;
 }
 
 void host_video_stop() {
     close_window();
-    if (g_win.sdl_video) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // The last subsystem out also closes what SDL opened for all of them (its bus connection).
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
+    if (g_win.sdl_video) host_video_quit_sdl();
     g_win.sdl_video = false;
     host_vesa_release();
 }

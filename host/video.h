@@ -3,12 +3,16 @@
 // pictures of the screen for tests.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct HostOptions;
 enum HostVideoStart { HOST_VIDEO_STARTED, HOST_VIDEO_NO_DISPLAY, HOST_VIDEO_FAILED };
 // A window is opened only on a video driver that shows one, unless the user named
 // a driver that shows nothing (SDL_VIDEODRIVER or --video-driver).
 HostVideoStart host_video_start(const HostOptions& options);
+// SDL's video subsystem on such a driver (the game's window and the launcher's).
+HostVideoStart host_video_init_sdl(const std::string& video_driver);
+void host_video_quit_sdl();
 void host_video_stop();
 // Called from host_yield(): pumps window events and presents the screen when due.
 void host_video_on_yield(uint64_t now_ns);
@@ -39,3 +43,5 @@ void host_video_resize_window(int w, int h); // test support
 
 // Writes 8-bit RGB pixels as a PNG file.
 bool host_png_write(const char* host_path, const uint8_t* rgb, int width, int height);
+// Writes 8-bit RGBA pixels (alpha 0 transparent) as a PNG file.
+bool host_png_write_rgba(const char* host_path, const uint8_t* rgba, int width, int height);

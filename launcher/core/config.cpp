@@ -1,0 +1,3 @@
+#include "launcher/core/config.h"
+
+LauncherConfig launcher_config;
