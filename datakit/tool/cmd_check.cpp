@@ -159,6 +159,10 @@ int data_check(const TvkitArgs& args) {
             if (u.ap_max > 0 && u.ap_step == 0) c.fault("JEDNOTKY.DEF", where + " moves with ap_step 0");
             bool attacks = u.attack[0] || u.attack[1] || u.attack[2] || u.attack[3];
             if (attacks && u.ap_attack == 0) c.fault("JEDNOTKY.DEF", where + " attacks with ap_attack 0");
+            // The enemy AI divides by these and would fire or act for ever at no cost.
+            if (u.ability != 0 && u.ability_ap == 0)
+                c.fault("JEDNOTKY.DEF", where + " has an ability with ability_ap 0");
+            if (u.defence == 0) c.fault("JEDNOTKY.DEF", where + " has defence 0");
             if (u.destruction == 1 && (u.destruction_param >= UNIT_TYPE_COUNT || !used[u.destruction_param]))
                 c.fault("JEDNOTKY.DEF", where + " becomes an unused type");
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))

@@ -65,6 +65,32 @@ TEST(BundledData, TheCheckFindsFaults) {
     }
 }
 
+// A used type whose defence is 0, or whose ability costs nothing, is refused: the enemy
+// AI divides by the one and would use the other for ever.
+TEST(BundledData, TheCheckRefusesUnitsTheAiCannotWeigh) {
+    std::ifstream in(GEN_COMMON + "/JEDNOTKY.DEF", std::ios::binary);
+    std::string table((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(table.size(), static_cast<size_t>(UNIT_TYPE_FILE_SIZE));
+    UnitType types[UNIT_TYPE_COUNT];
+    std::memcpy(types, table.data(), UNIT_TYPE_FILE_SIZE);
+    int used = 0;
+    while (used < UNIT_TYPE_COUNT && types[used].graphics[0] == 0) used++;
+    ASSERT_LT(used, UNIT_TYPE_COUNT);
+    for (int damage = 0; damage < 2; damage++) {
+        UnitType changed[UNIT_TYPE_COUNT];
+        std::memcpy(changed, types, sizeof changed);
+        if (damage == 0) changed[used].defence = 0;
+        if (damage == 1) {
+            changed[used].ability = 12;
+            changed[used].ability_ap = 0;
+        }
+        tvtest::TempDir dir;
+        dir.write("JEDNOTKY.DEF", std::string(reinterpret_cast<const char*>(changed), UNIT_TYPE_FILE_SIZE));
+        EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + dir.path()), 0)
+            << damage;
+    }
+}
+
 TEST(BundledData, StartUpLoadsWithAnEmptyErrorLog) {
     tvtest::GameDir g;
     tvtest::GameDir::clear_tables();
