@@ -35,6 +35,9 @@ TEST_F(Commands, TheGameCountsAsInstalledOnlyWithTheValueAndBothFiles) {
         {"no TARNVALE.CD", HOST_REG_SZ, "C:\\GAMES\\TARNV", false, true, false},
         {"no DATA\\FILES.LST", HOST_REG_SZ, "C:\\GAMES\\TARNV", true, false, false},
         {"another directory", HOST_REG_SZ, "C:\\GAMES", true, true, false},
+        // The longest value the 1024 bytes hold, and one longer: no path overflows.
+        {"1023 characters", HOST_REG_SZ, "C:\\" + std::string(1020, 'A'), true, true, false},
+        {"more than the room", HOST_REG_SZ, "C:\\" + std::string(1100, 'A'), true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
