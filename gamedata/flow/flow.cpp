@@ -107,11 +107,6 @@ void read_cd_letter() {
     archive_set_cd_letter(char(letter));
 }
 
-void load_gamma_table() {
-    int32_t n = archive_load_common("GAMMA.TBL", scratch_buffer, SCRATCH_BUFFER_SIZE);
-    if (n > 0) palette_load_gamma(scratch_buffer, n);
-}
-
 void intro_sequence() {
     music_end_menu_loop();
     music_stop();
