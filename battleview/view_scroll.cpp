@@ -7,8 +7,9 @@
 
 namespace {
 
-void shift(uint32_t& address, int32_t delta) {
-    if (address != 0) address = uint32_t(int32_t(address) + delta);
+// By value: the records' fields are packed and may lie unaligned.
+uint32_t shifted(uint32_t address, int32_t delta) {
+    return address != 0 ? uint32_t(int32_t(address) + delta) : 0;
 }
 
 } // namespace
@@ -16,18 +17,18 @@ void shift(uint32_t& address, int32_t delta) {
 void view_shift_addresses(int32_t delta, int32_t first_cell) {
     for (BattleUnit& u : battle_units) {
         if (u.slot_id == 0) continue;
-        shift(u.cell_address, delta);
-        shift(u.picture_address, delta);
-        shift(u.drawn_address, delta);
-        shift(u.height_line_address, delta);
-        shift(u.status_address, delta);
+        u.cell_address = shifted(u.cell_address, delta);
+        u.picture_address = shifted(u.picture_address, delta);
+        u.drawn_address = shifted(u.drawn_address, delta);
+        u.height_line_address = shifted(u.height_line_address, delta);
+        u.status_address = shifted(u.status_address, delta);
     }
     const int32_t cells = map_width * map_height;
     for (uint32_t r = 0; r < view_geometry.view_rows; ++r)
         for (uint32_t c = 0; c < view_geometry.view_cols; ++c) {
             const int64_t cell = int64_t(first_cell) + int64_t(r) * map_width + c;
             if (cell < 0 || cell >= cells || cell >= MAP_CELL_CAPACITY) continue;
-            shift(map_cells[cell].view_offset, delta);
+            map_cells[cell].view_offset = shifted(map_cells[cell].view_offset, delta);
         }
 }
 
