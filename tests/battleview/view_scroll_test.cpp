@@ -63,20 +63,21 @@ TEST(ScrollShift, EveryStoredAddressMoves) {
     view_shift_addresses(-80, first);
 
     for (BattleUnit* u : {&a, &b}) {
-        EXPECT_EQ(u->cell_address, 49920u);
-        EXPECT_EQ(u->picture_address, 39920u);
-        EXPECT_EQ(u->drawn_address, 40920u);
-        EXPECT_EQ(u->status_address, 38920u);
+        EXPECT_EQ(uint32_t(u->cell_address), 49920u);
+        EXPECT_EQ(uint32_t(u->picture_address), 39920u);
+        EXPECT_EQ(uint32_t(u->drawn_address), 40920u);
+        EXPECT_EQ(uint32_t(u->status_address), 38920u);
     }
-    EXPECT_EQ(a.height_line_address, 59920u);
-    EXPECT_EQ(b.height_line_address, 0u);
-    EXPECT_EQ(unused.cell_address, 50000u) << "a slot not in use keeps its fields";
-    // The window: 30 rows of 11 cells from (2, 4).
+    EXPECT_EQ(uint32_t(a.height_line_address), 59920u);
+    EXPECT_EQ(uint32_t(b.height_line_address), 0u);
+    EXPECT_EQ(uint32_t(unused.cell_address), 50000u) << "a slot not in use keeps its fields";
+    // Packed fields are compared by value. The window: 30 rows of 11 cells from (2, 4).
     for (int row = 0; row < 60; ++row)
         for (int col = 0; col < 40; ++col) {
             const bool inside = row >= 4 && row < 34 && col >= 2 && col < 13;
             const uint32_t was = 70000 + uint32_t(f.cell(col, row));
-            EXPECT_EQ(map_cells[f.cell(col, row)].view_offset, inside ? was - 80 : was) << col << "," << row;
+            EXPECT_EQ(uint32_t(map_cells[f.cell(col, row)].view_offset), inside ? was - 80 : was)
+                << col << "," << row;
         }
 }
 
