@@ -35,7 +35,7 @@ TEST(Economy, ResearchPointsTakeThreeProductionEachAndTheRestIsIncome) {
         EXPECT_EQ(campaign_compute_research_points(&points, &income), 20) << c.allocation;
         EXPECT_EQ(points, c.points) << c.allocation;
         EXPECT_EQ(income, c.income) << c.allocation;
-        EXPECT_EQ(player_state.research_points, c.points) << "the coming turn's points";
+        EXPECT_EQ(int(player_state.research_points), c.points) << "the coming turn's points";
         EXPECT_EQ(int(player_state.research_allocation), c.points) << "the allocation is kept clamped";
     }
     player_state.research_allocation = 9;

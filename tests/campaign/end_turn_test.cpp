@@ -55,7 +55,7 @@ TEST_F(EndTurnTest, ATimedMissionThatRunsOutIsLostWithItsEndBadEventsAndFollowUp
         ter(3).flags = c.flags;
         EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED) << c.why;
         EXPECT_STREQ(ter(3).mission, c.want_mission) << c.why;
-        EXPECT_EQ(ter(3).time, c.want_time) << c.why;
+        EXPECT_EQ(int(ter(3).time), c.want_time) << c.why;
         std::vector<int> armed;
         for (int n = 0; n < LEVEL_EVENT_COUNT; ++n)
             if (level_events[n].flags & EVENT_ARMED) armed.push_back(n);
@@ -82,18 +82,18 @@ TEST_F(EndTurnTest, AnEventArmedWithCountdownCFallsDueAtTheEndOfTurnCPlusOne) {
     for (size_t i = 0; i < std::size(turns); ++i) {
         EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
         const Turn& w = turns[i];
-        EXPECT_EQ(level_events[0].countdown, w.countdown0) << "end " << i + 1;
-        EXPECT_EQ(level_events[1].countdown, w.countdown1) << "end " << i + 1;
+        EXPECT_EQ(int(level_events[0].countdown), w.countdown0) << "end " << i + 1;
+        EXPECT_EQ(int(level_events[1].countdown), w.countdown1) << "end " << i + 1;
         EXPECT_EQ(bool(level_events[0].flags & EVENT_DONE), w.done0) << "end " << i + 1;
         EXPECT_EQ(bool(level_events[1].flags & EVENT_DONE), w.done1) << "end " << i + 1;
         EXPECT_EQ(bool(level_events[20].flags & EVENT_ARMED), w.armed20) << "end " << i + 1;
         EXPECT_EQ(bool(level_events[21].flags & EVENT_ARMED), w.armed21) << "end " << i + 1;
     }
-    EXPECT_EQ(level_events[12].countdown, 0) << "an unarmed event keeps its countdown";
-    EXPECT_EQ(level_events[13].flags, 0) << "territory 3 is not held: left alone";
+    EXPECT_EQ(int(level_events[12].countdown), 0) << "an unarmed event keeps its countdown";
+    EXPECT_EQ(int(level_events[13].flags), 0) << "territory 3 is not held: left alone";
     ter(3).flags = TERRITORY_HELD;
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-    EXPECT_EQ(level_events[13].flags, EVENT_ARMED | EVENT_DONE) << "both held: armed and due at once";
+    EXPECT_EQ(int(level_events[13].flags), EVENT_ARMED | EVENT_DONE) << "both held: armed and due at once";
     EXPECT_EQ(std::vector<int>(due_events, due_events + due_event_count), (std::vector<int>{13, 21}))
         << "21, armed by the third end with countdown 0, falls due at the fourth";
 }
@@ -212,7 +212,7 @@ TEST_F(EndTurnTest, AnEventsUnitsStopTheTurnWithTwoThenAreGrantedWithThree) {
     EXPECT_EQ(campaign_end_turn(), END_TURN_UNITS_DUE);
     EXPECT_EQ(level_events[2].flags & (EVENT_UNITS_ANNOUNCED | EVENT_DONE), EVENT_UNITS_ANNOUNCED);
     EXPECT_EQ(end_turn_in_progress, 1);
-    EXPECT_EQ(army_units[0].flags, 0) << "nothing granted yet";
+    EXPECT_EQ(int(army_units[0].flags), 0) << "nothing granted yet";
     EXPECT_TRUE(record.messages.empty());
 
     army_units[1].flags = ARMY_ACTIVE; // the second unit goes to the next free slot
@@ -228,15 +228,15 @@ TEST_F(EndTurnTest, AnEventsUnitsStopTheTurnWithTwoThenAreGrantedWithThree) {
     EXPECT_STREQ(a.name, "Pikemen") << "'-' takes the type's name";
     EXPECT_EQ(int(a.type), 1);
     EXPECT_EQ(int(a.rank), 1);
-    EXPECT_EQ(a.experience, e0);
+    EXPECT_EQ(int(a.experience), e0);
     EXPECT_EQ(int(a.strength), 10);
     EXPECT_EQ(int(a.strength_max), 10);
-    EXPECT_EQ(a.flags, ARMY_EVENT_GRANTED);
-    EXPECT_EQ(a.position, -1);
+    EXPECT_EQ(int(a.flags), ARMY_EVENT_GRANTED);
+    EXPECT_EQ(int(a.position), -1);
     const ArmyUnit& b = army_units[2];
     EXPECT_STREQ(b.name, "Second Guard");
     EXPECT_EQ(int(b.rank), 0);
-    EXPECT_EQ(b.experience, e2);
+    EXPECT_EQ(int(b.experience), e2);
     EXPECT_EQ(unit_type_availability[1], UNIT_TYPE_AVAILABLE);
     EXPECT_TRUE(level_events[2].flags & EVENT_DONE);
     EXPECT_EQ(record.messages, std::vector<std::string>{"Units arrive.\r\n"});
@@ -250,7 +250,7 @@ TEST_F(EndTurnTest, WithSixteenGrantedUnitsTheFirstCallGivesThreeAndGrantsNothin
     level_events[2] = {0, EVENT_ARMED | EVENT_HAS_UNITS | EVENT_HAS_TEXT, 0, 0};
     for (int i = 0; i < EVENT_UNITS_MAX; ++i) army_units[i].flags = ARMY_EVENT_GRANTED;
     EXPECT_EQ(campaign_end_turn(), END_TURN_UNITS_GRANTED);
-    EXPECT_EQ(army_units[16].flags, 0);
+    EXPECT_EQ(int(army_units[16].flags), 0);
     EXPECT_TRUE(level_events[2].flags & EVENT_DONE);
     EXPECT_TRUE(record.messages.empty()) << "no unit granted: no text";
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
@@ -281,10 +281,10 @@ TEST_F(EndTurnTest, AFinishedResearchPaysItsSparePointsAndTellsWhatItOpened) {
         player_state.money = 100;
         offer_cooldown = 5;
         EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-        EXPECT_EQ(player_state.money, c.money) << c.time;
+        EXPECT_EQ(int(player_state.money), c.money) << c.time;
         EXPECT_EQ(int(player_state.research_progress), c.progress) << c.time;
         bool done = c.text[0] != 0;
-        EXPECT_EQ(player_state.research_chosen, done ? -1 : 0) << c.time;
+        EXPECT_EQ(int(player_state.research_chosen), done ? -1 : 0) << c.time;
         EXPECT_EQ(bool(r.flags & RESEARCH_DONE), done) << c.time;
         EXPECT_EQ(campaign_lists_changed, done ? 1 : 0) << c.time;
         EXPECT_EQ(record.messages, done ? std::vector<std::string>{c.text} : std::vector<std::string>{})
@@ -391,9 +391,9 @@ TEST_F(EndTurnTest, RepairsFillTheUnitUpWithRecruitsOfTheirKind) {
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
     for (int i = 0; i < 3; ++i) {
         const ArmyUnit& u = army_units[i];
-        EXPECT_EQ(u.experience, cases[i].experience) << "kind " << cases[i].kind;
+        EXPECT_EQ(int(u.experience), cases[i].experience) << "kind " << cases[i].kind;
         EXPECT_EQ(int(u.strength), 10) << "kind " << cases[i].kind;
-        EXPECT_EQ(u.flags, ARMY_ACTIVE) << "kind " << cases[i].kind;
+        EXPECT_EQ(int(u.flags), ARMY_ACTIVE) << "kind " << cases[i].kind;
         EXPECT_EQ(int(u.job_price), 0);
     }
 }
@@ -405,17 +405,17 @@ TEST_F(EndTurnTest, ABoughtUnitIsAnOrdinaryUnitAfterTheSecondEndOfTurn) {
     commanders[0].flags = COMMANDER_EXISTS, commanders[0].busy_turns = 1;
     commanders[1].flags = 0, commanders[1].busy_turns = 3; // no officer: left alone
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-    EXPECT_EQ(u.flags, 0x0209);
+    EXPECT_EQ(int(u.flags), 0x0209);
     EXPECT_EQ(int(u.after_battle), 1);
     EXPECT_EQ(int(u.job_price), 0) << "cleared at every end of turn";
-    EXPECT_EQ(commanders[0].busy_turns, 0);
-    EXPECT_EQ(commanders[1].busy_turns, 3);
+    EXPECT_EQ(int(commanders[0].busy_turns), 0);
+    EXPECT_EQ(int(commanders[1].busy_turns), 3);
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-    EXPECT_EQ(u.flags, 0x0001);
+    EXPECT_EQ(int(u.flags), 0x0001);
     EXPECT_EQ(int(u.after_battle), 0);
     EXPECT_EQ(int(u.type), 1) << "a delivery changes nothing";
     EXPECT_EQ(int(u.upgrades[0]), 3);
-    EXPECT_EQ(commanders[0].busy_turns, 0) << "never below 0";
+    EXPECT_EQ(int(commanders[0].busy_turns), 0) << "never below 0";
 }
 
 TEST_F(EndTurnTest, DueEventsGrantOfficersSetResearchFlagsAndChangeMissions) {
@@ -437,18 +437,18 @@ TEST_F(EndTurnTest, DueEventsGrantOfficersSetResearchFlagsAndChangeMissions) {
     EXPECT_STREQ(c.name, "Ilsa Brand");
     EXPECT_EQ(int(c.rank), 2);
     EXPECT_EQ(int(c.experience), 400 + int(replay.below(125)));
-    EXPECT_EQ(c.flags, COMMANDER_EXISTS);
-    EXPECT_EQ(c.command_slot, -1);
-    EXPECT_EQ(c.unit, -1);
+    EXPECT_EQ(int(c.flags), COMMANDER_EXISTS);
+    EXPECT_EQ(int(c.command_slot), -1);
+    EXPECT_EQ(int(c.unit), -1);
     EXPECT_EQ(rng_get_state(), replay.state);
-    EXPECT_EQ(research_items[0].flags, RESEARCH_DONE | RESEARCH_AVAILABLE);
-    EXPECT_EQ(research_items[1].flags, RESEARCH_DONE | RESEARCH_AVAILABLE);
+    EXPECT_EQ(int(research_items[0].flags), RESEARCH_DONE | RESEARCH_AVAILABLE);
+    EXPECT_EQ(int(research_items[1].flags), RESEARCH_DONE | RESEARCH_AVAILABLE);
     EXPECT_EQ(unit_type_availability[1], UNIT_TYPE_OWNED | UNIT_TYPE_AVAILABLE) << "a race's type";
     EXPECT_NE(log().find("research flag of item 7 outside the 2 items"), std::string::npos) << log();
     EXPECT_NE(log().find("unit type 95 outside the table"), std::string::npos) << log();
     EXPECT_EQ(campaign_lists_changed, 1);
     EXPECT_STREQ(ter(6).mission, "M05_NEW") << "an unseen territory takes the new mission";
-    EXPECT_EQ(ter(6).time, -1) << "its timing read again";
+    EXPECT_EQ(int(ter(6).time), -1) << "its timing read again";
     EXPECT_EQ(record.messages, (std::vector<std::string>{"An officer joins.\r\n", "The plans change.\r\n"}))
         << "in event order: 0 shows no text, 8, 9 none, 10";
 }
@@ -470,13 +470,13 @@ TEST_F(EndTurnTest, AnEventWaitingForResearchIsArmedWhenTheTurnCompletes) {
     research_items[0].flags = RESEARCH_DONE;
     level_events[11] = {5, 0, EVENT_WAITS_FOR_RESEARCH, 0}; // WaitForResearch(0,1)
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-    EXPECT_EQ(level_events[11].flags, 0) << "item 1 is not researched";
+    EXPECT_EQ(int(level_events[11].flags), 0) << "item 1 is not researched";
     research_items[1].flags = RESEARCH_DONE;
     EXPECT_EQ(campaign_end_turn(), END_TURN_COMPLETED);
-    EXPECT_EQ(level_events[11].flags, EVENT_ARMED);
-    EXPECT_EQ(level_events[11].countdown, 4) << "armed in the first phase: counted down once";
-    EXPECT_EQ(ter(12).flags, TERRITORY_HELD | TERRITORY_DISCOVERED);
-    EXPECT_EQ(research_items[2].flags, RESEARCH_DONE | RESEARCH_AVAILABLE);
+    EXPECT_EQ(int(level_events[11].flags), EVENT_ARMED);
+    EXPECT_EQ(int(level_events[11].countdown), 4) << "armed in the first phase: counted down once";
+    EXPECT_EQ(int(ter(12).flags), TERRITORY_HELD | TERRITORY_DISCOVERED);
+    EXPECT_EQ(int(research_items[2].flags), RESEARCH_DONE | RESEARCH_AVAILABLE);
 }
 
 TEST_F(EndTurnTest, OffersExpireAndANewOneIsDrawnOnlyAtCooldownZeroWithAFreeSlot) {
@@ -567,8 +567,8 @@ TEST_F(EndTurnTest, ACompletedTurnUsesUpReservesBeforeTheIncomeAndEndsInOrder) {
     EXPECT_EQ(int(ter(1).reserve), 0) << "never below 0";
     EXPECT_EQ(int(ter(2).reserve), 94);
     EXPECT_EQ(int(ter(3).reserve), 50);
-    EXPECT_EQ(player_state.money, 106) << "territory 1's reserve is used up before the income";
-    EXPECT_EQ(player_state.flags, 0);
+    EXPECT_EQ(int(player_state.money), 106) << "territory 1's reserve is used up before the income";
+    EXPECT_EQ(int(player_state.flags), 0);
     EXPECT_EQ(int(campaign_level.turn), 8);
     EXPECT_EQ(end_turn_in_progress, 0);
     EXPECT_EQ(end_turn_result, END_TURN_COMPLETED);
