@@ -17,8 +17,6 @@ int32_t anim_visible_slot_count = 0;
 
 namespace {
 
-bool oversize_logged = false;
-
 bool in_use(const AnimationSlot& s) {
     return s.frame != SLOT_FREE;
 }
@@ -134,10 +132,9 @@ void render_save_anim_slots_bg() {
             continue;
         }
         if (length > SLOT_BACKGROUND_SIZE) {
-            if (!oversize_logged)
+            if (render_fault_first(FAULT_SLOT_SAVE))
                 log_errorf("Animation frame of %u bytes has more than %d to save: not drawn",
                            unsigned(length), int(SLOT_BACKGROUND_SIZE));
-            oversize_logged = true;
             s.drawn = 0;
             continue;
         }

@@ -159,3 +159,8 @@ bool unit_ref_ok(uint8_t ref);
 int32_t view_cell_at(int32_t col, int32_t row);
 // Starts a frame's log marks afresh (the draw list's full mark).
 void render_reset_frame_marks();
+// Faults of the data that are logged once, not in every frame: true the first time.
+enum RenderFault { FAULT_UNIT_SAVE, FAULT_SLOT_SAVE, RENDER_FAULTS };
+bool render_fault_first(RenderFault fault);
+// Logs them again from now on (a new battle).
+void render_reset_fault_log();

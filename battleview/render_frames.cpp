@@ -21,7 +21,19 @@ namespace {
 
 enum : uint8_t { OVERLAY_FOG = 0, OVERLAY_TARGETS = 1, OVERLAY_RANGE = 2 };
 
+bool fault_logged[RENDER_FAULTS];
+
 } // namespace
+
+bool render_fault_first(RenderFault fault) {
+    bool first = !fault_logged[fault];
+    fault_logged[fault] = true;
+    return first;
+}
+
+void render_reset_fault_log() {
+    for (bool& f : fault_logged) f = false;
+}
 
 uint32_t view_buffer_limit() {
     return std::min<uint32_t>(view_geometry.view_buffer_end, WORK_BUFFER_SIZE);

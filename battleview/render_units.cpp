@@ -39,8 +39,6 @@ enum {
     CELL_AREA_RISE = 50,
 };
 
-bool oversize_logged = false;
-
 BattleUnit* unit_at(int32_t slot) {
     return slot >= 0 && slot < BATTLE_UNIT_SLOTS && battle_units[slot].slot_id != 0 ? &battle_units[slot]
                                                                                     : nullptr;
@@ -99,10 +97,9 @@ bool picture_drawable(const uint8_t* picture, int64_t address) {
     uint32_t widest, save;
     picture_extent(picture, &widest, &save);
     if (save > UNIT_BACKGROUND_SIZE) {
-        if (!oversize_logged)
+        if (render_fault_first(FAULT_UNIT_SAVE))
             log_errorf("Unit picture needs %u bytes of background, more than %d: not drawn", unsigned(save),
                        int(UNIT_BACKGROUND_SIZE));
-        oversize_logged = true;
         return false;
     }
     return view_extent_inside(address, picture_rows(picture), widest);

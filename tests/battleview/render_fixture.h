@@ -198,6 +198,8 @@ class RenderWorld : public tvtest::SpriteWorld {
         redraw_moving_only = 0;
         selected_group = -1;
         move_anim_state = 0;
+        render_reset_fault_log();
+        render_reset_frame_marks();
         for (auto& p : interface_pictures) p.data = nullptr, p.size = 0;
         for (int i = 0; i < SHAPE_HIGHLIGHT_COUNT; ++i)
             shape_highlights[i] = nullptr, shape_highlight_sizes[i] = 0;
