@@ -81,9 +81,9 @@ TEST(RenderCells, ASlopeTileStartsAboveItsSlotAndUnitsAndObjectsStandOnItsFirstR
     EXPECT_EQ(RenderWorld::at(x + 38, top - 1), 90);
     EXPECT_EQ(RenderWorld::at(x + 38, top - 10), 90);
     EXPECT_EQ(RenderWorld::at(x + 38, top - 11), 0);
-    EXPECT_EQ(ground.cell_address, c.view_offset);
+    EXPECT_EQ(uint32_t(ground.cell_address), uint32_t(c.view_offset)); // packed fields, read by value
     EXPECT_EQ(ground.bg_saved, 0);
-    EXPECT_EQ(air.cell_address, c.view_offset - 120 * 920);
+    EXPECT_EQ(uint32_t(air.cell_address), c.view_offset - 120 * 920);
 }
 
 TEST(RenderCells, TheWindowIsDrawnRowByRowWithOddRowsHalfACellLeft) {

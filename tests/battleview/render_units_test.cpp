@@ -93,7 +93,7 @@ TEST(RenderUnits, APictureStandsOnItsCellAndItsShadowDarkensTheView) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(RenderWorld::at(x + 20 + i, y - 2), uint8_t(10 + REMAP_ADD)) << i;
     EXPECT_EQ(RenderWorld::at(x + 25, y - 2), 10) << "the masked pair's transparent bytes";
     EXPECT_EQ(u.bg_saved, 1);
-    EXPECT_EQ(u.picture_address, uint32_t((y - 6) * 920 + x));
+    EXPECT_EQ(uint32_t(u.picture_address), uint32_t((y - 6) * 920 + x));
 }
 
 TEST(RenderUnits, AnEmptyPictureIsNotDrawnNorItsStatusBox) {
