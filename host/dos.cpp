@@ -1,5 +1,7 @@
 #include "host/dos.h"
 
+#include "host/dos_faults.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -304,6 +306,7 @@ bool dos_resolve(const char* path, bool for_create, std::string& host_path, std:
 }
 
 int dos_open(const char* path, int mode) {
+    if (!dos_fault_pass(DOS_CALL_OPEN)) return -1;
     std::string host;
     bool create = mode == DOS_OPEN_WRITE || mode == DOS_OPEN_APPEND;
     if (!dos_resolve(path, create, host)) return -1;
@@ -331,7 +334,7 @@ int dos_open(const char* path, int mode) {
 
 int dos_read(int h, void* buffer, uint32_t size) {
     Handle* hd = handle_of(h);
-    if (!hd) return -1;
+    if (!hd || !dos_fault_pass(DOS_CALL_READ)) return -1;
     uint32_t done = 0;
     while (done < size) {
         ssize_t r = ::read(hd->fd, static_cast<char*>(buffer) + done, size - done);
@@ -348,6 +351,7 @@ int dos_read(int h, void* buffer, uint32_t size) {
 int dos_write(int h, const void* buffer, uint32_t size) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
+    size = dos_fault_write(size); // a write cut short returns the bytes it wrote
     uint32_t done = 0;
     while (done < size) {
         ssize_t r = ::write(hd->fd, static_cast<const char*>(buffer) + done, size - done);
@@ -384,9 +388,10 @@ int32_t dos_file_length(int h) {
 int dos_close(int h) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
+    bool pass = dos_fault_pass(DOS_CALL_CLOSE); // a failed close still releases the handle
     int r = ::close(hd->fd);
     *hd = Handle{};
-    return r == 0 ? 0 : -1;
+    return r == 0 && pass ? 0 : -1;
 }
 
 int dos_stat(const char* path, DosStat* out) {
@@ -404,6 +409,7 @@ int dos_stat(const char* path, DosStat* out) {
 }
 
 int dos_chmod(const char* path, bool read_only) {
+    if (!dos_fault_pass(DOS_CALL_ATTRIB)) return -1;
     std::string host;
     if (!dos_resolve(path, false, host)) return -1;
     struct stat st;
@@ -414,6 +420,7 @@ int dos_chmod(const char* path, bool read_only) {
 }
 
 int dos_unlink(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_DELETE)) return -1;
     std::string host;
     if (!dos_resolve(path, false, host)) return -1;
     struct stat st;
@@ -423,6 +430,7 @@ int dos_unlink(const char* path) {
 }
 
 int dos_rename(const char* from, const char* to) {
+    if (!dos_fault_pass(DOS_CALL_RENAME)) return -1;
     std::string a, b;
     if (!dos_resolve(from, false, a) || !dos_resolve(to, true, b)) return -1;
     if (!writable(parent_of(a)) || !writable(parent_of(b))) return -1;
@@ -432,6 +440,7 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_mkdir(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_MKDIR)) return -1;
     std::string host;
     if (!dos_resolve(path, true, host)) return -1;
     if (!writable(parent_of(host))) return -1;
@@ -439,6 +448,7 @@ int dos_mkdir(const char* path) {
 }
 
 int dos_rmdir(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_RMDIR)) return -1;
     std::string host;
     if (!dos_resolve(path, false, host) || !is_dir(host)) return -1;
     if (!writable(parent_of(host))) return -1;

@@ -18,50 +18,25 @@ enum { DIR_NAMES_MAX = 512, NAME_MAX = 13, PATH_SIZE = 80 };
 uint8_t pack_buffer[save_pack_capacity()];
 uint8_t unpack_buffer[SAVE_UNPACKED_CAPACITY];
 
-// ---- file operations, each one step that a test can make fail ----
+// ---- file operations as yes or no ----
 
-int32_t fail_at = -1;
-bool fail_crash = false;
-bool crashed = false;
-int32_t operations = 0;
-
-bool step() {
-    ++operations;
-    if (crashed) return false;
-    if (fail_at < 0) return true;
-    if (fail_at-- == 0) {
-        crashed = fail_crash;
-        fail_at = -1;
-        return false;
-    }
-    return true;
-}
-
-int op_open(const char* path, int mode) {
-    return step() ? dos_open(path, mode) : -1;
-}
-bool op_write(int h, const void* data, uint32_t size) {
-    if (!step()) {
-        dos_write(h, data, size / 2); // a write cut short
-        return false;
-    }
+bool write_all(int h, const void* data, uint32_t size) {
     return dos_write(h, data, size) == static_cast<int>(size);
 }
-bool op_close(int h) {
-    bool ok = step();
-    return dos_close(h) == 0 && ok;
+bool close_ok(int h) {
+    return dos_close(h) == 0;
 }
-bool op_rename(const char* from, const char* to) {
-    return step() && dos_rename(from, to) == 0;
+bool rename_ok(const char* from, const char* to) {
+    return dos_rename(from, to) == 0;
 }
-bool op_unlink(const char* path) {
-    return step() && dos_unlink(path) == 0;
+bool unlink_ok(const char* path) {
+    return dos_unlink(path) == 0;
 }
-bool op_mkdir(const char* path) {
-    return step() && dos_mkdir(path) == 0;
+bool mkdir_ok(const char* path) {
+    return dos_mkdir(path) == 0;
 }
-bool op_rmdir(const char* path) {
-    return step() && dos_rmdir(path) == 0;
+bool rmdir_ok(const char* path) {
+    return dos_rmdir(path) == 0;
 }
 
 bool is_directory(const char* path) {
@@ -131,16 +106,16 @@ bool write_whole(const char* dir, const char* name, const void* a, uint32_t a_si
     char temp[PATH_SIZE], path[PATH_SIZE];
     temp_name(temp, dir, name);
     join(path, dir, name);
-    int h = op_open(temp, DOS_OPEN_WRITE);
+    int h = dos_open(temp, DOS_OPEN_WRITE);
     if (h < 0) {
         log_errorf("Save: cannot create %s", temp);
         return false;
     }
-    bool ok = (a_size == 0 || op_write(h, a, a_size)) && (b_size == 0 || op_write(h, b, b_size));
-    ok = op_close(h) && ok;
-    if (ok && op_rename(temp, path)) return true;
+    bool ok = (a_size == 0 || write_all(h, a, a_size)) && (b_size == 0 || write_all(h, b, b_size));
+    ok = close_ok(h) && ok;
+    if (ok && rename_ok(temp, path)) return true;
     log_errorf("Save: %s not written; the previous file is kept", path);
-    op_unlink(temp);
+    unlink_ok(temp);
     return false;
 }
 
@@ -150,12 +125,12 @@ bool copy_file(const char* from_dir, const char* to_dir, const char* name) {
     join(from, from_dir, name);
     temp_name(temp, to_dir, name);
     join(to, to_dir, name);
-    int src = op_open(from, DOS_OPEN_READ);
+    int src = dos_open(from, DOS_OPEN_READ);
     if (src < 0) {
         log_errorf("Save: cannot open %s", from);
         return false;
     }
-    int dst = op_open(temp, DOS_OPEN_WRITE);
+    int dst = dos_open(temp, DOS_OPEN_WRITE);
     if (dst < 0) {
         dos_close(src);
         log_errorf("Save: cannot create %s", temp);
@@ -166,16 +141,16 @@ bool copy_file(const char* from_dir, const char* to_dir, const char* name) {
         int n = dos_read(src, scratch_buffer, SCRATCH_BUFFER_SIZE);
         if (n < 0) ok = false;
         if (n <= 0) break;
-        if (!op_write(dst, scratch_buffer, static_cast<uint32_t>(n))) {
+        if (!write_all(dst, scratch_buffer, static_cast<uint32_t>(n))) {
             ok = false;
             break;
         }
     }
     dos_close(src);
-    ok = op_close(dst) && ok;
-    if (ok && op_rename(temp, to)) return true;
+    ok = close_ok(dst) && ok;
+    if (ok && rename_ok(temp, to)) return true;
     log_errorf("Save: %s not copied to %s", from, to_dir);
-    op_unlink(temp);
+    unlink_ok(temp);
     return false;
 }
 
@@ -187,14 +162,14 @@ bool clear_directory(const char* dir) {
         char path[PATH_SIZE];
         join(path, dir, list.names[i]);
         dos_chmod(path, false);
-        if (!op_unlink(path)) ok = false;
+        if (!unlink_ok(path)) ok = false;
     }
     return ok;
 }
 
 bool remove_directory(const char* dir) {
     if (!is_directory(dir)) return true;
-    return clear_directory(dir) && op_rmdir(dir);
+    return clear_directory(dir) && rmdir_ok(dir);
 }
 
 void slot_dir(char* out, int n, const char* extension) {
@@ -235,7 +210,7 @@ uint32_t crc32(const uint8_t* data, uint32_t size) {
 int32_t read_packed(const char* name) {
     char path[PATH_SIZE];
     join(path, WORKDIR, name);
-    int h = op_open(path, DOS_OPEN_READ);
+    int h = dos_open(path, DOS_OPEN_READ);
     if (h < 0) return SAVE_MISSING;
     int32_t length = dos_file_length(h);
     // The packed bytes go to a buffer of the worst case's size; a longer file is not ours.
@@ -318,7 +293,7 @@ int save_read_exact(const char* name, void* destination, uint32_t size) {
 void save_delete_file(const char* name) {
     char path[PATH_SIZE];
     join(path, WORKDIR, name);
-    if (is_file(path)) op_unlink(path);
+    if (is_file(path)) unlink_ok(path);
 }
 
 int32_t save_read_state(const char* name, const uint8_t** state) {
@@ -347,7 +322,7 @@ void save_recover_slot(int n) {
     slot_dir(old, n, ".OLD");
     bool has_fresh = is_directory(fresh), has_old = is_directory(old);
     if (!has_fresh && !has_old) {
-        if (!is_directory(slot)) op_mkdir(slot);
+        if (!is_directory(slot)) mkdir_ok(slot);
         return;
     }
     if (slot_complete(slot)) {
@@ -359,10 +334,10 @@ void save_recover_slot(int n) {
     // The slot is missing, or an empty folder made at start-up in the middle of a swap.
     const char* keep = has_fresh && slot_complete(fresh) ? fresh : has_old ? old : nullptr;
     if (is_directory(slot)) remove_directory(slot);
-    if (keep) op_rename(keep, slot);
+    if (keep) rename_ok(keep, slot);
     remove_directory(fresh);
     remove_directory(old);
-    if (!is_directory(slot)) op_mkdir(slot);
+    if (!is_directory(slot)) mkdir_ok(slot);
 }
 
 void save_recover_slots() {
@@ -376,7 +351,7 @@ int save_store_slot(int n, const char* title) {
     slot_dir(slot, n, "");
     slot_dir(fresh, n, ".NEW");
     slot_dir(old, n, ".OLD");
-    if (!op_mkdir(fresh)) {
+    if (!mkdir_ok(fresh)) {
         log_errorf("Save: cannot make %s; slot %d unchanged", fresh, n);
         return -1;
     }
@@ -397,12 +372,12 @@ int save_store_slot(int n, const char* title) {
         return -1;
     }
     bool had_slot = is_directory(slot);
-    if (had_slot && !op_rename(slot, old)) {
+    if (had_slot && !rename_ok(slot, old)) {
         remove_directory(fresh);
         return -1;
     }
-    if (!op_rename(fresh, slot)) {
-        if (had_slot) op_rename(old, slot);
+    if (!rename_ok(fresh, slot)) {
+        if (had_slot) rename_ok(old, slot);
         remove_directory(fresh);
         log_errorf("Save: slot %d not swapped in; the previous save is kept", n);
         return -1;
@@ -441,15 +416,4 @@ bool save_read_slot_title(int n, char* out) {
     dos_close(h);
     out[got > 0 ? got : 0] = 0;
     return true;
-}
-
-void save_test_fail_at(int32_t at, bool crash) {
-    fail_at = at;
-    fail_crash = crash;
-    crashed = false;
-    operations = 0;
-}
-
-int32_t save_test_operations() {
-    return operations;
 }

@@ -101,9 +101,3 @@ void save_recover_slot(int n);
 // The title in slot n's NAME.SAV (at most SAVE_TITLE_MAX bytes, NUL-terminated,
 // 81 bytes); false when the slot is empty.
 bool save_read_slot_title(int n, char* out);
-
-// Test support: the file operation number at (0 = the next one) fails; with crash,
-// every later operation fails too, as when the program stops there. -1 disarms.
-void save_test_fail_at(int32_t at, bool crash);
-// File operations done since the last save_test_fail_at.
-int32_t save_test_operations();
