@@ -6,7 +6,10 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "host/dos.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/log.h"
+#include "platform/palette.h"
 
 #include <cstdio>
 #include <cstring>
@@ -370,6 +373,11 @@ void load_select_pictures() {
         shape_highlights[n] = append_picture(name, select_buffer, SELECT_BUFFER_SIZE, used, size);
         if (!shape_highlights[n]) log_errorf("Error loading file: %s", name);
     }
+}
+
+void load_gamma_table() {
+    int32_t n = archive_load_common("GAMMA.TBL", scratch_buffer, SCRATCH_BUFFER_SIZE);
+    palette_load_gamma(n > 0 ? scratch_buffer : nullptr, n > 0 ? n : 0);
 }
 
 void load_panel_icons() {

@@ -143,6 +143,9 @@ void load_h_sounds();
 void load_interface_pictures();
 void load_misc_texts();
 void load_select_pictures();
+// GAMMA.TBL from COMMON into the gamma tables; a missing, empty or short table is
+// logged and leaves the identity rows.
+void load_gamma_table();
 void save_ensure_directory(const char* path);
 void save_create_directories();
 

@@ -362,12 +362,12 @@ TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {
     EXPECT_EQ(cursor_table[6].mask, cursor_area + 2050 + 1026);
     EXPECT_EQ(cursor_table[0].mask[32 + 1], 0xFF) << "transparent inside";
     EXPECT_EQ(cursor_table[0].mask[0], 0x00);
-    std::string log = dir.read("TARNVALE.ERR");
-    int lines = 0;
-    for (char c : log) lines += c == '\n';
-    EXPECT_EQ(lines, 6) << log;
-    EXPECT_NE(log.find("UNT_INF.CUR"), std::string::npos);
-    EXPECT_NE(log.find("OTAZNIK.CUR"), std::string::npos);
+    // One line for each refused file; the missing one only leaves its slot empty.
+    EXPECT_EQ(dir.read("TARNVALE.ERR"), "Cursor TARGT_U.CUR is malformed\r\n"
+                                        "Cursor TARGT_D.CUR is malformed\r\n"
+                                        "Cursor TARGT_UD.CUR is malformed\r\n"
+                                        "Cursor DOJAZD.CUR is malformed\r\n"
+                                        "Cursor UNT_INF.CUR does not fit in the cursor area\r\n");
     pointer_reset_for_tests();
 }
 

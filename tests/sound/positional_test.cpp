@@ -363,6 +363,18 @@ TEST_F(Positional, EngineStartMoveAndItsLimit) {
     EXPECT_EQ(engine_refused, 1);
     EXPECT_NE(error_log().find("Too big sample size (move)- engine sample number 2"), std::string::npos);
 
+    // A stop sample over the area is refused without a line of its own: the engine ends silent.
+    std::strcpy(m_names[3][1], "1EMOVE");
+    std::strcpy(m_names[3][2], "LONE");
+    g_types[3].engine_sound = 3;
+    g_units[62] = {L, 0, 3};
+    sound_start_engine(62, 0, 0);
+    ASSERT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_PLAYING);
+    std::string before = error_log();
+    sound_play_engine_stop(62, 0, 0);
+    EXPECT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_DONE);
+    EXPECT_EQ(error_log(), before);
+
     // The other side's unit on a cell the player does not see: volume 0; out of range: 4.
     g_units[70] = {L, 0, 0};
     g_seen[L] = 0;
