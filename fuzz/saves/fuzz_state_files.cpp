@@ -8,9 +8,11 @@
 //
 // A state is half a megabyte, most of it cells, so a mutation anywhere in it
 // would seldom reach the small tables behind the cells. The target's mutator
-// changes one block of the state's layout at a time, each block as often as the
-// next; now and then it adds or drops an event or objective with its count (the
-// state keeps the length its counts need), or mutates the input as a whole.
+// changes one block of the state's layout at a time: half the time any block, each
+// as often as the next, half the time a block that one of the checks reads, each
+// check as often as the next. Now and then it adds or drops an event or objective
+// with its count (the state keeps the length its counts need), or mutates the
+// input as a whole.
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
 #include "gamedata/saves/state_layout.h"
@@ -186,6 +188,10 @@ size_t mutate_battle(uint8_t* data, size_t size, size_t max_size, const BattleLa
                      std::minstd_rand& rng) {
     if (rng() % RESIZE_ONE_IN == 0) return resize_counted(data, size, max_size, l, rng);
     int block = static_cast<int>(rng() % BATTLE_BLOCK_COUNT);
+    if (rng() % 2) {
+        const BattleCheckBlocks& read = battle_check_blocks[rng() % BATTLE_CHECK_COUNT];
+        block = read.first + static_cast<int>(rng() % (read.last - read.first + 1));
+    }
     mutate_block(data, l.at[block], l.at[block + 1], battle_state_blocks[block].record_size, rng);
     return size;
 }

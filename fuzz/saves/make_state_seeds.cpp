@@ -53,16 +53,14 @@ void new_game_tables() {
     difficulty = 1;
 }
 
-// The player's company (the first slots and the one the transport objectives
-// name) and the enemy's groups led by the mission's first units.
+// The player's whole army on the map (a unit for each army record, from slot 0 on)
+// and the enemy's groups led by the mission's first units.
 void add_sides() {
-    const int player_units = 20, transported_slot = 48;
-    for (int i = 0; i <= player_units; ++i) {
-        int slot = i < player_units ? i : transported_slot;
-        BattleUnit& u = battle_units[slot];
-        u.slot_id = static_cast<uint8_t>(slot + 1);
+    for (int i = 0; i < ARMY_UNIT_COUNT; ++i) {
+        BattleUnit& u = battle_units[i];
+        u.slot_id = static_cast<uint8_t>(i + 1);
         u.type = static_cast<uint8_t>(1 + i % 8);
-        u.cell = static_cast<uint16_t>(SEED_MAP_SIDE * (10 + i / 5) + 10 + 2 * (i % 5));
+        u.cell = static_cast<uint16_t>(SEED_MAP_SIDE * (10 + i / 8) + 10 + 2 * (i % 8));
         u.army_index = i;
         u.facing = static_cast<uint8_t>(i % 16);
         for (uint8_t& c : u.commanders) c = COMMANDER_NONE;
