@@ -315,6 +315,8 @@ enum class PassEnd { GO_ON, LEVEL_ENDS, PROGRAM_ENDS };
 
 // The lower levels' links to the tables and players they read.
 void connect_lower_levels() {
+    // A path the DOS layer refuses (a link out of a drive) is noted in the error log.
+    dos_set_refusal_log(log_error);
     // The animation scripts play movies and clips through the players.
     script_media.movie_play = movie_play;
     script_media.clip_play_speaker = clip_play_speaker;
