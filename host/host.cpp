@@ -285,7 +285,8 @@ bool host_start(const HostOptions& options, std::string& error) {
     case HOST_VIDEO_FAILED: error = "the video backend could not start"; return false;
     }
     if (!host_input_start(options)) {
-        error = "the input backend could not start";
+        error = host_input_script_error().empty() ? "the input backend could not start"
+                                                  : host_input_script_error();
         return false;
     }
     if (!host_audio_start(options)) {
