@@ -11,10 +11,15 @@ int32_t no_cell_anim(int32_t) {
     return 0;
 }
 void no_radar(int32_t) {}
+void no_present(int32_t) {}
+void no_redraw_marked() {}
+void no_strip(int32_t, int32_t) {}
+void no_bottom_bar(int32_t, int32_t, int32_t, int32_t) {}
 } // namespace
 
 BattleViewEntries battle_view_defaults() {
-    return BattleViewEntries{no_unitgfx_load, no_unitgfx_load_named, no_cell_anim, no_radar, nullptr};
+    return BattleViewEntries{no_unitgfx_load, no_unitgfx_load_named, no_cell_anim, no_radar,     nullptr,
+                             no_present,      no_redraw_marked,      no_strip,     no_bottom_bar};
 }
 
 BattleViewEntries battle_view = battle_view_defaults();

@@ -56,6 +56,10 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"UPGROUPS.DEF", "UpgradeGroups {\r\nUnitsToGroup(Boats, 0)\r\n}\r\n"},
         {"A_SOUNDS.DEF", "ONE\r\nTWO\r\n"},
         {"JEDNOTKY.DEF", std::string(207, '\0')},
+        {"LISTA_0.LZ", std::string(640 * 99, char(180))}, // a bar one row short
+        {"RAD13.LZ", std::string(78 * 76, char(180))},    // after RAD12, which is missing
+        {"P_AINF1.LZ", std::string(60 * 49, char(180)) + std::string(60, char(20))}, // a map colour
+        {"I_TAB", std::string(10, char(180))},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;
