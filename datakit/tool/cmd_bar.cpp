@@ -521,7 +521,7 @@ int gen_bar(const TvkitArgs& a) {
         for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
             files.push_back({icon, raw(action_icon(k, icon))});
         for (int f = 0; f < RADAR_FRAMES; ++f) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "RAD%02d.LZ", f);
             files.push_back({name, raw(radar_frame(k, f))});
         }

@@ -413,14 +413,14 @@ int data_check(const TvkitArgs& args) {
     check_size("LEV_GFK.LZ", 9 * 9);
     int radar = 0;
     for (;; ++radar) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "RAD%02d.LZ", radar);
         if (radar > 99 || !c.files.count(name)) break;
         check_size(name, 78 * 76);
     }
     if (radar == 0) c.fault("RAD00.LZ", "missing");
     for (int n = radar + 1; n <= 99; ++n) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "RAD%02d.LZ", n);
         if (c.files.count(name)) c.fault(name, "follows a missing radar frame");
     }

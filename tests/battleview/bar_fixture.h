@@ -162,7 +162,7 @@ class BarWorld {
     // A unit in a slot, of a type with plain values.
     BattleUnit& unit(int slot, int type = 1) {
         UnitType& t = unit_types[type];
-        std::snprintf(t.graphics, sizeof t.graphics, "TANK%d", type % 10);
+        std::memcpy(t.graphics, "TANKS", 6);
         t.exp_t1 = 100;
         t.exp_t2 = 1000;
         BattleUnit& u = battle_units[slot];

@@ -53,7 +53,7 @@ TEST(ActionPicture, TwoIconsOnTheTab) {
 struct RadarWorld : BarWorld {
     explicit RadarWorld(int frames) {
         for (int f = 0; f < frames; ++f) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "RAD%02d.LZ", f);
             entry(name, bartest::plain(78, 76, uint8_t(100 + f)));
         }
