@@ -46,7 +46,7 @@ TEST(GroupLinks, AJoinOrderMovesToTheStrongestOtherMember) {
     g.member(60, 2, 10, 3);
     g.member(61, 2, 4, 4);
     g.member(62, 2, 9, 5);
-    g.member(63, 2, 9, 6); // as strong as 62, later in slot order
+    g.member(63, 2, 9, 6);  // as strong as 62, later in slot order
     g.member(64, 1, 30, 7); // stronger, in another group
     ai_enemy_groups[2].member_count = 4;
     ai_enemy_groups[2].strongest = 60;

@@ -60,10 +60,12 @@ struct ViewRecorder {
     static std::string at(const char* what, int32_t c, int32_t r) {
         return std::string(what) + " " + std::to_string(c) + " " + std::to_string(r);
     }
-    int count(const std::string& s) const { return static_cast<int>(std::count(calls.begin(), calls.end(), s)); }
+    int count(const std::string& s) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), s));
+    }
     int count_prefix(const std::string& p) const {
-        return static_cast<int>(
-            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(p, 0) == 0; }));
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [&](const std::string& c) { return c.rfind(p, 0) == 0; }));
     }
     // The calls that begin with one of the prefixes, in order.
     std::vector<std::string> only(std::initializer_list<const char*> prefixes) const {
