@@ -627,7 +627,7 @@ int save_write_battle(const char* name, int32_t selected_unit, int32_t view_col,
     gather(out, &view_col, 4);
     gather(out, &view_row, 4);
     gather(out, &campaign_level, sizeof campaign_level);
-    gather(out, battle_stats, sizeof battle_stats);
+    gather(out, &battle_stats, sizeof battle_stats);
     gather(out, reinforcement_cooldowns, sizeof reinforcement_cooldowns);
     gather(out, reinforcement_first_budgets, sizeof reinforcement_first_budgets);
     gather(out, reinforcement_second_budgets, sizeof reinforcement_second_budgets);
@@ -682,7 +682,7 @@ int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col
     scatter(in, view_col, 4);
     scatter(in, view_row, 4);
     scatter(in, &campaign_level, sizeof campaign_level);
-    scatter(in, battle_stats, sizeof battle_stats);
+    scatter(in, &battle_stats, sizeof battle_stats);
     scatter(in, reinforcement_cooldowns, sizeof reinforcement_cooldowns);
     scatter(in, reinforcement_first_budgets, sizeof reinforcement_first_budgets);
     scatter(in, reinforcement_second_budgets, sizeof reinforcement_second_budgets);
