@@ -89,10 +89,10 @@ TEST(Losses, TheUnitLeavesItsCellSightSlotAndRecords) {
 
     battle_remove_destroyed_unit(60);
     EXPECT_EQ(u.slot_id, 0);
-    EXPECT_EQ(u.flags, 0u);
+    EXPECT_EQ(+u.flags, 0u);
     EXPECT_EQ(u.strength, 0);
     EXPECT_EQ(u.strength_reserve, 0);
-    EXPECT_EQ(u.damage, 0);
+    EXPECT_EQ(+u.damage, 0);
     EXPECT_EQ(w.f.at(5, 10).ground_unit, 0);
     for (int i = 0; i < map_width * map_height; ++i) ASSERT_EQ(map_cells[i].seen_enemy, 0) << "cell " << i;
     EXPECT_EQ(reinforcement_first_budgets[2], 9);
@@ -228,7 +228,7 @@ TEST(Losses, TwoOfficersLostShowOneNoticeOfTwoLines) {
     w.f.officer(2, 65, 4); // rides another unit
     BattleUnit& u = w.f.army_unit(0, 3, 5, 10);
     w.f.army_unit(1, 4, 6, 10);
-    ASSERT_EQ(u.army_index, 3);
+    ASSERT_EQ(+u.army_index, 3);
 
     battle_remove_destroyed_unit(0);
     EXPECT_EQ(battle_stats.officers_lost, 2u);
@@ -289,7 +289,7 @@ TEST(Losses, ATransformedUnitTakesTheNewTypesValuesAndIsRedrawn) {
     u.strength = 7;
 
     battle_transform_unit(60, 12, 2, 4);
-    EXPECT_EQ(u.type, 12);
+    EXPECT_EQ(+u.type, 12);
     EXPECT_EQ(u.class_bits, CLASS_FLYING);
     EXPECT_EQ(u.ap_attack, 6);
     EXPECT_EQ(u.ap_step, 1);

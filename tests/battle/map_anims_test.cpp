@@ -35,7 +35,7 @@ TEST(MapAnimations, StartsInTheFirstFreeSlotWithItsFields) {
     EXPECT_EQ(+a.flags, SLOT_VISIBLE | SLOT_ONE_SHOT);
     EXPECT_EQ(a.picture, picture);
     EXPECT_EQ(a.offset, -5 * 920 + 12);
-    EXPECT_EQ(a.cell, cell);
+    EXPECT_EQ(+a.cell, cell);
     EXPECT_EQ(+a.delay, 2);
     EXPECT_EQ(+a.countdown, 0);
     EXPECT_EQ(anim_slot_count, 1);
