@@ -94,15 +94,15 @@ TEST(Losses, TheUnitLeavesItsCellSightSlotAndRecords) {
     EXPECT_EQ(u.strength_reserve, 0);
     EXPECT_EQ(+u.damage, 0);
     EXPECT_EQ(w.f.at(5, 10).ground_unit, 0);
-    for (int i = 0; i < map_width * map_height; ++i) ASSERT_EQ(map_cells[i].seen_enemy, 0) << "cell " << i;
+    for (int i = 0; i < map_width * map_height; ++i) ASSERT_EQ(+map_cells[i].seen_enemy, 0) << "cell " << i;
     EXPECT_EQ(reinforcement_first_budgets[2], 9);
     EXPECT_EQ(reinforcement_second_budgets[2], 12);
     EXPECT_EQ(ai_enemy_groups[1].member_count, 0);
     EXPECT_EQ(ai_player_revealed, 1);
     EXPECT_TRUE(Losses::forgotten.empty()) << "only the player's units are forgotten";
-    EXPECT_EQ(mission_objectives[0].argument, -1);
-    EXPECT_EQ(mission_objectives[1].argument, 61);
-    EXPECT_EQ(mission_objectives[2].argument, -1);
+    EXPECT_EQ(+mission_objectives[0].argument, -1);
+    EXPECT_EQ(+mission_objectives[1].argument, 61);
+    EXPECT_EQ(+mission_objectives[2].argument, -1);
     EXPECT_EQ(key_unit_lost, 0);
 }
 
@@ -142,7 +142,7 @@ TEST(Losses, KeyAndProtectedUnits) {
         battle_remove_destroyed_unit(c.slot);
         EXPECT_EQ(key_unit_lost, c.want_key) << c.why;
         EXPECT_EQ(protected_unit_lost, c.want_protected) << c.why;
-        EXPECT_EQ(mission_objectives[0].argument, c.slot) << c.why << ": a player unit fulfils nothing";
+        EXPECT_EQ(+mission_objectives[0].argument, c.slot) << c.why << ": a player unit fulfils nothing";
     }
 }
 
@@ -234,11 +234,11 @@ TEST(Losses, TwoOfficersLostShowOneNoticeOfTwoLines) {
     EXPECT_EQ(battle_stats.officers_lost, 2u);
     EXPECT_EQ(w.v.count("notice Cpt. Ansel has fallen.\r\nMaj. Brand has fallen.\r\n"), 1)
         << w.v.calls.size();
-    EXPECT_EQ(army_units[3].flags, 0) << "the army loses the unit";
-    EXPECT_EQ(army_units[4].flags, ARMY_ACTIVE);
-    EXPECT_EQ(commanders[0].flags, 0);
-    EXPECT_EQ(commanders[1].flags, 0);
-    EXPECT_EQ(commanders[2].flags, COMMANDER_EXISTS);
+    EXPECT_EQ(+army_units[3].flags, 0) << "the army loses the unit";
+    EXPECT_EQ(+army_units[4].flags, ARMY_ACTIVE);
+    EXPECT_EQ(+commanders[0].flags, 0);
+    EXPECT_EQ(+commanders[1].flags, 0);
+    EXPECT_EQ(+commanders[2].flags, COMMANDER_EXISTS);
 }
 
 TEST(Losses, AnArmyUnitWithoutOfficersShowsNoNotice) {
@@ -248,7 +248,7 @@ TEST(Losses, AnArmyUnitWithoutOfficersShowsNoNotice) {
     battle_remove_destroyed_unit(0);
     EXPECT_EQ(battle_stats.officers_lost, 0u);
     EXPECT_EQ(w.v.count_prefix("notice"), 0);
-    EXPECT_EQ(army_units[3].flags, 0);
+    EXPECT_EQ(+army_units[3].flags, 0);
 }
 
 TEST(Losses, VariedAmountsAndTheirDraws) {
