@@ -240,6 +240,12 @@ KeyCode key_read_code() {
     return KeyCode(first);
 }
 
+KeyCode key_read_upper() {
+    KeyCode code = key_read_code();
+    if (code >= 'a' && code <= 'z') code = KeyCode(code - ('a' - 'A'));
+    return code;
+}
+
 int key_is_down(int key) {
     return (key_state[uint8_t(key)] & KEY_HELD) ? 1 : 0;
 }

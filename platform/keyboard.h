@@ -67,6 +67,9 @@ int key_queue_push(uint8_t byte); // -1 when full
 // The usual reader: pops one code (0 when the ring is empty), joining a 00/E0/F0
 // byte with the byte after it.
 KeyCode key_read_code();
+// The screens' reader: key_read_code with a-z given as A-Z, so that a command
+// letter is one code whatever the Shift and Caps Lock state.
+KeyCode key_read_upper();
 
 int key_is_down(int key);
 int key_was_pressed(int key);

@@ -77,16 +77,62 @@ struct BitReader {
 
     // False when the block ends before the code's last bit.
     bool get(int width, uint32_t& code) {
-        while (bits < width) {
-            if (pos >= size) return false;
-            acc = (acc << 8) | in[pos++];
-            bits += 8;
-        }
+        if (bits < width) refill();
+        if (bits < width) return false;
         bits -= width;
         code = uint32_t(acc >> bits) & ((1u << width) - 1);
         return true;
     }
+    // Whole bytes until more than 56 bits are held: eight at once while the block has them.
+    void refill() {
+        if (size - pos >= 8) {
+            uint64_t v = 0;
+            for (int i = 0; i < 8; ++i) v = v << 8 | in[pos + i];
+            int take = (63 - bits) >> 3;
+            acc = acc << (take * 8) | v >> (64 - take * 8);
+            pos += uint32_t(take);
+            bits += take * 8;
+            return;
+        }
+        while (bits <= 56 && pos < size) {
+            acc = (acc << 8) | in[pos++];
+            bits += 8;
+        }
+    }
 };
+
+// Row n holds FFh in its first n bytes: the part of a block a string of n bytes takes.
+struct BlockMasks {
+    uint8_t row[17][16];
+    constexpr BlockMasks() : row{} {
+        for (int n = 0; n <= 16; ++n)
+            for (int i = 0; i < 16; ++i) row[n][i] = i < n ? 0xFF : 0;
+    }
+};
+constexpr BlockMasks BLOCK_MASKS;
+constexpr uint32_t BLOCK = 16;
+
+// Copies n bytes from below d to d, every source byte lying below d (d - s >= n). With a
+// block of room at d, a string of at most a block is one masked block: the bytes past the
+// string are written back as they were, so nothing past it changes. This spares most
+// strings the length-dependent branches of a call to memcpy.
+inline void copy_string(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t room) {
+    if (n <= BLOCK && room >= BLOCK) {
+        uint64_t s0, s1, d0, d1, m0, m1;
+        std::memcpy(&s0, s, 8);
+        std::memcpy(&s1, s + 8, 8);
+        std::memcpy(&d0, d, 8);
+        std::memcpy(&d1, d + 8, 8);
+        std::memcpy(&m0, BLOCK_MASKS.row[n], 8);
+        std::memcpy(&m1, BLOCK_MASKS.row[n] + 8, 8);
+        d0 = (s0 & m0) | (d0 & ~m0);
+        d1 = (s1 & m1) | (d1 & ~m1);
+        std::memcpy(d, &d0, 8);
+        std::memcpy(d + 8, &d1, 8);
+        return;
+    }
+    std::memcpy(d, s, n);
+}
 
 } // namespace
 
@@ -209,7 +255,7 @@ int32_t lzw_unpack(const void* src_v, uint32_t src_size, void* dst_v, uint32_t c
         if (c < a) {
             dst[out++] = e.value;
         } else if (out - e.start >= e.length) {
-            std::memcpy(dst + out, dst + e.start, e.length);
+            copy_string(dst + out, dst + e.start, e.length, capacity - out);
             out += e.length;
         } else {
             // The entry defined just before ends with the first byte of this copy.

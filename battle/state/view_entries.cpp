@@ -31,6 +31,7 @@ BattleViewEntries battle_view_defaults() {
     e.unitgfx_load_named = no_unitgfx_load_named;
     e.anim_cell_has_anim = no_cell_anim;
     e.hud_animate_radar = no_radar;
+    e.anim_step_move = nullptr;
     e.render_erase_units = no_step;
     e.render_restore_anim_slots = no_step;
     e.render_save_anim_slots_bg = no_step;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,6 +137,13 @@ TEST(Lzw, RoundTrips) {
         Bytes out;
         EXPECT_EQ(unpack(p, c.in.size(), out), int32_t(c.in.size())) << c.name;
         EXPECT_EQ(out, c.in) << c.name;
+        // With room to spare, the bytes past the output stay as they were.
+        Bytes roomy(c.in.size() + 40, 0xA5);
+        ASSERT_EQ(lzw_unpack(p.data(), uint32_t(p.size()), roomy.data(), uint32_t(roomy.size())),
+                  int32_t(c.in.size()))
+            << c.name;
+        EXPECT_TRUE(std::equal(c.in.begin(), c.in.end(), roomy.begin())) << c.name;
+        EXPECT_EQ(Bytes(roomy.begin() + std::ptrdiff_t(c.in.size()), roomy.end()), Bytes(40, 0xA5)) << c.name;
     }
 }
 

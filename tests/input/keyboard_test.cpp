@@ -162,6 +162,34 @@ TEST_F(Keyboard, ReadersFormSixteenBitCodes) {
     EXPECT_EQ(key_read_code(), 0);
 }
 
+TEST_F(Keyboard, ScreenReaderJoinsPrefixesAndUpperCasesLetters) {
+    struct Case {
+        Bytes queued; // bytes as they lie in the ring
+        KeyCode want;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x00, 0x3C}, 0x3C00, "a leading 0 makes the next byte the high byte (F2)"},
+        {{0xE0, 0x48}, 0x48E0, "E0 is kept as the low byte under the next byte (grey up)"},
+        {{0xF0, 0x0A}, 0x0AF0, "F0 is kept as the low byte as well"},
+        {{'x'}, 'X', "a small letter reads as its capital"},
+        {{'a'}, 'A', "the first letter"},
+        {{'z'}, 'Z', "the last letter"},
+        {{'X'}, 'X', "a capital stays"},
+        {{'1'}, '1', "a digit stays"},
+        {{'{'}, '{', "the byte after z is no letter"},
+        {{'`'}, '`', "the byte before a is no letter"},
+        {{27}, 27, "Esc stays"},
+    };
+    key_set_mode(0);
+    for (const Case& c : cases) {
+        for (uint8_t b : c.queued) ASSERT_EQ(key_queue_push(b), 0);
+        EXPECT_EQ(key_read_upper(), c.want) << c.why;
+        EXPECT_EQ(key_queue_count(), 0) << c.why << ": the whole code is taken";
+    }
+    EXPECT_EQ(key_read_upper(), 0) << "an empty ring reads as no code";
+}
+
 TEST_F(Keyboard, PopOnAnEmptyRingYieldsUntilAKeyArrives) {
     key_set_mode(0);
     host_kbd_send(0x1E); // delivered by the host's yield, not by the test
