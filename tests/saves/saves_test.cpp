@@ -178,7 +178,7 @@ void fill_battle(ScriptWorld& w) {
     battle_saves_left = 2;
     ai_enemy_group_count = 3;
     campaign_level.level = 2;
-    battle_stats[6] = 0x1234;
+    battle_stats.officers_lost = 0x1234;
     battle_tutorial_active = 1;
     battle_tutorial_step = 4;
     battle_tutorial_pending = 1;
