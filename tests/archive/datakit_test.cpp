@@ -1,7 +1,8 @@
 // tvkit's archive commands, run as the build runs them.
 #include "platform/archive.h"
 #include "platform/lzw.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
 #include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "gamedata/scripts/mission.h"
 #include "gamedata/scripts/scripts.h"
 
-#include "script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

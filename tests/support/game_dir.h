@@ -5,6 +5,7 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <cstdint>
@@ -13,25 +14,6 @@
 #include <string>
 
 namespace tvtest {
-
-// The archive format: entry count, 21-byte records sorted by name, then data.
-inline std::string build_fs(const std::map<std::string, std::string>& entries) {
-    std::string dir, data;
-    auto put32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put32(dir, static_cast<uint32_t>(entries.size()));
-    uint32_t offset = 4 + 21 * static_cast<uint32_t>(entries.size());
-    for (const auto& [name, content] : entries) {
-        char rec[13] = {};
-        std::strncpy(rec, name.c_str(), 12);
-        dir.append(rec, 13);
-        put32(dir, offset + static_cast<uint32_t>(data.size()));
-        put32(dir, static_cast<uint32_t>(content.size()));
-        data += content;
-    }
-    return dir + data;
-}
 
 class GameDir {
   public:
