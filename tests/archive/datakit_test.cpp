@@ -196,7 +196,7 @@ TEST(Tvkit, CdBuildMergesContentAndGenerated) {
 TEST(Tvkit, BundledGammaTable) {
     std::string image;
     {
-        std::ifstream f(std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS", std::ios::binary);
+        std::ifstream f(tvtest::BUNDLED_CD + "/DATA/COMMON.FS", std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     ASSERT_FALSE(image.empty());
