@@ -1,5 +1,5 @@
-// A game directory with a COMMON archive built from entries given in the test,
-// mapped as drive C: on the headless host.
+// The game directory of the tests: COMMON and TEXTS archives built from entries
+// given in the test, mapped as drive C: on the headless host.
 #pragma once
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
@@ -17,7 +17,7 @@ namespace tvtest {
 
 class GameDir {
   public:
-    std::map<std::string, std::string> common;
+    std::map<std::string, std::string> common, texts;
     // Every test starts from the zeroed tables of a fresh start-up.
     static void clear_tables() {
         std::memset(unit_types, 0, sizeof unit_types);
@@ -39,9 +39,14 @@ class GameDir {
     }
     void start() {
         clear_tables();
-        dir.write("DATA/COMMON.FS", build_fs(common));
-        archive_close_current(); // the next read opens this directory's archive
+        write_archives(!texts.empty());
         start_headless(dir.path());
+    }
+    // COMMON.FS, and TEXTS.FS when asked for, from the entries; the next read opens them.
+    void write_archives(bool texts_archive) {
+        dir.write("DATA/COMMON.FS", build_fs(common));
+        if (texts_archive) dir.write("DATA/TEXTS.FS", build_fs(texts));
+        archive_close_current();
     }
     std::string error_log() const { return dir.read("TARNVALE.ERR"); }
     TempDir dir;
