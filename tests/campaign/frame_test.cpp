@@ -6,6 +6,8 @@
 #include "campaign/screens.h"
 #include "campaign/state/records.h"
 #include "gamedata/loaders.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/tables.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -38,6 +40,8 @@ class FrameTest : public uitest::UiTest {
         dir.write("DATA/TEXTS.FS", tvtest::fs_image({{"MSG0015", "Points would be wasted. End the turn?"}}));
         archive_close_current();
         std::memset(&campaign_level, 0, sizeof campaign_level);
+        std::memset(level_events, 0, sizeof level_events);
+        research_count = 0;
         campaign_reset_records();
         player_state.research_points = 0;
         end_turn_in_progress = 0;
@@ -159,7 +163,7 @@ TEST_F(FrameTest, EnterClicksTheEndTurnButtonWhereverThePointerIs) {
     EXPECT_EQ(int(left_click.latched), 1);
     EXPECT_EQ(int(left_click.x), 588);
     EXPECT_EQ(int(left_click.y), 432);
-    EXPECT_FALSE(run(5));
+    EXPECT_FALSE(run(5)) << s.result;
     EXPECT_EQ(turns_completed, 1);
     EXPECT_EQ(int(campaign_level.turn), 1);
     EXPECT_EQ(end_turn_button_state, END_TURN_STATE_IDLE) << "drawn pressed, idle afterwards";
