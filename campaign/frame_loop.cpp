@@ -222,7 +222,7 @@ void take_screenshot_keys() {
 // A quit asked by the host (window closed, script ended) leaves to the menu once no
 // turn end runs by itself; a defence waiting for the player's choice does not run.
 void take_host_quit(StrategicScreen& s) {
-    if (!host_quit_requested() || turn_end_runs()) return;
+    if (s.leave || !host_quit_requested() || turn_end_runs()) return;
     strategic_screen_leave(s, SCREEN_LEAVE);
 }
 
