@@ -49,6 +49,51 @@ TEST(PathTrace, OccupiedTarget) {
     }
 }
 
+TEST(PathTrace, TheWindowsRimIsNeverATarget) {
+    F f;
+    BattleUnit& u = mover(f);
+    u.ap = 200; // 50 steps of 4: the whole window is in reach
+    path_compute_range(0);
+    ASSERT_LT(range_window[20][40].cost, 10000) << "the rim has costs";
+    int cells[PATH_MAX_CELLS], costs[PATH_MAX_CELLS];
+    EXPECT_EQ(path_trace_to_cell(f.win(20, 39), cells, costs, 0), 19);
+    for (auto [j, k] : {std::pair{20, 40}, {40, 20}, {0, 20}, {20, 0}, {0, 0}, {40, 40}})
+        EXPECT_EQ(path_trace_to_cell(f.win(j, k), cells, costs, 0), 0) << j << "," << k;
+    path_clear_range_marks();
+}
+
+TEST(Routes, TheSearchVisitsNorthWestBeforeSouthWest) {
+    // From (30, 60), an even row, with its W neighbour (29, 60) walled: (28, 60) is three
+    // steps away both by the NW neighbour (30, 59) then (29, 59), and by the SW neighbour
+    // (30, 61) then (29, 61). NW is visited first, so its branch reaches (28, 60) first.
+    F f;
+    f.unit(0, 1, 30, 60);
+    f.at(29, 60).object = 0xA001;
+    int route[8] = {};
+    ASSERT_EQ(path_find_route_to_target(0, F::cell(28, 60), 4, route, 8), 3);
+    EXPECT_EQ(route[0], F::cell(30, 60));
+    EXPECT_EQ(route[1], F::cell(30, 59));
+    EXPECT_EQ(route[2], F::cell(29, 59));
+}
+
+TEST(Routes, AFlyingUnitsRouteLengthIsItsDistance) {
+    // A wall of border cells between the two units: routes go round it, a flying unit's
+    // length in mode 1 is the plain distance.
+    for (bool flying : {false, true}) {
+        F f;
+        f.map(40, 60);
+        for (int y = 0; y < 60; y++)
+            if (y != 4) f.at(20, y).marks |= CELL_BORDER;
+        BattleUnit& a = f.unit(0, 1, 18, 40);
+        if (flying) a.class_bits |= CLASS_FLYING;
+        f.unit(1, 1, 22, 40);
+        int distance = path_measure_distance(F::cell(18, 40), F::cell(22, 40));
+        int around = path_find_route_to_target(0, 1, 3, nullptr, 0);
+        ASSERT_GT(around, distance) << flying;
+        EXPECT_EQ(path_find_route_to_target(0, 1, 1, nullptr, 0), flying ? distance : around) << flying;
+    }
+}
+
 TEST(Routes, FarthestOnRoute) {
     F f;
     mover(f);
