@@ -62,18 +62,29 @@ TEST(PathTrace, TheWindowsRimIsNeverATarget) {
     path_clear_range_marks();
 }
 
-TEST(Routes, TheSearchVisitsNorthWestBeforeSouthWest) {
-    // From (30, 60), an even row, with its W neighbour (29, 60) walled: (28, 60) is three
-    // steps away both by the NW neighbour (30, 59) then (29, 59), and by the SW neighbour
-    // (30, 61) then (29, 61). NW is visited first, so its branch reaches (28, 60) first.
-    F f;
-    f.unit(0, 1, 30, 60);
-    f.at(29, 60).object = 0xA001;
-    int route[8] = {};
-    ASSERT_EQ(path_find_route_to_target(0, F::cell(28, 60), 4, route, 8), 3);
-    EXPECT_EQ(route[0], F::cell(30, 60));
-    EXPECT_EQ(route[1], F::cell(30, 59));
-    EXPECT_EQ(route[2], F::cell(29, 59));
+TEST(Routes, TheSearchVisitsTheNorthernNeighboursBeforeTheSouthernOnes) {
+    // From (30, 60), an even row, with its W (or E) neighbour walled, the cell two columns
+    // that way is three steps away through the NW (NE) neighbour and through the SW (SE)
+    // one. The search visits NW before SW and NE before SE, so the northern branch gets
+    // there first.
+    struct Case {
+        int wall_col, target_col;
+        int via[2][2]; // the route's second and third cells
+    };
+    const Case cases[] = {
+        {29, 28, {{30, 59}, {29, 59}}}, // NW (30, 59), then its W
+        {31, 32, {{31, 59}, {32, 59}}}, // NE (31, 59), then its E
+    };
+    for (const Case& c : cases) {
+        F f;
+        f.unit(0, 1, 30, 60);
+        f.at(c.wall_col, 60).object = 0xA001;
+        int route[8] = {};
+        ASSERT_EQ(path_find_route_to_target(0, F::cell(c.target_col, 60), 4, route, 8), 3) << c.target_col;
+        EXPECT_EQ(route[0], F::cell(30, 60));
+        EXPECT_EQ(route[1], F::cell(c.via[0][0], c.via[0][1])) << c.target_col;
+        EXPECT_EQ(route[2], F::cell(c.via[1][0], c.via[1][1])) << c.target_col;
+    }
 }
 
 TEST(Routes, AFlyingUnitsRouteLengthIsItsDistance) {
