@@ -183,6 +183,40 @@ TEST(Stats, AlternativeFormSight) {
     EXPECT_EQ(+u.sight, 6);
 }
 
+TEST(Stats, AnEnemysRankIsTheFloorPlusADrawOfThreeAtMostOneMore) {
+    // Difficulty 1 and one player's unit of rank 1: the floor b is 1. The other side's
+    // rank-0 unit draws r = 1 + rng_below(3), at most 2, and is raised to r with the
+    // experience 100 + a draw of 57 for rank 1 (thresholds 100 and 214 of the curve
+    // 100, 1000) or 214 + a draw of 21 for rank 2 (214 and 256). The generator steps
+    // each seed to the first state, whose high half mod 3 is the first draw, and then
+    // to the second.
+    struct Case {
+        uint32_t seed;
+        int rank;
+        int32_t experience;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x561AC9CBu, 1, 138, "0x99991234: 39321 mod 3 = 0; 0x9C3B8F1D: 39995 mod 57 = 38"},
+        {0x8980C9CBu, 2, 217, "0x7FFF1234: 32767 mod 3 = 1; 0xB5A18F1D: 46497 mod 21 = 3"},
+        {0x5E2CC9CBu, 2, 234, "0xAAAB1234: 43691 mod 3 = 2, capped to b + 1; 0x364D8F1D: 13901 mod 21 = 20"},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.type(12);
+        unit_types[12].exp_t1 = 100;
+        unit_types[12].exp_t2 = 1000;
+        difficulty = 1;
+        f.unit(0, 12, 2, 10).rank = 1;
+        f.unit(50, 12, 3, 20).rank = 0;
+        rng_set_state(c.seed);
+        stats_scale_enemy_ranks();
+        ASSERT_EQ(enemy_rank_floor, 1);
+        EXPECT_EQ(+battle_units[50].rank, c.rank) << c.why;
+        EXPECT_EQ(+battle_units[50].experience, c.experience) << c.why;
+    }
+}
+
 TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {
     struct Case {
         int difficulty;
