@@ -47,16 +47,16 @@ TEST(Stats, RanksFromExperience) {
 
 TEST(Stats, RolledExperienceDrawsInTheLowerHalfOfTheBand) {
     const UnitType t = curve(100, 1000);
-    rng_set_state(777);
-    RngReplay r(777);
-    EXPECT_EQ(stats_roll_experience(t, 3, 1), 214 + static_cast<int32_t>(r.below((256 - 214) / 2)));
-    EXPECT_EQ(rng_get_state(), r.state);
+    // 214 + a draw of (256 - 214) / 2 = 21; the seed steps to 0xFFFF3333: 65535 mod 21 = 15.
+    rng_set_state(0xE1D02B4Au);
+    EXPECT_EQ(stats_roll_experience(t, 3, 1), 229);
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u);
     EXPECT_EQ(stats_roll_experience(t, 3, 0), 214);
-    EXPECT_EQ(rng_get_state(), r.state); // no draw without the flag
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u); // no draw without the flag
     // A falling curve gives a negative band: no draw, the threshold itself.
     const UnitType falling = curve(1000, 100);
     EXPECT_EQ(stats_roll_experience(falling, 3, 1), 1985);
-    EXPECT_EQ(rng_get_state(), r.state);
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u);
 }
 
 TEST(Stats, ActionPointsAndAttackCost) {

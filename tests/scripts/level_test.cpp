@@ -147,13 +147,13 @@ TEST(LevelLoad, AddCommanderDrawsWithinTheRankBand) {
     w.start();
     rank_records[2].officer_experience = 100;
     rank_records[3].officer_experience = 140;
-    rng_set_state(4242);
-    uint32_t want = 100 + rng_below(10);
-    rng_set_state(4242);
+    // 100 + a draw of (140 - 100) / 4 = 10; the seed steps to 0x66672222: 26215 mod 10 = 5.
+    rng_set_state(0x221C62B9u);
     ASSERT_GT(level_load(2, &campaign_level), 0);
     EXPECT_EQ(+commanders[0].flags, COMMANDER_EXISTS);
     EXPECT_EQ(+commanders[0].rank, 2);
-    EXPECT_EQ(+commanders[0].experience, want);
+    EXPECT_EQ(+commanders[0].experience, 105);
+    EXPECT_EQ(rng_get_state(), 0x66672222u) << "one draw";
     EXPECT_STREQ(commanders[0].name, "Oren Vell");
     EXPECT_EQ(+commanders[0].command_slot, -1);
     EXPECT_EQ(+commanders[0].unit, -1);
