@@ -85,6 +85,7 @@ extern char h_sound_names[H_SOUND_COUNT][3][SAMPLE_NAME_SIZE];
 
 // Pictures: a missing or oversized picture leaves its pointer null (drawn as nothing).
 extern const uint8_t* shape_highlights[SHAPE_HIGHLIGHT_COUNT];
+extern uint32_t shape_highlight_sizes[SHAPE_HIGHLIGHT_COUNT]; // their packed lengths
 extern uint32_t panel_icon_offsets[PANEL_ICON_COUNT];
 extern const uint8_t* panel_icons[PANEL_ICON_COUNT];
 extern uint32_t digit_icon_offsets[DIGIT_ICON_COUNT];
