@@ -427,7 +427,7 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
     {
         std::vector<uint8_t> b(state, state + n);
         b.push_back(0);
-        cases.push_back({"one byte long", b});
+        cases.push_back({"one byte long", b, BATTLE_CHECK_LENGTH});
     }
     for (const Case& c : cases) {
         // Each check on its own: the one for the fault refuses, the others pass (all
