@@ -217,12 +217,36 @@ TEST(Combat, DamageDrawsInOrder) {
 TEST(Combat, KillFactorDraws) {
     struct Case {
         int difficulty, attacker_type, target_type, percent;
+        int draws; // 1: the draw of 40 alone; 2: and a second, of 100 (the hunter) or of 40
     } cases[] = {
-        {1, 1, 2, 50},   {0, 1, 2, 50},   {2, 1, 2, 50},   {2, 1, 2, 95},  {1, 1, 60, 10},
-        {2, 40, 17, 10}, {0, 40, 17, 10}, {1, 40, 17, 10}, {1, 40, 2, 10}, {0, 1, 17, 100},
+        {1, 1, 2, 50, 1},   {0, 1, 2, 50, 1},   {2, 1, 2, 50, 2},   {2, 1, 2, 95, 2},  {1, 1, 60, 10, 1},
+        {2, 40, 17, 10, 1}, {0, 40, 17, 10, 2}, {1, 40, 17, 10, 2}, {1, 40, 2, 10, 1}, {0, 1, 17, 100, 1},
     };
-    for (uint32_t seed : {1u, 77u, 1234u, 99999u}) {
-        for (const Case& c : cases) {
+    // Each seed steps to a first state whose high half mod 40 is the first draw, and then to
+    // a second whose high half mod 100 (the hunter's test) or mod 40 (difficulty 2's) is
+    // the second. The factor: (percent + first) / 100, at most 1; difficulty 2 adds
+    // second / 100; the hunter on a listed type is sure at difficulty 2 and on a second
+    // below 66 (difficulty 0) or 80 (difficulty 1); a fragile target is always 1.
+    struct Seed {
+        uint32_t seed, first, second;
+        float want[10];
+    };
+    const Seed seeds[] = {
+        // 4119 mod 40 = 39; 20965 mod 100 = 65, mod 40 = 5
+        {0x8C9AC680u, 0x10176969u, 0x51E580D2u, {0.89f, 0.89f, 0.89f + 0.05f, 1, 1, 1, 1, 1, 0.49f, 1}},
+        // 4120 mod 40 = 0; 21066 mod 100 = 66, mod 40 = 26
+        {0x4529AA48u, 0x10183131u, 0x524A2C9Au, {0.5f, 0.5f, 0.5f + 0.26f, 1, 1, 1, 0.1f, 1, 0.1f, 1}},
+        // 4100 mod 40 = 20; 18479 mod 100 = 79, mod 40 = 39
+        {0x2D59233Au, 0x10042323u, 0x482F178Cu, {0.7f, 0.7f, 1, 1, 1, 1, 0.3f, 1, 0.3f, 1}},
+        // 4127 mod 40 = 7; 21980 mod 100 = 80, mod 40 = 20
+        {0xA46B355Eu,
+         0x101F4747u,
+         0x55DC4DB0u,
+         {0.57f, 0.57f, 0.57f + 0.2f, 1, 1, 1, 0.17f, 0.17f, 0.17f, 1}},
+    };
+    for (const Seed& k : seeds) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
             Duel d(10, 10);
             d.f.type(17);
             d.f.type(40);
@@ -232,26 +256,12 @@ TEST(Combat, KillFactorDraws) {
             d.a.type = static_cast<uint16_t>(c.attacker_type);
             d.t.type = static_cast<uint16_t>(c.target_type);
             difficulty = c.difficulty;
-            rng_set_state(seed);
-            RngReplay r(seed);
-
-            int p = c.percent + static_cast<int>(r.below(40));
-            float want = -1;
-            if (c.target_type == 17 && c.attacker_type == 40) {
-                if (c.difficulty == 2)
-                    want = 1.0f;
-                else if (static_cast<int>(r.below(100)) < (c.difficulty == 0 ? 66 : 80))
-                    want = 1.0f;
-            }
-            if (want < 0 && c.target_type == 60) want = 1.0f;
-            if (want < 0) {
-                want = p >= 100 ? 1.0f : static_cast<float>(p) / 100.0f;
-                if (c.difficulty == 2) want += static_cast<float>(r.below(40)) / 100.0f;
-                want = std::min(want, 1.0f);
-            }
-            EXPECT_EQ(combat_roll_effect_factor(50, c.percent, 0), want)
-                << seed << ": " << c.difficulty << " " << c.attacker_type << " " << c.target_type;
-            EXPECT_EQ(rng_get_state(), r.state);
+            rng_set_state(k.seed);
+            EXPECT_EQ(combat_roll_effect_factor(50, c.percent, 0), k.want[i])
+                << std::hex << k.seed << std::dec << ": " << c.difficulty << " " << c.attacker_type << " "
+                << c.target_type;
+            EXPECT_EQ(rng_get_state(), c.draws == 1 ? k.first : k.second)
+                << std::hex << k.seed << " case " << i;
         }
     }
     // Difficulty 2 never falls below percentage / 100.
