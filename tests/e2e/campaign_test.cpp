@@ -1,6 +1,6 @@
 // The campaign through the program flow: resuming a battle, tutorials, the
 // results of a mission, game over and the end of the campaign.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 #include <cstring>
 #include <functional>
@@ -12,6 +12,7 @@ using e2e::GameResult;
 namespace {
 
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
+constexpr size_t AT_STATISTICS = 20737; // of the campaign state
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
 // M02_01 in territory 1.
@@ -49,7 +50,8 @@ std::vector<uint8_t> lost_with_penalty() {
     return m;
 }
 
-// Level 3 ends with territory 1: army slot 0 active and damaged, slot 1 granted for the level.
+// Level 3 ends with territory 1: army slot 0 active and damaged, slot 1 granted for
+// the level, and every campaign counter set.
 Campaign end_of_level_3() {
     Campaign c(3);
     c.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
@@ -61,6 +63,11 @@ Campaign end_of_level_3() {
     a0[42] = 1;      // strength
     a1[30] = 1;
     a1[38] = 0x0002; // granted
+    // The campaign statistics: 14 counters of 4 bytes, 1000 + i in counter i.
+    for (int i = 0; i < 14; ++i) {
+        int32_t v = 1000 + i;
+        std::memcpy(&c.b[AT_STATISTICS + 4 * size_t(i)], &v, 4);
+    }
     return c;
 }
 
@@ -154,6 +161,12 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
              EXPECT_EQ(b0[38], 0x01) << what;
              EXPECT_GT(b0[42], 1) << what << ": repaired to the type's strength";
              EXPECT_EQ(b0[66 + 38], 0) << what << ": the granted unit is gone";
+             // The first seven counters cover the campaign, the last seven (7 to 13) the level.
+             for (int i = 0; i < 14; ++i) {
+                 int32_t v = 0;
+                 std::memcpy(&v, &c.b[AT_STATISTICS + 4 * size_t(i)], 4);
+                 EXPECT_EQ(v, i < 7 ? 1000 + i : 0) << what << ", counter " << i;
+             }
          }},
         {"result 4 enters the battle again at once",
          level2(),
@@ -322,6 +335,7 @@ TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
     EXPECT_EQ(c.money(), 100);
     EXPECT_EQ(c.b[e2e::AT_PLAYER + 2], 2) << "rank 2";
+    EXPECT_EQ(c.prestige(), 50) << "the prestige rank 2 needs (the bundled ranks: 0, 20, 50, 90, ...)";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 

@@ -1,6 +1,6 @@
 // ./play.sh under Xvfb: the game directory it prepares, and the window showing
 // the logos and then the menu.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 #include "tests/support/require.h"
 
 #include <cstdlib>
