@@ -278,3 +278,9 @@ void panel_redraw_marked() {
     if (bar_marks & BAR_MARK_SIDES) put_side_strips(0, false, true);
     count_down();
 }
+
+void panel_redraw_whole_bar() {
+    bar_marks = BAR_MARK_ALL;
+    bar_redraw_count = page_flipping_on ? 2 : 1;
+    panel_redraw_marked();
+}

@@ -16,3 +16,6 @@ void panel_present_frame(int32_t full);
 // The marked parts of the bar (and the side strips) straight on the visible screen,
 // while bar_redraw_count is above 0; counts it down, clearing the marks at 0.
 void panel_redraw_marked();
+// Every part marked for one presentation (two with a second page), then put on the
+// screen: the whole bar, as after a movie.
+void panel_redraw_whole_bar();

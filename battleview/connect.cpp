@@ -58,6 +58,7 @@ void battleview_connect() {
     battle_view.hud_animate_radar = hud_animate_radar;
     battle_view.panel_present_frame = panel_present_frame;
     battle_view.panel_redraw_marked = panel_redraw_marked;
+    battle_view.panel_redraw_whole_bar = panel_redraw_whole_bar;
     battle_view.panel_draw_unit_strip = panel_draw_unit_strip;
     battle_view.panel_draw_bottom_bar = panel_draw_bottom_bar;
     sprite_set_morph_services(&morph_services);

@@ -4,7 +4,11 @@
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 
+#include "campaign/end_turn.h"
+#include "campaign/officer_names.h"
 #include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/script_keywords.h"
+#include "platform/ui_help.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
@@ -99,8 +103,94 @@ const SampleList SAMPLE_LISTS[] = {
     {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
 };
 
-int data_check(const TvkitArgs& args) {
+// The end of turn's data: the officer names, the messages' numbers and the levels'
+// attacks.
+struct MessageNumbers {
+    const char* name;
+    int numbers; // how many "%d" the game formats into it
+};
+const MessageNumbers END_TURN_MESSAGES[] = {{"MSG0013", 0}, {"MSG0015", 0}, {"MSG0016", 0}, {"MSG0023", 1}};
+
+// The "%d" of a message; -1 when it holds any other conversion, which the game's
+// formatting would read past its one number.
+int count_numbers(const std::string& text) {
+    int n = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2)) {
+        if (at + 1 >= text.size() || text[at + 1] != 'd') return -1;
+        ++n;
+    }
+    return n;
+}
+
+void check_end_turn_files(Checker& c) {
+    if (const std::string* names = c.get("C_NAMES.DEF")) {
+        OfficerNameSpan spans[OFFICER_NAMES_MAX + 1];
+        int32_t n = campaign_split_officer_names(names->data(), int32_t(names->size()), spans);
+        // The splitter stops at 200: a 201st name would never be offered.
+        std::string rest = names->substr(n > 0 ? size_t(spans[n - 1].start + spans[n - 1].length) : 0);
+        if (n == OFFICER_NAMES_MAX &&
+            campaign_split_officer_names(rest.data(), int32_t(rest.size()), spans) > 0)
+            c.fault("C_NAMES.DEF", "more than 200 names");
+        std::set<std::string> seen;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string name = names->substr(size_t(spans[i].start), size_t(spans[i].length));
+            if (name.size() > OFFICER_NAME_CHARS)
+                c.fault("C_NAMES.DEF", "\"" + name + "\" is longer than 29");
+            std::string key = name;
+            for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (!seen.insert(key).second) c.fault("C_NAMES.DEF", "\"" + name + "\" is there twice");
+        }
+        if (n == 0) c.fault("C_NAMES.DEF", "no names");
+    }
+    for (const MessageNumbers& m : END_TURN_MESSAGES)
+        if (const std::string* t = c.get(m.name); t && count_numbers(*t) != m.numbers)
+            c.fault(m.name, count_numbers(*t) < 0 ? std::string("holds a conversion other than %d")
+                                                  : "holds " + std::to_string(count_numbers(*t)) +
+                                                        " %d, not " + std::to_string(m.numbers));
+    for (const auto& [name, text] : c.files) {
+        if (name.rfind("LEVEL_", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".DEF")
+            continue;
+        const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+        char line[DEF_LINE_SIZE];
+        int32_t lo = 0, hi = 0, attack_types = 0;
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            int code = def_script_keyword(line);
+            if (code == SCRIPT_ATTACK_UNITS) attack_types += def_count_args(line);
+            if (code != SCRIPT_ATTACK_FLAGS) continue;
+            def_int_arg(1, &lo, line);
+            def_int_arg(2, &hi, line);
+        }
+        if (lo < 0 || lo > hi || hi > ENEMY_ARMY_MAX)
+            c.fault(name, "AttackFlags(" + std::to_string(lo) + "," + std::to_string(hi) +
+                              ",...) is not an army size range within 0-50");
+        if (attack_types == 0) c.fault(name, "AttackUnits lists no unit type");
+    }
+    // The frame's quick help: every zone on the 640 x 480 screen (edges included).
+    if (const std::string* qh = c.get("STRBAR.QH")) {
+        help_parse_zones(qh->c_str(), 0, 0, 0);
+        for (int32_t z = 0; z < help_zone_count; ++z) {
+            const QuickHelpZone& h = help_zones[z];
+            if (h.x < 0 || h.y < 0 || h.x + h.w > 639 || h.y + h.h > 479)
+                c.fault("STRBAR.QH", "zone " + std::to_string(z + 1) + " at " + std::to_string(h.x) + " " +
+                                         std::to_string(h.y) + " runs off the screen");
+        }
+        if (help_zone_count == 0) c.fault("STRBAR.QH", "no zones");
+        help_clear_zones();
+    }
+}
+
+// What the steps of the check share: the files, the faults, the sample lists'
+// record counts, the unit types in use and the section counts of the tables.
+struct DataCheck {
     Checker c;
+    std::map<std::string, int> records;
+    std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
+    std::set<std::string> portraits; // the portrait names of the used types
+    int upgrade_n = 0, research_n = 0;
+};
+
+// The files of the COMMON folders, by upper-case name.
+void read_common_dirs(const TvkitArgs& args, Checker& c) {
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] != "--dir") continue;
         std::error_code ec;
@@ -112,13 +202,12 @@ int data_check(const TvkitArgs& args) {
             c.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
         }
     }
-    if (c.files.empty()) {
-        std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
-        return 2;
-    }
+}
 
-    // Sample lists: whole records, within their tables.
-    std::map<std::string, int> records;
+// Sample lists: whole records, within their tables.
+void check_sample_lists(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
     for (const SampleList& l : SAMPLE_LISTS) {
         std::vector<std::string> v;
         if (!c.values(l.file, v)) continue;
@@ -129,10 +218,13 @@ int data_check(const TvkitArgs& args) {
         for (const std::string& s : v)
             if (s.size() > SAMPLE_NAME_SIZE - 1) c.fault(l.file, "sample name \"" + s + "\" is too long");
     }
+}
 
-    // Unit types.
-    std::vector<bool> used(UNIT_TYPE_COUNT, false);
-    std::set<std::string> portraits;
+// Unit types: sounds within their lists, costs that the rules can divide by, types that exist.
+void check_unit_types(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
+    std::vector<bool>& used = dc.used;
     const std::string* units = c.get("JEDNOTKY.DEF");
     if (units && units->size() != UNIT_TYPE_FILE_SIZE)
         c.fault("JEDNOTKY.DEF", std::to_string(units->size()) + " bytes, expected 18630");
@@ -171,11 +263,14 @@ int data_check(const TvkitArgs& args) {
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
-                portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
+                dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
+}
 
-    // Language texts.
+// Language texts: line counts and lengths, the button icons.
+void check_language_texts(DataCheck& dc) {
+    Checker& c = dc.c;
     c.check_lines("UNITS.ENG", UNIT_TYPE_COUNT, UNIT_TYPE_COUNT,
                   28); // 27 characters, see the unit info screen
     std::vector<std::string> buttons;
@@ -205,8 +300,12 @@ int data_check(const TvkitArgs& args) {
     c.check_lines("HODNOSTI.ENG", 2 * RANK_RECORD_COUNT, 2 * RANK_RECORD_COUNT, 24, &ranks);
     for (size_t i = 1; i < ranks.size(); i += 2)
         if (ranks[i].size() > 9) c.fault("HODNOSTI.ENG", "short name \"" + ranks[i] + "\" is longer than 9");
+}
 
-    // Kind files: three numbers a kind, names beside them.
+// Kind files: three numbers a kind, names beside them.
+void check_kind_files(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
     // A map cell keeps an object's strength in a byte: a wall's durability above 255 would be
     // cut to its low byte, and a broken piece starts at durability / 2 less up to 19.
     struct KindFile {
@@ -235,24 +334,42 @@ int data_check(const TvkitArgs& args) {
         size_t kinds = v.size() / 3;
         c.check_lines(std::string(k.base) + ".ENG", kinds, kinds, KIND_NAME_SIZE);
     }
+}
 
-    // Definition tables, read by the game's own readers' rules.
+// The number of sections name(first), name(first + 1), ... in a file; a gap before a
+// later section and more than max sections are faults.
+int section_count(Checker& c, const char* file, const char* name, int first, int max) {
+    const std::string* t = c.get(file);
+    if (!t) return 0;
+    int n = first;
+    while (def_find_section(name, std::to_string(n).c_str(), t->c_str())) ++n;
+    if (def_find_section(name, std::to_string(n + 1).c_str(), t->c_str()))
+        c.fault(file,
+                std::string(name) + "(" + std::to_string(n) + ") is missing: later sections are never read");
+    if (n - first > max) c.fault(file, "more than " + std::to_string(max) + " " + name + " sections");
+    return n - first;
+}
+
+void check_type(DataCheck& dc, const char* file, const std::string& where, int32_t t) {
+    if (t < 0 || t >= UNIT_TYPE_COUNT || !dc.used[t])
+        dc.c.fault(file, where + " names unit type " + std::to_string(t) + ", which is unused");
+}
+
+// Definition tables, read by the game's own readers' rules: their lines fit, their sections are counted.
+void count_table_sections(DataCheck& dc) {
+    Checker& c = dc.c;
     for (const char* f : {"RESEARCH.DEF", "UPGRADES.DEF", "UPGROUPS.DEF", "HODNOSTI.DEF", "BONUSES.DEF",
                           "FORMACIE.DEF", "MUSIC.DEF"})
         c.check_section_file(f);
-    auto section_count = [&](const char* file, const char* name, int first, int max) {
-        const std::string* t = c.get(file);
-        if (!t) return 0;
-        int n = first;
-        while (def_find_section(name, std::to_string(n).c_str(), t->c_str())) ++n;
-        if (def_find_section(name, std::to_string(n + 1).c_str(), t->c_str()))
-            c.fault(file, std::string(name) + "(" + std::to_string(n) +
-                              ") is missing: later sections are never read");
-        if (n - first > max) c.fault(file, "more than " + std::to_string(max) + " " + name + " sections");
-        return n - first;
-    };
-    int upgrade_n = section_count("UPGRADES.DEF", "Upgrade", 0, UPGRADE_COUNT);
-    int research_n = section_count("RESEARCH.DEF", "Item", 0, RESEARCH_MAX);
+    dc.upgrade_n = section_count(c, "UPGRADES.DEF", "Upgrade", 0, UPGRADE_COUNT);
+    dc.research_n = section_count(c, "RESEARCH.DEF", "Item", 0, RESEARCH_MAX);
+}
+
+// Research items: names, prerequisites and what they make.
+void check_research(DataCheck& dc) {
+    Checker& c = dc.c;
+    const std::vector<bool>& used = dc.used;
+    const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("RESEARCH.DEF")) {
@@ -293,12 +410,22 @@ int data_check(const TvkitArgs& args) {
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
     }
+}
+
+// The research and upgrade names.
+void check_table_names(DataCheck& dc) {
+    Checker& c = dc.c;
+    const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     c.check_lines("RESEARCH.ENG", research_n, research_n, sizeof(ResearchItem::name));
     c.check_lines("UPGRADES.ENG", upgrade_n, upgrade_n, sizeof(UpgradeRecord::name));
-    auto check_type = [&](const char* file, const std::string& where, int32_t t) {
-        if (t < 0 || t >= UNIT_TYPE_COUNT || !used[t])
-            c.fault(file, where + " names unit type " + std::to_string(t) + ", which is unused");
-    };
+}
+
+// Upgrades: names and the unit types they suit.
+void check_upgrades(DataCheck& dc) {
+    Checker& c = dc.c;
+    const int upgrade_n = dc.upgrade_n;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("UPGRADES.DEF")) {
         for (int n = 0; n < upgrade_n; ++n) {
             const char* p = def_find_section("Upgrade", std::to_string(n).c_str(), t->c_str());
@@ -315,13 +442,20 @@ int data_check(const TvkitArgs& args) {
                 for (int i = 1; i <= k; ++i, ++types) {
                     int32_t v;
                     def_int_arg(i, &v, line);
-                    check_type("UPGRADES.DEF", where, v);
+                    check_type(dc, "UPGRADES.DEF", where, v);
                 }
             }
             if (types > UPGRADE_TYPES_MAX)
                 c.fault("UPGRADES.DEF", where + " has more than 90 suitable types");
         }
     }
+}
+
+// Upgrade groups: known groups of used unit types, within their table.
+void check_upgrade_groups(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("UPGROUPS.DEF")) {
         const char* p = def_find_section("UpgradeGroups", nullptr, t->c_str());
         if (!p) c.fault("UPGROUPS.DEF", "no UpgradeGroups section");
@@ -335,12 +469,18 @@ int data_check(const TvkitArgs& args) {
             for (int i = 2; i <= k; ++i, ++counts[g]) {
                 int32_t v;
                 def_int_arg(i, &v, line);
-                check_type("UPGROUPS.DEF", str, v);
+                check_type(dc, "UPGROUPS.DEF", str, v);
             }
         }
         for (int g = 0; g < UPGRADE_GROUP_COUNT; ++g)
             if (counts[g] > UPGRADE_GROUP_TYPES) c.fault("UPGROUPS.DEF", "a group has more than 20 types");
     }
+}
+
+// Ranks: every rank defined once, with its five values.
+void check_ranks(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
     if (const std::string* t = c.get("HODNOSTI.DEF")) {
         bool seen[RANK_RECORD_COUNT] = {};
         const char* p = def_find_section("CommandersParameters", nullptr, t->c_str());
@@ -356,10 +496,22 @@ int data_check(const TvkitArgs& args) {
         for (int r = 0; r < RANK_RECORD_COUNT; ++r)
             if (!seen[r]) c.fault("HODNOSTI.DEF", "rank " + std::to_string(r) + " is not defined");
     }
-    if (section_count("BONUSES.DEF", "UnitLevel", 1, LEVEL_BONUS_COUNT) != LEVEL_BONUS_COUNT)
+}
+
+// The level and formation bonuses: every section there.
+void check_bonuses(DataCheck& dc) {
+    Checker& c = dc.c;
+    if (section_count(c, "BONUSES.DEF", "UnitLevel", 1, LEVEL_BONUS_COUNT) != LEVEL_BONUS_COUNT)
         c.fault("BONUSES.DEF", "UnitLevel(1) to UnitLevel(12) are not all there");
-    if (section_count("FORMACIE.DEF", "Formation", 1, FORMATION_BONUS_COUNT) != FORMATION_BONUS_COUNT)
+    if (section_count(c, "FORMACIE.DEF", "Formation", 1, FORMATION_BONUS_COUNT) != FORMATION_BONUS_COUNT)
         c.fault("FORMACIE.DEF", "Formation(1) to Formation(3) are not all there");
+}
+
+// Songs: names that fit, within the table.
+void check_music(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("MUSIC.DEF")) {
         const char* p = def_find_section("MusicFiles", nullptr, t->c_str());
         int songs = 0;
@@ -374,19 +526,15 @@ int data_check(const TvkitArgs& args) {
         }
         if (songs > MUSIC_MAX) c.fault("MUSIC.DEF", "more than 16 songs");
     }
+}
 
-    // The interface pictures the start-up loads.
-    std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
-                                         "LASTTERT.ICO"};
-    for (char ch = 'A'; ch <= 'M'; ++ch) pictures.push_back(std::string("SELECT_") + ch + ".LZ0");
-    for (int d = 0; d < DIGIT_ICON_COUNT; ++d) pictures.push_back("VM_" + std::to_string(d) + ".ICO");
-    for (const InterfacePicture& p : interface_pictures) pictures.push_back(p.file);
-    for (const std::string& p : pictures) c.get(p);
-
-    // The bottom bar's pictures: plain pixels of their sizes; the radar's frames from
-    // RAD00.LZ on without a gap; a portrait for every unit type, in the units' and the
-    // system's colours only, which every war-map palette and the strategic screens
-    // that show it share.
+// The interface pictures the start-up loads.
+// The bottom bar's pictures: plain pixels of their sizes; the radar's frames from
+// RAD00.LZ on without a gap; a portrait for every used unit type, in the units' and
+// the system's colours only, which every war-map palette and the strategic screens
+// that show it share.
+void check_bar_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
     auto check_size = [&](const std::string& name, size_t bytes, bool packed = false) {
         const std::string* p = c.get(name);
         if (!p) return;
@@ -424,7 +572,7 @@ int data_check(const TvkitArgs& args) {
         std::snprintf(name, sizeof name, "RAD%02d.LZ", n);
         if (c.files.count(name)) c.fault(name, "follows a missing radar frame");
     }
-    for (const std::string& p : portraits) {
+    for (const std::string& p : dc.portraits) {
         const std::string* px = c.get(p + ".LZ");
         if (!px) continue;
         if (px->size() != 60 * 50) c.fault(p + ".LZ", std::to_string(px->size()) + " bytes, expected 3000");
@@ -435,9 +583,42 @@ int data_check(const TvkitArgs& args) {
                 break;
             }
     }
+}
 
-    if (c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", c.faults);
-    return c.faults ? 1 : 0;
+void check_start_up_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
+                                         "LASTTERT.ICO"};
+    for (char ch = 'A'; ch <= 'M'; ++ch) pictures.push_back(std::string("SELECT_") + ch + ".LZ0");
+    for (int d = 0; d < DIGIT_ICON_COUNT; ++d) pictures.push_back("VM_" + std::to_string(d) + ".ICO");
+    for (const InterfacePicture& p : interface_pictures) pictures.push_back(p.file);
+    for (const std::string& p : pictures) c.get(p);
+}
+
+int data_check(const TvkitArgs& args) {
+    DataCheck dc;
+    read_common_dirs(args, dc.c);
+    if (dc.c.files.empty()) {
+        std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
+        return 2;
+    }
+    check_sample_lists(dc);
+    check_unit_types(dc);
+    check_language_texts(dc);
+    check_kind_files(dc);
+    count_table_sections(dc);
+    check_research(dc);
+    check_table_names(dc);
+    check_upgrades(dc);
+    check_upgrade_groups(dc);
+    check_ranks(dc);
+    check_bonuses(dc);
+    check_music(dc);
+    check_start_up_pictures(dc);
+    check_bar_pictures(dc);
+    check_end_turn_files(dc.c);
+    if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
+    return dc.c.faults ? 1 : 0;
 }
 
 } // namespace

@@ -20,9 +20,9 @@
 #include "platform/font.h"
 #include "platform/picture.h"
 #include "platform/screen.h"
-#include "tests/archive/archive_fixture.h"
-#include "tests/screen/screen_fixture.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 #include <algorithm>
 #include <cstring>

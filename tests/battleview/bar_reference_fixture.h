@@ -18,9 +18,9 @@
 #include "platform/archive.h"
 #include "platform/font.h"
 #include "platform/screen.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/require.h"
-#include "tests/ui/png_io.h"
+#include "tests/support/png_io.h"
 
 #include <cstdlib>
 #include <cstring>
