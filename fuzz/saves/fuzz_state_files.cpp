@@ -1,5 +1,6 @@
 // The campaign and battle state readers and the plain file reader on any file in
-// the work directory of a headless game directory.
+// the work directory of a headless game directory, and a slot's load on the same
+// bytes as its BIG_MAP.SAV.
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
 #include "host/host.h"
@@ -12,6 +13,7 @@
 
 namespace {
 std::string workdir_file;
+std::string slot_file;
 std::string game_dir;
 
 void remove_game_dir() {
@@ -34,6 +36,7 @@ void start_once() {
     if (!host_start(o, error)) std::abort();
     save_create_directories();
     workdir_file = std::string(dir) + "/SAVE/WORKDIR/FUZZ.SAV";
+    slot_file = std::string(dir) + "/SAVE/SAVE0000/BIG_MAP.SAV";
 }
 } // namespace
 
@@ -46,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     save_read_battle("FUZZ.SAV", &a, &b, &c);
     static uint8_t buffer[4096];
     save_read_file("FUZZ.SAV", buffer, sizeof buffer);
+    std::ofstream(slot_file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    save_restore_slot(0);
     return 0;
 }
