@@ -46,7 +46,6 @@
 #include <cstring>
 
 RetData ret_data;
-int32_t level_number = 2;
 int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
 int32_t tutorial_mode = 0;

@@ -7,7 +7,6 @@
 #include "gamedata/ret_data.h"
 
 extern RetData ret_data;
-extern int32_t level_number;   // the campaign level played; 2 at start-up and after the menu
 extern int32_t new_level_flag; // 1 while the campaign loop goes on into a new level
 extern int32_t first_menu_pass;
 extern int32_t tutorial_mode;
