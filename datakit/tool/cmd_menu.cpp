@@ -94,7 +94,8 @@ Source read_source(const std::string& path) {
         } else if (key == "title" || key == "hint") {
             std::string dialog;
             in >> dialog;
-            bool known = dialog == "difficulty" || dialog == "tutorial" || (key == "title" && dialog == "load");
+            bool known =
+                dialog == "difficulty" || dialog == "tutorial" || (key == "title" && dialog == "load");
             if (!known) throw kit::Error(where + ": no " + key + " for \"" + dialog + "\"");
             (key == "title" ? s.titles : s.hints)[dialog] = rest_of(in);
         } else if (key == "colour") {
