@@ -65,15 +65,6 @@ bool resume_files_present() {
     return true;
 }
 
-// "-S3" or "/s3": no second display page.
-void scan_command_line(const std::vector<std::string>& args) {
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
-            bank_window_allowed = 0;
-    }
-}
-
 // The developer option that writes the mission reports and ends the program.
 bool wants_mission_reports(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -341,7 +332,7 @@ int read_start_up_tables(const std::vector<std::string>& args) {
         log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
         return 1;
     }
-    scan_command_line(args);
+    flow_scan_command_line(args);
     work_buffer_size = WORK_BUFFER_SIZE;
     change_to_program_directory(args);
     save_create_directories();
@@ -637,6 +628,14 @@ int end_program(const FlowState& flow) {
 }
 
 } // namespace
+
+void flow_scan_command_line(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
+            bank_window_allowed = 0;
+    }
+}
 
 int game_main(const std::vector<std::string>& args) {
     connect_lower_levels();

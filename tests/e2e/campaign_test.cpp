@@ -8,8 +8,6 @@ using e2e::GameResult;
 
 namespace {
 
-const std::string MENU_EXIT = "menu 0 (page flipping on)";
-
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
 // M02_01 in territory 1.
 Campaign level2() {
@@ -22,10 +20,10 @@ TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "none", "none", 70, 5));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0"}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
@@ -44,12 +42,11 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
         g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
-        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+        g.env = "TARNVALE_SCREENS=1:0";
+        g.script = tvtest::MenuScript(false).continue_game().text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << missing << r.out;
-        EXPECT_EQ(g.trace(),
-                  (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0", MENU_EXIT}))
-            << "without " << missing;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << "without " << missing;
         for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
         EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
     }
@@ -66,18 +63,17 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
         REQUIRE_INSTALLED(g);
         Campaign saved = level2();
         g.write_work("BIG_MAP.SAV", saved.b);
-        std::string before = g.dir.read(g.work("BIG_MAP.SAV"));
-        g.env = std::string("TARNVALE_MENU=100,0 TARNVALE_BATTLE=") + k.battle;
+        g.env = std::string("TARNVALE_BATTLE=") + k.battle;
+        g.script = tvtest::MenuScript(false).tutorial(1).text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.battle << r.out;
-        std::vector<std::string> want = {"menu 100 (page flipping on)",
-                                         "battle TUT01 " + std::string(k.battle, 1), MENU_EXIT};
-        if (std::string(k.battle) == "-1") want[1] = "battle TUT01 -1";
-        if (std::string(k.battle) == "4,1")
-            want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
+        std::vector<std::string> want = {"battle TUT01 " + std::string(k.battle, 1)};
+        if (std::string(k.battle) == "-1") want[0] = "battle TUT01 -1";
+        if (std::string(k.battle) == "4,1") want = {"battle TUT01 4", "battle TUT01 1"};
         EXPECT_EQ(g.trace(), want) << k.battle;
         EXPECT_NE(g.config().find(k.done), std::string::npos) << k.battle << g.config();
-        EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), before) << "a tutorial writes no campaign";
+        EXPECT_FALSE(g.dir.exists(g.work("BIG_MAP.SAV")))
+            << "the menu empties the work directory for a tutorial, which writes no campaign";
         EXPECT_EQ(r.out.find("Error loading mission"), std::string::npos) << k.battle;
     }
 }
@@ -86,7 +82,7 @@ TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "M02_09", "none", 25, 0));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     Campaign c;
@@ -103,7 +99,7 @@ TEST(Campaign, ALostMissionGivesUpTheTerritory) {
         Campaign start = level2();
         start.held(1);
         g.write_interrupted_battle(start, e2e::mission_record("M02_01", "none", follow_up));
-        g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+        g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
         Campaign c;
@@ -122,11 +118,10 @@ TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
         start.mission(1, "M02_01").held(1);
         if (std::string(battle) == "3") start.held(3);
         g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
-        g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
+        g.env = std::string("TARNVALE_BATTLE=") + battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 " + std::string(battle), MENU_EXIT}))
-            << battle;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 " + std::string(battle)})) << battle;
         EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
     }
 }
@@ -138,7 +133,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     start.end_territory(1);
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_BATTLE=1";
     g.script.clear();
     for (int t = 4000; t <= 40000; t += 250)
         g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
@@ -174,10 +169,10 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     a1[30] = 1;
     a1[38] = 0x0002; // granted
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0"}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.money(), 140) << "the reserves of the held territories";
@@ -192,11 +187,11 @@ TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
-                                                   "screens level 2: 1:0", MENU_EXIT}));
+                                                   "screens level 2: 1:0"}));
 }
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
@@ -205,21 +200,22 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
+    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
+    g.script = tvtest::MenuScript(false).continue_game().text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
-                                                   "battle M02_05 2", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2"}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
     EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
 
     std::filesystem::remove(g.dir.file("TRACE.TXT"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.script = "wait 100\n";
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0"}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -229,7 +225,7 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
+    g.env = "TARNVALE_BATTLE=-1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 -1"}));
@@ -244,18 +240,20 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
 
 namespace {
 
-TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
+TEST(Campaign, ANewHardCampaignStartsAtLevel2WithTheNewGameValues) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+    g.env = "TARNVALE_SCREENS=1:0";
+    g.script = tvtest::MenuScript(true).new_game(2).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<std::string> t = g.trace();
-    ASSERT_GE(t.size(), 3u);
-    EXPECT_EQ(t[t.size() - 2], "screens level 2: 1:0");
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "screens level 2: 1:0");
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
+    EXPECT_EQ(c.b[e2e::AT_DIFFICULTY], 2) << "the second choice of the difficulty dialog";
     EXPECT_EQ(c.money(), 100);
     EXPECT_EQ(c.b[e2e::AT_PLAYER + 2], 2) << "rank 2";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
@@ -271,12 +269,13 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=1,100,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    // Back in the menu after the battle left to it, tutorial 1.
+    g.script = tvtest::MenuScript(false).continue_game().wait(15000).tutorial(1).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
-                                                   "battle M02_05 2", "menu 100 (page flipping on)",
-                                                   "battle TUT01 1", MENU_EXIT}));
+    EXPECT_EQ(g.trace(),
+              (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2", "battle TUT01 1"}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
 }
 
@@ -291,10 +290,10 @@ TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
     g.write_work("RET_DATA.CNT", {7, 1, 0});
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0"}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
@@ -314,7 +313,7 @@ TEST(Campaign, ALostMissionTakesItsPenaltyFromMoneyAndPrestige) {
     std::memcpy(&m[126], &bad_prestige, 2);
     std::memcpy(&m[128], &bad_money, 2);
     g.write_interrupted_battle(start, m);
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     Campaign c;
