@@ -1,9 +1,55 @@
 #include "battleview/connect.h"
 
+#include "battle/movement.h"
+#include "battle/state/records.h"
 #include "battle/state/view_entries.h"
+#include "battleview/render_anims.h"
+#include "battleview/render_core.h"
+#include "battleview/render_units.h"
 #include "battleview/unit_sprites.h"
+#include "battleview/view_redraw.h"
+#include "platform/picture.h"
+
+namespace {
+
+bool morph_unit_in_view(int32_t unit) {
+    return unit >= 0 && unit < BATTLE_UNIT_SLOTS && (battle_units[unit].flags & UNIT_IN_VIEW);
+}
+int32_t morph_frame_count(int32_t unit) {
+    return unit >= 0 && unit < BATTLE_UNIT_SLOTS ? battle_unit_type(battle_units[unit]).morph_frames : 0;
+}
+const char* morph_base_name(int32_t unit) {
+    return unit >= 0 && unit < BATTLE_UNIT_SLOTS ? battle_unit_type(battle_units[unit]).morph_anim : "";
+}
+// The transformation redraws only the units around the changing one.
+void morph_begin_redraw(int32_t unit) {
+    redraw_moving_only = 1;
+    move_mark_nearby_units(unit);
+    view_redraw_begin();
+}
+int32_t morph_load_own(int32_t unit) {
+    return unitgfx_load(unit, 0);
+}
+void morph_end_redraw(int32_t unit, int32_t origin_col, int32_t origin_row) {
+    render_save_anim_slots_bg();
+    render_save_units_bg();
+    if (unit >= 0 && unit < BATTLE_UNIT_SLOTS) battle_units[unit].flags |= UNIT_DRAWN;
+    render_queue_anim_slots(origin_col, origin_row);
+    render_queue_units(origin_col, origin_row);
+    render_draw_sorted();
+    move_clear_nearby_marks();
+    redraw_moving_only = 0;
+}
+
+const MorphServices morph_services = {morph_unit_in_view, morph_frame_count, morph_base_name,
+                                      morph_begin_redraw, morph_load_own,    unitgfx_load_named,
+                                      morph_end_redraw};
+
+} // namespace
 
 void battleview_connect() {
     battle_view.unitgfx_load = unitgfx_load;
     battle_view.unitgfx_load_named = unitgfx_load_named;
+    battle_view.anim_cell_has_anim = anim_cell_has_anim;
+    sprite_set_morph_services(&morph_services);
 }

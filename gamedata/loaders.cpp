@@ -6,7 +6,10 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "host/dos.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
 #include "platform/log.h"
+#include "platform/palette.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +48,7 @@ char o_sound_names[O_SOUND_COUNT][2][SAMPLE_NAME_SIZE];
 char h_sound_names[H_SOUND_COUNT][3][SAMPLE_NAME_SIZE];
 
 const uint8_t* shape_highlights[SHAPE_HIGHLIGHT_COUNT];
+uint32_t shape_highlight_sizes[SHAPE_HIGHLIGHT_COUNT];
 uint32_t panel_icon_offsets[PANEL_ICON_COUNT];
 const uint8_t* panel_icons[PANEL_ICON_COUNT];
 uint32_t digit_icon_offsets[DIGIT_ICON_COUNT];
@@ -368,8 +372,14 @@ void load_select_pictures() {
         name[7] = static_cast<char>('A' + n);
         int32_t size;
         shape_highlights[n] = append_picture(name, select_buffer, SELECT_BUFFER_SIZE, used, size);
+        shape_highlight_sizes[n] = shape_highlights[n] ? uint32_t(size) : 0;
         if (!shape_highlights[n]) log_errorf("Error loading file: %s", name);
     }
+}
+
+void load_gamma_table() {
+    int32_t n = archive_load_common("GAMMA.TBL", scratch_buffer, SCRATCH_BUFFER_SIZE);
+    palette_load_gamma(n > 0 ? scratch_buffer : nullptr, n > 0 ? n : 0);
 }
 
 void load_panel_icons() {

@@ -85,6 +85,7 @@ extern char h_sound_names[H_SOUND_COUNT][3][SAMPLE_NAME_SIZE];
 
 // Pictures: a missing or oversized picture leaves its pointer null (drawn as nothing).
 extern const uint8_t* shape_highlights[SHAPE_HIGHLIGHT_COUNT];
+extern uint32_t shape_highlight_sizes[SHAPE_HIGHLIGHT_COUNT]; // their packed lengths
 extern uint32_t panel_icon_offsets[PANEL_ICON_COUNT];
 extern const uint8_t* panel_icons[PANEL_ICON_COUNT];
 extern uint32_t digit_icon_offsets[DIGIT_ICON_COUNT];
@@ -143,6 +144,9 @@ void load_h_sounds();
 void load_interface_pictures();
 void load_misc_texts();
 void load_select_pictures();
+// GAMMA.TBL from COMMON into the gamma tables; a missing, empty or short table is
+// logged and leaves the identity rows.
+void load_gamma_table();
 void save_ensure_directory(const char* path);
 void save_create_directories();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,25 +54,86 @@ bool is_dir(const std::string& host) {
     return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Finds the host entry of dir whose name equals comp ignoring case: 1 found,
-// 0 missing, -1 two or more candidates.
-int match_component(const std::string& dir, const std::string& comp, std::string& found) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
-    int count = 0;
+// An open host file descriptor, closed when it goes out of scope.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        reset(o.release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(-1); }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+DosRefusalLog g_refusal_log = nullptr;
+
+// Every path that meets a symbolic link is refused with one line: a link can lead
+// anywhere on the host, and a save folder handed on by someone can carry one.
+void log_refusal(const std::string& dos_path, const std::string& what) {
+    static bool in_log = false;
+    std::string line = "DOS: " + dos_path + " is refused: " + what;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    // The game's log is written through this layer; a log file that is itself a
+    // link must not report itself for ever.
+    if (!g_refusal_log || in_log) return;
+    in_log = true;
+    g_refusal_log(line.c_str());
+    in_log = false;
+}
+
+// Opens a directory below dir (never following a link) for listing and as the base
+// of the next step.
+Fd open_dir_at(int dir, const std::string& name) {
+    return Fd(
+        ::openat(dir, name.empty() ? "." : name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The entry names of an open directory, "." and ".." left out.
+std::vector<std::string> list_names(int dir) {
+    std::vector<std::string> names;
+    Fd own = open_dir_at(dir, "");
+    if (!own.ok()) return names;
+    DIR* d = ::fdopendir(own.get());
+    if (!d) return names;
+    own.release();
     while (dirent* e = ::readdir(d)) {
-        if (iequal(e->d_name, comp)) {
-            if (++count == 1) found = e->d_name;
-        }
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
     }
     ::closedir(d);
+    return names;
+}
+
+// Finds the entry of dir whose name equals comp ignoring case: 1 found,
+// 0 missing, -1 two or more candidates.
+int match_component(int dir, const std::string& comp, std::string& found) {
+    int count = 0;
+    for (const std::string& n : list_names(dir)) {
+        if (iequal(n, comp) && ++count == 1) found = n;
+    }
     return count > 1 ? -1 : count;
 }
 
 // Splits a DOS path into drive and the component list it names (relative
 // components resolved against the drive's current directory, "." and ".." applied).
-bool split_path(const char* path, char& letter, std::vector<std::string>& parts, bool& raw_rel,
-                std::string* why) {
+bool split_path(const char* path, char& letter, std::vector<std::string>& parts, std::string* why) {
     if (!path) {
         if (why) *why = "no path";
         return false;
@@ -87,9 +149,9 @@ bool split_path(const char* path, char& letter, std::vector<std::string>& parts,
         if (why) *why = std::string("drive ") + letter + ": is not mapped";
         return false;
     }
-    raw_rel = p.empty() || (p[0] != '\\' && p[0] != '/');
+    bool relative = p.empty() || (p[0] != '\\' && p[0] != '/');
     parts.clear();
-    if (raw_rel) parts = d->cwd; // host names already
+    if (relative) parts = d->cwd; // host names already
     size_t i = 0;
     while (i <= p.size()) {
         size_t j = p.find_first_of("\\/", i);
@@ -114,42 +176,74 @@ bool split_path(const char* path, char& letter, std::vector<std::string>& parts,
     return true;
 }
 
-bool resolve_parts(char letter, const std::vector<std::string>& parts, bool for_create, std::string& host,
-                   std::vector<std::string>* host_parts, std::string* why) {
-    Drive* d = drive_of(letter);
-    std::string cur = d->root;
-    std::vector<std::string> hp;
+// A DOS path walked from its drive's root one directory handle at a time. Since no
+// step follows a link, ".." taken on the DOS names and the handles agree, and
+// nothing below a drive reaches outside its host directory.
+struct Resolved {
+    char letter = 0;
+    Fd dir;                              // the last component's directory (the root for the root)
+    std::string name;                    // the last component's host name, empty for the root
+    std::string host;                    // its host path
+    std::vector<std::string> host_parts; // host names from the root down
+    bool exists = false;
+    struct stat st {}; // of the last component, not followed, when it exists
+    bool is_root() const { return host_parts.empty(); }
+};
+
+bool resolve(const char* path, bool for_create, Resolved& r, std::string* why) {
+    std::vector<std::string> parts;
+    if (!split_path(path, r.letter, parts, why)) return false;
+    const Drive* d = drive_of(r.letter);
+    r.dir = Fd(::open(d->root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!r.dir.ok()) {
+        if (why) *why = "the drive's host directory cannot be opened";
+        return false;
+    }
+    r.host = d->root;
+    r.host_parts.clear();
+    r.name.clear();
+    r.exists = ::fstat(r.dir.get(), &r.st) == 0;
     for (size_t k = 0; k < parts.size(); ++k) {
+        bool last = k + 1 == parts.size();
         std::string found;
-        int m = match_component(cur, parts[k], found);
+        int m = match_component(r.dir.get(), parts[k], found);
         if (m < 0) {
             if (why) *why = "the name '" + parts[k] + "' matches two host files";
             return false;
         }
-        bool last = k + 1 == parts.size();
-        if (m == 0) {
-            if (last && for_create) {
-                found = upper_str(parts[k]);
-            } else {
-                if (why) *why = "'" + parts[k] + "' does not exist";
-                return false;
-            }
+        struct stat st {};
+        if (m == 1 && ::fstatat(r.dir.get(), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) m = 0;
+        if (m == 0 && !(last && for_create)) {
+            if (why) *why = "'" + parts[k] + "' does not exist";
+            return false;
         }
-        cur += "/" + found;
-        hp.push_back(found);
-        if (!last && !is_dir(cur)) {
+        if (m == 1 && S_ISLNK(st.st_mode)) {
+            std::string what = "'" + found + "' is a symbolic link, which the DOS layer does not follow";
+            log_refusal(path, what);
+            if (why) *why = what;
+            return false;
+        }
+        std::string host_name = m == 1 ? found : upper_str(parts[k]);
+        r.host += "/" + host_name;
+        r.host_parts.push_back(host_name);
+        if (last) {
+            r.name = host_name;
+            r.exists = m == 1;
+            r.st = st;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode)) {
             if (why) *why = "'" + found + "' is not a directory";
             return false;
         }
+        Fd next = open_dir_at(r.dir.get(), found);
+        if (!next.ok()) {
+            if (why) *why = "'" + found + "' cannot be opened";
+            return false;
+        }
+        r.dir = std::move(next);
     }
-    host = cur;
-    if (host_parts) *host_parts = hp;
     return true;
-}
-
-std::string parent_of(const std::string& host) {
-    size_t s = host.find_last_of('/');
-    return s == std::string::npos ? std::string(".") : host.substr(0, s);
 }
 
 // A host path on the CD: a CD is read-only whatever the host directory allows.
@@ -164,9 +258,17 @@ bool on_cd(const std::string& host) {
     return false;
 }
 
-bool writable(const std::string& host) {
+// New entries may be made in, and entries taken from, the last component's directory.
+bool parent_writable(const Resolved& r) {
     struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) && !on_cd(host);
+    return ::fstat(r.dir.get(), &st) == 0 && (st.st_mode & S_IWUSR) && !on_cd(r.host);
+}
+
+// The directory a resolved path names, opened for listing.
+Fd open_named_dir(const Resolved& r) {
+    if (r.is_root()) return open_dir_at(r.dir.get(), "");
+    if (!r.exists || !S_ISDIR(r.st.st_mode)) return Fd();
+    return open_dir_at(r.dir.get(), r.name);
 }
 
 int new_handle(int fd) {
@@ -186,9 +288,14 @@ Handle* handle_of(int h) {
     return &g_handles[h];
 }
 
+// A listing is taken whole when it starts; entries are looked at without following
+// links, and a link is never listed.
+struct FindEntry {
+    std::string name;
+    struct stat st;
+};
 struct FindState {
-    std::vector<std::string> names;
-    std::string dir;
+    std::vector<FindEntry> entries;
     size_t next = 0;
     bool dos_form = false; // the attribute-masked listing of dos_find_first_attr
     uint8_t mask = 0;
@@ -209,12 +316,10 @@ bool is_dos_name(const std::string& n) {
 }
 
 bool fill_find(FindState* st, DosFind* f) {
-    while (st->next < st->names.size()) {
-        const std::string& n = st->names[st->next++];
+    while (st->next < st->entries.size()) {
+        const std::string& n = st->entries[st->next].name;
+        const struct stat& s = st->entries[st->next++].st;
         if (st->dos_form && !is_dos_name(n)) continue;
-        std::string full = st->dir + "/" + n;
-        struct stat s;
-        if (::lstat(full.c_str(), &s) != 0) continue;
         if (!S_ISDIR(s.st_mode) && !S_ISREG(s.st_mode)) continue;
         std::memset(f->name, 0, sizeof f->name);
         std::strncpy(f->name, (st->dos_form ? upper_str(n) : n).c_str(), sizeof f->name - 1);
@@ -256,6 +361,10 @@ void dos_unmap_all() {
     g_current = 'C';
 }
 
+void dos_set_refusal_log(DosRefusalLog log) {
+    g_refusal_log = log;
+}
+
 bool dos_drive_mapped(char letter) {
     return drive_of(letter) != nullptr;
 }
@@ -276,14 +385,10 @@ char dos_get_drive() {
 }
 
 int dos_chdir(const char* path) {
-    char letter;
-    std::vector<std::string> parts;
-    bool rel;
-    if (!split_path(path, letter, parts, rel, nullptr)) return -1;
-    std::string host;
-    std::vector<std::string> hp;
-    if (!resolve_parts(letter, parts, false, host, &hp, nullptr) || !is_dir(host)) return -1;
-    drive_of(letter)->cwd = hp;
+    Resolved r;
+    if (!resolve(path, false, r, nullptr)) return -1;
+    if (!r.is_root() && !S_ISDIR(r.st.st_mode)) return -1;
+    drive_of(r.letter)->cwd = r.host_parts;
     return 0;
 }
 
@@ -296,20 +401,13 @@ std::string dos_getcwd() {
 }
 
 bool dos_resolve(const char* path, bool for_create, std::string& host_path, std::string* why) {
-    char letter;
-    std::vector<std::string> parts;
-    bool rel;
-    if (!split_path(path, letter, parts, rel, why)) return false;
-    return resolve_parts(letter, parts, for_create, host_path, nullptr, why);
+    Resolved r;
+    if (!resolve(path, for_create, r, why)) return false;
+    host_path = r.host;
+    return true;
 }
 
 int dos_open(const char* path, int mode) {
-    std::string host;
-    bool create = mode == DOS_OPEN_WRITE || mode == DOS_OPEN_APPEND;
-    if (!dos_resolve(path, create, host)) return -1;
-    struct stat st;
-    bool exists = ::stat(host.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return -1;
     int flags = 0;
     switch (mode) {
     case DOS_OPEN_READ: flags = O_RDONLY; break;
@@ -318,15 +416,21 @@ int dos_open(const char* path, int mode) {
     case DOS_OPEN_READWRITE: flags = O_RDWR; break;
     default: return -1;
     }
+    Resolved r;
+    if (!resolve(path, flags & O_CREAT, r, nullptr) || r.is_root()) return -1;
+    // Only plain files: a device or a pipe under a drive would block or never end.
+    if (r.exists && !S_ISREG(r.st.st_mode)) return -1;
     if (mode != DOS_OPEN_READ) {
         // The read-only attribute and a read-only medium hold for every user, root included.
-        if (exists && !(st.st_mode & S_IWUSR)) return -1;
-        if (exists && on_cd(host)) return -1;
-        if (!exists && !writable(parent_of(host))) return -1;
+        if (r.exists && !(r.st.st_mode & S_IWUSR)) return -1;
+        if (on_cd(r.host)) return -1;
+        if (!r.exists && !parent_writable(r)) return -1;
     }
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    return new_handle(fd);
+    Fd fd(::openat(r.dir.get(), r.name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat st;
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return new_handle(fd.release());
 }
 
 int dos_read(int h, void* buffer, uint32_t size) {
@@ -390,10 +494,9 @@ int dos_close(int h) {
 }
 
 int dos_stat(const char* path, DosStat* out) {
-    std::string host;
-    if (!dos_resolve(path, false, host)) return -1;
-    struct stat st;
-    if (::stat(host.c_str(), &st) != 0) return -1;
+    Resolved r;
+    if (!resolve(path, false, r, nullptr) || !r.exists) return -1;
+    const struct stat& st = r.st;
     if (out) {
         out->size = S_ISREG(st.st_mode) ? uint32_t(st.st_size) : 0;
         out->attrib = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
@@ -404,45 +507,46 @@ int dos_stat(const char* path, DosStat* out) {
 }
 
 int dos_chmod(const char* path, bool read_only) {
-    std::string host;
-    if (!dos_resolve(path, false, host)) return -1;
+    Resolved r;
+    if (!resolve(path, false, r, nullptr) || !r.exists || r.is_root() || on_cd(r.host)) return -1;
+    // The entry itself, held without following a link, is what changes; its
+    // descriptor path under /proc names exactly that entry.
+    Fd entry(::openat(r.dir.get(), r.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0 || on_cd(host)) return -1;
+    if (!entry.ok() || ::fstat(entry.get(), &st) != 0 || S_ISLNK(st.st_mode)) return -1;
     mode_t m = st.st_mode & 07777;
     m = read_only ? (m & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
-    return ::chmod(host.c_str(), m) == 0 ? 0 : -1;
+    std::string self = "/proc/self/fd/" + std::to_string(entry.get());
+    return ::chmod(self.c_str(), m) == 0 ? 0 : -1;
 }
 
 int dos_unlink(const char* path) {
-    std::string host;
-    if (!dos_resolve(path, false, host)) return -1;
-    struct stat st;
-    if (::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
-    if (!(st.st_mode & S_IWUSR) || !writable(parent_of(host))) return -1;
-    return ::unlink(host.c_str()) == 0 ? 0 : -1;
+    Resolved r;
+    if (!resolve(path, false, r, nullptr) || !r.exists || S_ISDIR(r.st.st_mode)) return -1;
+    if (!(r.st.st_mode & S_IWUSR) || !parent_writable(r)) return -1;
+    return ::unlinkat(r.dir.get(), r.name.c_str(), 0) == 0 ? 0 : -1;
 }
 
 int dos_rename(const char* from, const char* to) {
-    std::string a, b;
-    if (!dos_resolve(from, false, a) || !dos_resolve(to, true, b)) return -1;
-    if (!writable(parent_of(a)) || !writable(parent_of(b))) return -1;
-    struct stat st;
-    if (::stat(b.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return -1;
-    return ::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+    Resolved a, b;
+    if (!resolve(from, false, a, nullptr) || !resolve(to, true, b, nullptr)) return -1;
+    if (a.is_root() || b.is_root() || !a.exists) return -1;
+    if (!parent_writable(a) || !parent_writable(b)) return -1;
+    if (b.exists && !(b.st.st_mode & S_IWUSR)) return -1;
+    return ::renameat(a.dir.get(), a.name.c_str(), b.dir.get(), b.name.c_str()) == 0 ? 0 : -1;
 }
 
 int dos_mkdir(const char* path) {
-    std::string host;
-    if (!dos_resolve(path, true, host)) return -1;
-    if (!writable(parent_of(host))) return -1;
-    return ::mkdir(host.c_str(), 0755) == 0 ? 0 : -1;
+    Resolved r;
+    if (!resolve(path, true, r, nullptr) || r.is_root() || r.exists || !parent_writable(r)) return -1;
+    return ::mkdirat(r.dir.get(), r.name.c_str(), 0755) == 0 ? 0 : -1;
 }
 
 int dos_rmdir(const char* path) {
-    std::string host;
-    if (!dos_resolve(path, false, host) || !is_dir(host)) return -1;
-    if (!writable(parent_of(host))) return -1;
-    return ::rmdir(host.c_str()) == 0 ? 0 : -1;
+    Resolved r;
+    if (!resolve(path, false, r, nullptr) || r.is_root() || !S_ISDIR(r.st.st_mode)) return -1;
+    if (!parent_writable(r)) return -1;
+    return ::unlinkat(r.dir.get(), r.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : -1;
 }
 
 bool dos_wildcard_match(const char* pattern, const char* name) {
@@ -488,25 +592,24 @@ static int find_first(const char* pattern, DosFind* f, bool dos_form, uint8_t ma
         mask = pat.substr(cut + 1);
         if (dirpart.size() == 1 || (dirpart.size() == 3 && dirpart[1] == ':')) dirpart += ".";
     }
-    std::string host;
-    if (!dos_resolve(dirpart.c_str(), false, host) || !is_dir(host)) return -1;
+    Resolved r;
+    if (!resolve(dirpart.c_str(), false, r, nullptr)) return -1;
+    Fd dir = open_named_dir(r);
+    if (!dir.ok()) return -1;
     auto* st = new FindState;
-    st->dir = host;
     st->dos_form = dos_form;
     st->mask = mask_attr;
-    if (DIR* d = ::opendir(host.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-            if (dos_wildcard_match(mask.c_str(), e->d_name)) st->names.push_back(e->d_name);
-        }
-        ::closedir(d);
-    }
-    std::sort(st->names.begin(), st->names.end());
+    std::vector<std::string> names;
+    for (std::string& n : list_names(dir.get()))
+        if (dos_wildcard_match(mask.c_str(), n.c_str())) names.push_back(std::move(n));
+    std::sort(names.begin(), names.end());
     // A DOS subdirectory begins with its "." and ".." entries; a drive's root has neither.
-    if (dos_form &&
-        host != dos_drive_root(dirpart.size() >= 2 && dirpart[1] == ':' ? dirpart[0] : g_current) &&
-        dos_wildcard_match(mask.c_str(), ".")) {
-        st->names.insert(st->names.begin(), {".", ".."});
+    if (dos_form && !r.is_root() && dos_wildcard_match(mask.c_str(), "."))
+        names.insert(names.begin(), {".", ".."});
+    for (std::string& n : names) {
+        FindEntry e{std::move(n), {}};
+        if (::fstatat(dir.get(), e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0)
+            st->entries.push_back(std::move(e));
     }
     f->state = st;
     if (!fill_find(st, f)) {

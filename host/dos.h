@@ -1,5 +1,9 @@
 // DOS files and directories on host directories: drive letters map to host
 // folders, path components match case-insensitively, new names are upper case.
+// Nothing below a drive leaves its host directory: paths are walked from the
+// drive's root one directory handle at a time, and a symbolic link anywhere on the
+// way, or as the file itself, is never followed, listed, changed or deleted; the
+// call fails as DOS fails on a missing file, and the refusal is logged.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,10 +36,16 @@ char dos_get_drive();
 int dos_chdir(const char* path); // 0 ok, -1 no such directory
 std::string dos_getcwd();        // "C:\TARNVALE"
 
+// Every refusal of a link is printed on stderr and handed to this log as one line
+// (the game gives its error log); null hands it to no one.
+using DosRefusalLog = void (*)(const char* line);
+void dos_set_refusal_log(DosRefusalLog log);
+
 // Maps a DOS path to a host path. With for_create the last component may be
 // missing and is then given in upper case. Fails (false, with a reason) for an
 // unmapped drive, an escape above the drive root, a missing directory on the
-// way, or a component that matches two host names.
+// way, a symbolic link on the way or as the last component, or a component that
+// matches two host names.
 bool dos_resolve(const char* path, bool for_create, std::string& host_path, std::string* why = nullptr);
 
 int dos_open(const char* path, int mode);                     // handle >= 0, or -1

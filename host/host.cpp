@@ -224,9 +224,33 @@ static void host_apply(const HostOptions& options) {
     host_pit_reset();
 }
 
+// Each letter names one host directory, and the CD is a drive of its own: a CD
+// letter on the game's drive would make the game directory read-only, or put the
+// settings and the saves into the CD tree.
+static bool host_check_drives(const HostOptions& options, std::string& error) {
+    for (size_t i = 0; i < options.drives.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (options.drives[i].letter != options.drives[j].letter) continue;
+            error = std::string("drive ") + options.drives[i].letter + ": is given twice ('" +
+                    options.drives[j].host_dir + "' and '" + options.drives[i].host_dir +
+                    "'); the CD's letter (--cd-letter) must differ from every other drive's";
+            return false;
+        }
+    }
+    bool game_mapped = false;
+    for (const HostDrive& d : options.drives) game_mapped |= d.letter == options.game_drive;
+    if (game_mapped && options.cd_letter == options.game_drive) {
+        error = std::string("the CD's letter ") + options.cd_letter +
+                ": is the game's own drive; give the CD another letter with --cd-letter";
+        return false;
+    }
+    return true;
+}
+
 bool host_start(const HostOptions& options, std::string& error) {
     host_apply(options);
     dos_unmap_all();
+    if (!host_check_drives(options, error)) return false;
     for (const HostDrive& d : options.drives) {
         if (!dos_map_drive(d.letter, d.host_dir)) {
             error = std::string("drive ") + d.letter + ": cannot be mapped to '" + d.host_dir +

@@ -40,6 +40,7 @@ struct Card {
     uint64_t retrace_reported = 0;        // the last retrace a read of 3DAh showed
     uint16_t bank_log[BANK_LOG_SIZE] = {};
     int bank_log_count = 0;
+    void (*bank_switch_hook)() = nullptr;
 };
 
 Card g_card;
@@ -161,6 +162,7 @@ void window_control(HostVideoRegs& r) {
         ++g_card.bank_log_count;
     }
     r.ax = VBE_OK;
+    if (window == 0 && g_card.bank_switch_hook) g_card.bank_switch_hook();
 }
 
 void display_start(HostVideoRegs& r) {
@@ -323,6 +325,10 @@ uint16_t host_vesa_bank_switch(int i) {
 void host_vesa_clear_bank_log() {
     g_card.bank_log_count = 0;
 }
+void host_vesa_set_bank_switch_hook(void (*hook)()) {
+    g_card.bank_switch_hook = hook;
+}
+
 uint32_t host_vesa_retrace_count() {
     return uint32_t(retrace_period_index(host_time_ns()));
 }

@@ -49,3 +49,7 @@ int host_vesa_bank_switches();
 uint16_t host_vesa_bank_switch(int i);
 void host_vesa_clear_bank_log();
 uint32_t host_vesa_retrace_count(); // vertical retraces begun since start
+// Called after every window A position set: a test's stand-in for an interrupt
+// that arrives while the game walks the banks (between two rows of a blit).
+// Cleared by every host start.
+void host_vesa_set_bank_switch_hook(void (*hook)());

@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "host/input.h"
 #include "host/vesa.h"
+#include "host/video_frame.h"
 
 #include <SDL.h>
 
@@ -28,6 +29,7 @@ struct Window {
     bool targets = false;
     int max_texture = 0;
     uint64_t last_retrace = 0;
+    HostFrameKeeper shown; // what the frame texture holds
 };
 
 Window g_win;
@@ -62,6 +64,7 @@ void destroy_textures() {
     if (g_win.sharp) SDL_DestroyTexture(g_win.sharp);
     g_win.frame = g_win.sharp = nullptr;
     g_win.frame_w = g_win.frame_h = g_win.sharp_k = 0;
+    host_frame_forget(g_win.shown);
 }
 
 void close_window() {
@@ -129,26 +132,35 @@ SDL_Texture* sharp_texture(int k) {
     return g_win.sharp;
 }
 
-// Draws the displayed page into the back buffer; the caller presents it.
-bool render_frame() {
-    if (!g_win.renderer) return false;
-    int w = host_vesa_width(), h = host_vesa_height();
-    SDL_SetRenderTarget(g_win.renderer, nullptr);
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_win.renderer);
-    if (w <= 0 || h <= 0 || !ensure_frame_texture(w, h)) return true;
+const uint8_t* displayed_page();
+
+// Brings the frame texture up to the displayed page: only the rows that changed since
+// it was last filled are converted and uploaded. False when nothing changed.
+bool update_frame_texture(int w, int h) {
+    const uint8_t* page = displayed_page();
+    if (!page) return false;
+    HostFrameRows rows = host_frame_take_changes(g_win.shown, page, w, h, host_vesa_dac());
+    if (rows.count == 0) return false;
+    SDL_Rect r{0, rows.first, w, rows.count};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(g_win.frame, nullptr, &pixels, &pitch) != 0) return false;
-    host_video_convert_argb(static_cast<uint32_t*>(pixels), pitch / 4);
+    if (SDL_LockTexture(g_win.frame, &r, &pixels, &pitch) != 0) {
+        host_frame_forget(g_win.shown);
+        return true;
+    }
+    host_frame_convert_rows(g_win.shown, rows, static_cast<uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(g_win.frame);
+    return true;
+}
 
+// Draws the frame texture into the back buffer, scaled; the caller presents it.
+void draw_frame(int w, int h) {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &out_w, &out_h);
     Layout l = layout_for(out_w, out_h, w, h);
     if (l.integer_scale) {
         SDL_RenderCopy(g_win.renderer, g_win.frame, nullptr, &l.dst);
-        return true;
+        return;
     }
     // Sharp scaling: nearest up to the integer multiple at or above the size, then linear.
     int k = SDL_max(1, (l.dst.w + w - 1) / w);
@@ -163,11 +175,25 @@ bool render_frame() {
         SDL_RenderCopy(g_win.renderer, g_win.frame, nullptr, &l.dst);
         SDL_SetTextureScaleMode(g_win.frame, SDL_ScaleModeNearest);
     }
+}
+
+// Draws the displayed page into the back buffer. Unless forced (the window itself
+// changed), a page and DAC the same as last time draw nothing: false, nothing to present.
+bool render_frame(bool force) {
+    if (!g_win.renderer) return false;
+    int w = host_vesa_width(), h = host_vesa_height();
+    bool have_frame = w > 0 && h > 0 && ensure_frame_texture(w, h);
+    bool changed = have_frame && update_frame_texture(w, h);
+    if (!changed && !force) return false;
+    SDL_SetRenderTarget(g_win.renderer, nullptr);
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_win.renderer);
+    if (have_frame) draw_frame(w, h);
     return true;
 }
 
-void present() {
-    if (render_frame()) SDL_RenderPresent(g_win.renderer);
+void present(bool force) {
+    if (render_frame(force)) SDL_RenderPresent(g_win.renderer);
 }
 
 void pump_events() {
@@ -177,7 +203,7 @@ void pump_events() {
         case SDL_QUIT: host_request_quit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                present();
+                present(true);
             host_input_on_window_event(e);
             break;
         case SDL_KEYDOWN:
@@ -189,17 +215,6 @@ void pump_events() {
         case SDL_MOUSEWHEEL: host_input_on_window_event(e); break;
         default: break;
         }
-    }
-}
-
-void build_lut(uint32_t lut[256]) {
-    const uint8_t* dac = host_vesa_dac();
-    for (int i = 0; i < 256; ++i) {
-        uint32_t r = dac[i * 3], g = dac[i * 3 + 1], b = dac[i * 3 + 2];
-        r = (r << 2) | (r >> 4);
-        g = (g << 2) | (g >> 4);
-        b = (b << 2) | (b >> 4);
-        lut[i] = 0xFF000000u | r << 16 | g << 8 | b;
     }
 }
 
@@ -217,13 +232,10 @@ bool host_video_convert_argb(uint32_t* argb, int pitch_pixels) {
     const uint8_t* src = displayed_page();
     if (!src) return false;
     int w = host_vesa_width(), h = host_vesa_height();
-    uint32_t lut[256];
-    build_lut(lut);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = src + size_t(y) * w;
-        uint32_t* d = argb + size_t(y) * pitch_pixels;
-        for (int x = 0; x < w; ++x) d[x] = lut[s[x]];
-    }
+    uint32_t colours[256];
+    host_frame_build_colours(host_vesa_dac(), colours);
+    for (int y = 0; y < h; ++y)
+        host_frame_convert_row(src + size_t(y) * w, argb + size_t(y) * pitch_pixels, w, colours);
     return true;
 }
 
@@ -231,10 +243,10 @@ bool host_video_convert_rgb(uint8_t* rgb) {
     const uint8_t* src = displayed_page();
     if (!src) return false;
     size_t n = size_t(host_vesa_width()) * host_vesa_height();
-    uint32_t lut[256];
-    build_lut(lut);
+    uint32_t colours[256];
+    host_frame_build_colours(host_vesa_dac(), colours);
     for (size_t i = 0; i < n; ++i) {
-        uint32_t c = lut[src[i]];
+        uint32_t c = colours[src[i]];
         rgb[i * 3] = uint8_t(c >> 16);
         rgb[i * 3 + 1] = uint8_t(c >> 8);
         rgb[i * 3 + 2] = uint8_t(c);
@@ -251,7 +263,7 @@ bool host_video_save_png(const char* host_path) {
 }
 
 bool host_video_save_window_png(const char* host_path) {
-    if (!g_win.renderer || !render_frame()) return false;
+    if (!g_win.renderer || !render_frame(true)) return false;
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &out_w, &out_h);
     std::vector<uint8_t> rgb(size_t(out_w) * out_h * 3);
@@ -313,7 +325,7 @@ void host_video_on_yield(uint64_t now_ns) {
     uint64_t retrace = now_ns * RETRACE_HZ / NS_PER_SECOND;
     if (retrace != g_win.last_retrace) {
         g_win.last_retrace = retrace;
-        if (g_win.window) present();
+        if (g_win.window) present(false);
     }
 }
 
@@ -321,7 +333,7 @@ void host_video_toggle_fullscreen() {
     g_win.fullscreen = !g_win.fullscreen;
     if (g_win.window) {
         SDL_SetWindowFullscreen(g_win.window, g_win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        present();
+        present(true);
     }
 }
 
@@ -338,11 +350,12 @@ void host_video_on_mode_change() {
         host_request_quit();
         return;
     }
-    present();
+    present(true);
 }
 
+// A flip shows at once; a page the same as the one shown needs nothing.
 void host_video_on_display_start() {
-    if (g_win.window) present();
+    if (g_win.window) present(false);
 }
 
 bool host_video_has_window() {
@@ -360,7 +373,7 @@ void host_video_resize_window(int w, int h) {
         if (ww == w && wh == h) break;
         SDL_Delay(5);
     }
-    present();
+    present(true);
 }
 
 bool host_video_viewport(int* x, int* y, int* w, int* h) {

@@ -114,10 +114,7 @@ void pointer_load_cursors() {
         int space = CURSOR_AREA_SIZE - used;
         uint8_t* at = cursor_area + used;
         int n = reader(name, at, space);
-        if (n < 0) {
-            log_errorf("File not found: %s !!!!", name);
-            continue;
-        }
+        if (n < 0) continue; // a missing file only leaves its slot empty
         // The file and its mask (n - 2 bytes) must both fit in what is left of the area.
         if (n > space || 2 * n - 2 > space) {
             log_errorf("Cursor %s does not fit in the cursor area", name);

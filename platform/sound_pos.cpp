@@ -536,14 +536,12 @@ void sound_play_engine_stop(int u, int32_t view_col, int32_t view_row) {
     host_sample_end(engine_sample);
     SoundUnitInfo info{};
     if (!unit(u, info)) return;
-    int32_t number = 0;
-    const char(*rec)[SOUND_NAME_SIZE] = engine_record(info, &number);
+    const char(*rec)[SOUND_NAME_SIZE] = engine_record(info, nullptr);
     if (!rec) return;
     Name stop(rec[2]);
     if (!name_set(stop.s)) return;
     int32_t got = load_area(engine_sample, stop.s, sound_engine_area, SOUND_ENGINE_AREA_SIZE);
-    if (got == -2) log_errorf("Too big sample size (stop)- engine sample number %d", number);
-    if (got <= 0) return;
+    if (got <= 0) return; // missing, or over the engine area: refused unread
     int32_t pan, volume;
     engine_pan_volume(u, info, view_col, view_row, pan, volume);
     start_handle(engine_sample, sound_engine_area, uint32_t(got), sound_type_from_name(stop.s), 1, 0,

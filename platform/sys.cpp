@@ -148,14 +148,18 @@ uint32_t sys_int66_routine_address() {
     return guard.installed ? guard.routine : 0;
 }
 
+const SysShutdownStep sys_shutdown_steps[SYS_SHUTDOWN_STEP_COUNT] = {
+    {"the interrupt 66h wrapper", sys_remove_int66_wrapper},
+    {"the keyboard handler", key_remove},
+    {"the pointer handler", pointer_shutdown},
+    {"text mode", screen_set_text_mode},
+    {"the tick lock and the sound areas", tick_unlock_and_free},
+    {"the sound system", sound_shutdown},
+    {"the critical-error handler", sys_remove_critical_handler},
+};
+
 void sys_shutdown() {
-    sys_remove_int66_wrapper();
-    key_remove();
-    pointer_shutdown();
-    screen_set_text_mode();
-    tick_unlock_and_free();
-    sound_shutdown();
-    sys_remove_critical_handler();
+    for (const SysShutdownStep& step : sys_shutdown_steps) step.run();
 }
 
 void sys_print_build_stamp(const char* before, const char* after) {

@@ -24,5 +24,13 @@ void sys_remove_int66_wrapper();
 bool sys_int66_wrapper_installed();
 uint32_t sys_int66_routine_address(); // linear address of the routine's first byte
 
-void sys_shutdown();
+// The shutdown undoes the start-up in this order; each step leaves alone what was
+// never installed (the tick lock and the sound system are always in place by then).
+struct SysShutdownStep {
+    const char* what;
+    void (*run)();
+};
+enum { SYS_SHUTDOWN_STEP_COUNT = 7 };
+extern const SysShutdownStep sys_shutdown_steps[SYS_SHUTDOWN_STEP_COUNT];
+void sys_shutdown(); // every step, in order
 void sys_print_build_stamp(const char* before, const char* after);

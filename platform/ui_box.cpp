@@ -38,7 +38,7 @@ int32_t ui_load_frames() {
         // A picture of another size would be drawn with the wrong rows.
         int32_t n = archive_load_common(it.name, scratch_buffer, SCRATCH_BUFFER_SIZE);
         if (n != it.size) {
-            log_errorf("Error loading file \"%s\" !!!!", it.name);
+            log_errorf("Error opening file: \"%s\" !!!!\n", it.name);
             continue;
         }
         std::memcpy(it.dst, scratch_buffer, size_t(n));

@@ -190,7 +190,9 @@ void ui_draw_action_button(const ButtonRecord* button, const ButtonImages* image
         sprite_draw_mode(at(panel, PANEL_WIDTH, b.x, b.y + dy), icon,
                          (b.flags & BUTTON_DISABLED) ? SPRITE_MODE_SILHOUETTE : 0, PANEL_WIDTH);
     }
-    if (b.flags & (BUTTON_HIGHLIGHTED | BUTTON_HIGHLIGHT_ACTION)) {
+    // Bit 3 only lights the picture (the deployment start button blinks with it);
+    // the caption is the hovered button's alone.
+    if (b.flags & BUTTON_HIGHLIGHTED) {
         char caption[48];
         ui_action_caption(b.label, caption, sizeof caption);
         text_draw_centred(caption, at(panel, PANEL_WIDTH, ACTION_LABEL_X, ACTION_LABEL_Y), ACTION_LABEL_W,

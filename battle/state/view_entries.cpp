@@ -14,7 +14,7 @@ void no_radar(int32_t) {}
 } // namespace
 
 BattleViewEntries battle_view_defaults() {
-    return BattleViewEntries{no_unitgfx_load, no_unitgfx_load_named, no_cell_anim, no_radar};
+    return BattleViewEntries{no_unitgfx_load, no_unitgfx_load_named, no_cell_anim, no_radar, nullptr};
 }
 
 BattleViewEntries battle_view = battle_view_defaults();

@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/vesa.h"
 #include "host/video.h"
+#include "host/video_frame.h"
 #include "platform/screen.h"
 
 #include <benchmark/benchmark.h>
@@ -75,3 +76,36 @@ static void BM_HostConversion1024(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
 }
 BENCHMARK(BM_HostConversion1024);
+
+// What the window does at a retrace: the kept page compared and, where it changed,
+// converted. A whole new frame each time, then the same frame again and again.
+static void BM_WindowFrameChanged1024(benchmark::State& state) {
+    std::vector<uint8_t> a = frame(), b = frame();
+    for (uint8_t& v : b) v = uint8_t(v + 1);
+    uint8_t dac[HOST_DAC_BYTES] = {};
+    std::vector<uint32_t> window(size_t(W) * H);
+    HostFrameKeeper kept;
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        HostFrameRows rows = host_frame_take_changes(kept, (odd ? a : b).data(), W, H, dac);
+        host_frame_convert_rows(kept, rows, window.data() + size_t(rows.first) * W, W);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
+}
+BENCHMARK(BM_WindowFrameChanged1024);
+
+static void BM_WindowFrameUnchanged1024(benchmark::State& state) {
+    std::vector<uint8_t> a = frame();
+    uint8_t dac[HOST_DAC_BYTES] = {};
+    HostFrameKeeper kept;
+    host_frame_take_changes(kept, a.data(), W, H, dac);
+    for (auto _ : state) {
+        HostFrameRows rows = host_frame_take_changes(kept, a.data(), W, H, dac);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
+}
+BENCHMARK(BM_WindowFrameUnchanged1024);

@@ -97,11 +97,6 @@ void read_cd_letter() {
     archive_set_cd_letter(char(letter));
 }
 
-void load_gamma_table() {
-    int32_t n = archive_load_common("GAMMA.TBL", scratch_buffer, SCRATCH_BUFFER_SIZE);
-    if (n > 0) palette_load_gamma(scratch_buffer, n);
-}
-
 void intro_sequence() {
     music_end_menu_loop();
     music_stop();
@@ -310,6 +305,8 @@ enum class PassEnd { GO_ON, LEVEL_ENDS, PROGRAM_ENDS };
 
 // The lower levels' links to the tables and players they read.
 void connect_lower_levels() {
+    // A path the DOS layer refuses (a link out of a drive) is noted in the error log.
+    dos_set_refusal_log(log_error);
     // The animation scripts play movies and clips through the players.
     script_media.movie_play = movie_play;
     script_media.clip_play_speaker = clip_play_speaker;
@@ -508,7 +505,9 @@ PassEnd play_and_score_mission(FlowState& flow, bool resuming) {
         flow.last_result = 0;
         ret_data.state = RET_MENU;
         back_to_strategic_mode();
-        return PassEnd::GO_ON;
+        // A tutorial that did not load, or was left, ends the passes where it stands:
+        // the strategic music is not started again on the way to the menu.
+        return result == BATTLE_NOT_SET_UP || result == BATTLE_LEFT ? PassEnd::LEVEL_ENDS : PassEnd::GO_ON;
     }
     if (result == BATTLE_NOT_SET_UP) return PassEnd::PROGRAM_ENDS;
     back_to_strategic_mode();

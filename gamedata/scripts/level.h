@@ -38,6 +38,7 @@ enum : uint8_t {
     EVENT_HAS_UNITS = 0x08,
     EVENT_HAS_CHANGE_MISSION = 0x10,
     EVENT_DONE = 0x20,
+    EVENT_UNITS_ANNOUNCED = 0x40, // the end of turn showed the units screen; the next call grants them
     EVENT_HAS_COMMANDERS = 0x80,
 };
 enum : uint8_t { EVENT_WAITS_FOR_RESEARCH = 0x01 }; // LevelEvent.wait_flags

@@ -196,6 +196,16 @@ TEST_F(Archive, StreamSeeksAndReads) {
     EXPECT_EQ(archive_stream_seek(0, 20), 20);
     EXPECT_EQ(archive_stream_seek(1, 1000), 100);
     EXPECT_EQ(archive_stream_seek(1, -101), 100); // unsigned: before the start is past the end
+    // Relative seeks count from where the stream stands, and are limited to the size either way.
+    struct Seek {
+        int32_t from, offset, want;
+    };
+    const Seek relative[] = {{20, 30, 50},  {50, -50, 0},   {50, 49, 99}, {50, 50, 100},
+                             {50, 51, 100}, {50, -51, 100}, {0, -1, 100}, {99, 1, 100}};
+    for (const Seek& k : relative) {
+        ASSERT_EQ(archive_stream_seek(0, k.from), k.from);
+        EXPECT_EQ(archive_stream_seek(1, k.offset), k.want) << k.from << " + " << k.offset;
+    }
     EXPECT_EQ(archive_stream_seek(0, 5), 5);
     EXPECT_EQ(archive_stream_read(buf, 1), 1);
     EXPECT_EQ(buf[0], 5);

@@ -133,3 +133,26 @@ TEST_F(UnitLibrary, OverlongAndPartReadRecords) {
     EXPECT_EQ(archive_read_unit_record("AAAAA000", buf.data(), 8192), 4u);
     EXPECT_EQ(std::string(buf.data(), 4), "good");
 }
+
+TEST_F(UnitLibrary, AFailedReadIntoAFullSlotForgetsTheRecordItHeld) {
+    std::string image = fsu_image({{"AAAAA000", "good"}, {"AAAAA001", "other"}, {"AAAAA002", "tail!"}});
+    image.resize(image.size() - 2); // the last record's read gets "tai" of its five bytes
+    put(image);
+    ASSERT_EQ(archive_open_unit_library(), 1);
+    char buf[16] = {};
+    uint32_t base = unit_library_disk_reads;
+    ASSERT_EQ(archive_read_unit_record("AAAAA000", buf, sizeof buf), 4u); // the first slot
+    ASSERT_EQ(archive_read_unit_record("AAAAA001", buf, sizeof buf), 5u); // the second slot
+    // The third record goes to the first slot, over "good", and its read fails part-way.
+    EXPECT_EQ(archive_read_unit_record("AAAAA002", buf, sizeof buf), 0u);
+    EXPECT_EQ(unit_library_disk_reads - base, 3u);
+    // The first slot no longer counts as holding "good": it is read from the disk again, whole.
+    std::memset(buf, 0, sizeof buf);
+    EXPECT_EQ(archive_read_unit_record("AAAAA000", buf, sizeof buf), 4u);
+    EXPECT_EQ(std::string(buf, 4), "good");
+    EXPECT_EQ(unit_library_disk_reads - base, 4u);
+    // The second slot kept its record.
+    EXPECT_EQ(archive_read_unit_record("AAAAA001", buf, sizeof buf), 5u);
+    EXPECT_EQ(std::string(buf, 5), "other");
+    EXPECT_EQ(unit_library_disk_reads - base, 4u);
+}

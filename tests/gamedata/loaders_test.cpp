@@ -5,6 +5,7 @@
 #include "gamedata/config.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/palette.h"
 #include "tests/support/game_dir.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,32 @@ TEST(Loaders, SelectPicturesMissingOneLeavesItsSlotEmpty) {
     EXPECT_EQ(shape_highlights[3], shape_highlights[1] + 3);
     EXPECT_EQ(shape_highlights[12][0], 'M');
     EXPECT_EQ(g.error_log(), "Error loading file: SELECT_C.LZ0\r\n");
+}
+
+TEST(Loaders, AGammaTableThatIsMissingEmptyOrShortIsLoggedAndLeavesTheIdentity) {
+    struct Case {
+        bool present;
+        size_t size;
+        const char* log; // empty: the file's rows are taken
+    };
+    const Case cases[] = {
+        {false, 0, "GAMMA.TBL missing or short (0 bytes): no gamma correction\r\n"},
+        {true, 0, "GAMMA.TBL missing or short (0 bytes): no gamma correction\r\n"},
+        {true, 703, "GAMMA.TBL missing or short (703 bytes): no gamma correction\r\n"},
+        {true, 704, ""},
+    };
+    for (const Case& c : cases) {
+        GameDir g;
+        if (c.present) g.common["GAMMA.TBL"] = std::string(c.size, '\7');
+        g.start();
+        std::memset(gamma_tables, 50, sizeof gamma_tables); // what an earlier table left
+        load_gamma_table();
+        EXPECT_EQ(g.error_log(), c.log) << c.present << " " << c.size;
+        bool taken = *c.log == 0;
+        for (int r = 0; r < GAMMA_ROWS; ++r)
+            for (int i = 0; i < GAMMA_ROW_SIZE; ++i)
+                ASSERT_EQ(gamma_tables[r][i], taken ? 7 : i) << c.size << " row " << r << " entry " << i;
+    }
 }
 
 TEST(Loaders, PanelIconsAndOversizedPictures) {

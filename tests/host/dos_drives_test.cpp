@@ -118,6 +118,11 @@ TEST_F(DosMachine, TheCdTakesNoWrites) {
     EXPECT_EQ(dos_rmdir("D:\\DATA\\SLIDE"), -1);
     EXPECT_EQ(dos_rename("D:\\INSTALL.PCX", "D:\\OTHER.PCX"), -1);
     EXPECT_EQ(dos_chmod("D:\\INSTALL.PCX", true), -1);
+    EXPECT_EQ(dos_rename("D:\\INSTALL.PCX", "C:\\INSTALL.PCX"), -1) << "a move out of the CD deletes there";
+    EXPECT_EQ(dos_rename("C:\\KEEP", "D:\\KEEP"), -1);
+    EXPECT_EQ(dos_open("D:\\DATA\\SLIDE\\NEW.DEF", DOS_OPEN_WRITE), -1);
+    EXPECT_TRUE(game.exists("keep"));
+    EXPECT_FALSE(game.exists("INSTALL.PCX"));
     EXPECT_FALSE(cd.exists("TARNVALE.ERR"));
     EXPECT_TRUE(cd.exists("INSTALL.PCX"));
     h = dos_open("C:\\NEW.TXT", DOS_OPEN_WRITE);

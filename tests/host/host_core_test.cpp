@@ -62,6 +62,42 @@ TEST(HostStart, MissingDriveDirectoryIsAnError) {
     EXPECT_NE(err.find("drive C:"), std::string::npos);
 }
 
+TEST(HostStart, ACdLetterOnAnotherDriveIsRefused) {
+    tvtest::TempDir game, cd, other;
+    struct Case {
+        std::vector<std::string> args;
+        const char* needle;
+    } cases[] = {
+        {{"--game-dir", game.path(), "--cd-letter", "C", "--cd-dir", cd.path()}, "is given twice"},
+        {{"--game-dir", game.path(), "--cd-letter", "c"}, "the game's own drive"},
+        {{"--game-dir", game.path(), "--drive", "E=" + other.path(), "--cd-letter", "E", "--cd-dir",
+          cd.path()},
+         "is given twice"},
+        {{"--drive", "D=" + other.path(), "--game-dir", game.path(), "--cd-dir", cd.path()}, "drive D:"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> game_args;
+        std::string err;
+        bool ok;
+        HostOptions o = parse(c.args, game_args, err, ok);
+        ASSERT_TRUE(ok) << err;
+        o.headless = true;
+        EXPECT_FALSE(host_start(o, err)) << c.needle;
+        EXPECT_NE(err.find(c.needle), std::string::npos) << err;
+        host_stop();
+    }
+    std::vector<std::string> game_args;
+    std::string err;
+    bool ok;
+    HostOptions o =
+        parse({"--headless", "--game-dir", game.path(), "--cd-letter", "E", "--cd-dir", cd.path()}, game_args,
+              err, ok);
+    ASSERT_TRUE(host_start(o, err)) << err;
+    EXPECT_TRUE(dos_drive_is_cd('E'));
+    EXPECT_FALSE(dos_drive_is_cd('C'));
+    host_stop();
+}
+
 TEST(HostTimer, VirtualClockRunsOneTickPerYield) {
     tvtest::TempDir dir;
     tvtest::start_headless(dir.path());

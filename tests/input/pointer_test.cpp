@@ -1,4 +1,5 @@
 #include "host/mouse_driver.h"
+#include "host/vesa.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "tests/screen/screen_fixture.h"
@@ -197,6 +198,82 @@ TEST_F(Pointer, BlitsOverTheCursorLeaveItOnTop) {
     EXPECT_EQ(pixel(198, 198), 9) << "what lies under the cursor is the blit's";
 }
 
+TEST_F(Pointer, ABlitAwayFromTheCursorLeavesItShownAndUntouched) {
+    pointer_show();
+    std::vector<uint8_t> block(20 * 20, 9);
+    host_vesa_clear_bank_log();
+    screen_put_rect(400, 10, 20, 20, block.data(), 20); // all in bank 0, far from (198, 198)
+    EXPECT_EQ(host_vesa_bank_switches(), 1) << "the blit's own bank: the cursor was not taken off";
+    EXPECT_TRUE(drawn_at(198, 198));
+    EXPECT_EQ(pixel(400, 10), 9);
+}
+
+// An interrupt of the mouse that arrives while a blit walks the banks.
+bool g_interrupt_due = false;
+void mouse_interrupt_at_bank_switch() {
+    if (!g_interrupt_due) return;
+    g_interrupt_due = false;
+    host_mouse_deliver();
+}
+
+TEST_F(Pointer, BlitsHoldTheDrawingLockWhileTheyWalkTheBanks) {
+    struct Case {
+        const char* what;
+        void (*blit)(const uint8_t*);
+    };
+    // Rows 300 to 319, clear of the cursor at (198, 198), crossing from bank 2 into bank 3.
+    const Case cases[] = {
+        {"put", [](const uint8_t* s) { screen_put_rect(0, 300, 640, 20, s, 640); }},
+        {"masked put", [](const uint8_t* s) { screen_put_rect_masked(0, 300, 640, 20, s, 640); }},
+        {"hidden put", [](const uint8_t* s) { screen_put_rect_hidden(0, 300, 640, 20, s, 640); }},
+        {"get",
+         [](const uint8_t*) {
+             static std::vector<uint8_t> out(640 * 20);
+             screen_get_rect(0, 300, 640, 20, out.data());
+         }},
+        {"remap", [](const uint8_t*) { screen_remap_rect(0, 300, 640, 20); }},
+    };
+    std::vector<uint8_t> src(640 * 20, 7);
+    host_vesa_set_bank_switch_hook(mouse_interrupt_at_bank_switch);
+    int dx = 40;
+    for (const Case& c : cases) {
+        pointer_show();
+        uint16_t x = pointer_x, drawn = pointer_drawn_x;
+        ASSERT_TRUE(drawn_at(x, 198)) << c.what;
+        host_mouse_add_motion(dx, 0);
+        g_interrupt_due = true;
+        c.blit(src.data());
+        EXPECT_FALSE(g_interrupt_due) << c.what << ": the blit switched no bank";
+        // The handler took the motion but drew nothing in the middle of the blit.
+        EXPECT_EQ(pointer_x, x + dx) << c.what;
+        EXPECT_EQ(pointer_drawn_x, drawn) << c.what;
+        EXPECT_TRUE(drawn_at(x, 198)) << c.what;
+        EXPECT_EQ(pointer_redraw_lock, 0) << c.what << ": the lock is given back";
+        pointer_hide(); // the next show draws at the new place
+        dx = -dx;
+    }
+    host_vesa_set_bank_switch_hook(nullptr);
+}
+
+TEST_F(Pointer, TheCursorIsNotInAScreenshot) {
+    std::vector<uint8_t> fill(640 * 480, 5);
+    screen_put_rect(0, 0, 640, 480, fill.data(), 640);
+    pointer_show();
+    ASSERT_TRUE(drawn_at(198, 198));
+    screen_reset_screenshot_name();
+    screen_save_screenshot();
+    std::string pcx = dir.read("QORN0000.PCX");
+    // Every line of colour 5 alone: ten runs of 63 (FFh 05h) and one of 10 (CAh 05h).
+    std::string line;
+    for (int i = 0; i < 10; ++i) line += "\xFF\x05";
+    line += "\xCA\x05";
+    std::string image;
+    for (int y = 0; y < 480; ++y) image += line;
+    ASSERT_EQ(pcx.size(), 128 + image.size() + 769);
+    EXPECT_EQ(pcx.substr(128, image.size()), image);
+    EXPECT_TRUE(drawn_at(198, 198)) << "shown again afterwards";
+}
+
 TEST_F(Pointer, MotionUnderTheDrawingLockWaitsForTheNextShowOrMove) {
     pointer_show();
     pointer_lock_redraw();
@@ -362,12 +439,12 @@ TEST(CursorLoader, ChecksEveryFileAgainstItsFormatAndTheSpaceLeft) {
     EXPECT_EQ(cursor_table[6].mask, cursor_area + 2050 + 1026);
     EXPECT_EQ(cursor_table[0].mask[32 + 1], 0xFF) << "transparent inside";
     EXPECT_EQ(cursor_table[0].mask[0], 0x00);
-    std::string log = dir.read("TARNVALE.ERR");
-    int lines = 0;
-    for (char c : log) lines += c == '\n';
-    EXPECT_EQ(lines, 6) << log;
-    EXPECT_NE(log.find("UNT_INF.CUR"), std::string::npos);
-    EXPECT_NE(log.find("OTAZNIK.CUR"), std::string::npos);
+    // One line for each refused file; the missing one only leaves its slot empty.
+    EXPECT_EQ(dir.read("TARNVALE.ERR"), "Cursor TARGT_U.CUR is malformed\r\n"
+                                        "Cursor TARGT_D.CUR is malformed\r\n"
+                                        "Cursor TARGT_UD.CUR is malformed\r\n"
+                                        "Cursor DOJAZD.CUR is malformed\r\n"
+                                        "Cursor UNT_INF.CUR does not fit in the cursor area\r\n");
     pointer_reset_for_tests();
 }
 

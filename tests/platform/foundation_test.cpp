@@ -1,14 +1,22 @@
 #include "host/audio.h"
 #include "host/dpmi.h"
+#include "host/mouse_driver.h"
 #include "host/timer.h"
+#include "host/vesa.h"
+#include "platform/keyboard.h"
 #include "platform/log.h"
+#include "platform/pointer.h"
 #include "platform/rng.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
 #include "platform/sys.h"
 #include "platform/tick.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <vector>
 
 using tvtest::TempDir;
 
@@ -88,6 +96,7 @@ TEST(Ticks, WaitCountsGameTicksOnTheVirtualClock) {
     uint64_t t0 = host_time_ns();
     tick_wait(0);
     EXPECT_EQ(host_time_ns(), t0);
+    EXPECT_EQ(wait_countdown, 0) << "n = 0 is stored, then there is nothing to wait for";
 
     uint32_t idle0 = idle_ticks;
     tick_wait(86);
@@ -145,6 +154,101 @@ TEST(Logs, ReadOnlyOrMissingPlaceLosesTheLineQuietly) {
     EXPECT_EQ(dir.read("TARNVALE.ERR"), "old\r\n");
     host_stop();
     log_error("no drive at all"); // nothing mapped: still returns
+}
+
+TEST(DosGlue, BlocksAreWholeParagraphs) {
+    TempDir dir;
+    tvtest::start_headless(dir.path());
+    struct Case {
+        uint32_t size, bytes;
+    };
+    const Case cases[] = {{1, 16},  {15, 16}, {16, 16},   {17, 32},
+                          {32, 32}, {33, 48}, {128, 128}, {1000, 1008}};
+    for (const Case& c : cases) {
+        uint32_t before = host_dpmi_allocated_bytes();
+        DosBlock b{};
+        ASSERT_NE(sys_alloc_dos_memory(&b, c.size), 0u) << c.size;
+        EXPECT_EQ(host_dpmi_allocated_bytes() - before, c.bytes) << c.size;
+        sys_free_dos_memory(&b);
+        EXPECT_EQ(host_dpmi_allocated_bytes(), before) << c.size;
+    }
+    host_stop();
+}
+
+void test_vector_handler() {}
+int g_mouse_events = 0;
+void test_mouse_handler(uint16_t) {
+    ++g_mouse_events;
+}
+
+TEST(DosGlue, ShutdownLeavesWhatWasNeverInstalledAlone) {
+    TempDir dir;
+    tvtest::start_headless(dir.path());
+    // Another program's handlers stand in the vectors and the mouse driver.
+    host_set_prot_vector(9, test_vector_handler);
+    host_set_prot_vector(0x24, test_vector_handler);
+    host_set_real_vector(0x24, HostRealVector{0x1234, 0x0010});
+    host_set_real_vector(0x66, HostRealVector{0x4321, 0x0020});
+    host_mouse_set_handler(MOUSE_MOVED, test_mouse_handler);
+    tick_lock_and_alloc();
+    sys_shutdown();
+    EXPECT_EQ(host_get_prot_vector(9), test_vector_handler) << "keyboard";
+    EXPECT_EQ(host_get_prot_vector(0x24), test_vector_handler) << "critical error";
+    EXPECT_EQ(host_get_real_vector(0x24).segment, 0x1234);
+    EXPECT_EQ(host_get_real_vector(0x66).segment, 0x4321);
+    g_mouse_events = 0;
+    host_mouse_add_motion(3, 0);
+    host_mouse_deliver();
+    EXPECT_EQ(g_mouse_events, 1) << "the mouse driver still calls the handler it had";
+    host_stop();
+}
+
+// Whether each thing the shutdown undoes is still in place, in the shutdown's order.
+std::vector<bool> still_installed() {
+    uint16_t x = pointer_x;
+    host_mouse_add_motion(x < 300 ? 1 : -1, 0);
+    host_mouse_deliver();
+    return {sys_int66_wrapper_installed(),
+            host_get_prot_vector(9) != test_vector_handler,
+            pointer_x != x,
+            host_vesa_mode() != 3,
+            sound_song_area != nullptr,
+            host_audio_digital_kind() != HOST_DIGITAL_NONE,
+            sys_critical_handler_installed()};
+}
+
+void install_everything() {
+    host_set_prot_vector(9, test_vector_handler);
+    ASSERT_EQ(sys_install_critical_handler(), 1);
+    testing::internal::CaptureStdout();
+    sound_init();
+    testing::internal::GetCapturedStdout();
+    tick_lock_and_alloc();
+    ASSERT_EQ(screen_detect_vesa(), 0);
+    ASSERT_TRUE(screen_set_mode(0x101));
+    ASSERT_EQ(pointer_init(), 1);
+    ASSERT_EQ(key_install(), 1);
+    ASSERT_EQ(sys_install_int66_wrapper(), 1);
+    ASSERT_EQ(still_installed(), std::vector<bool>(SYS_SHUTDOWN_STEP_COUNT, true));
+}
+
+TEST(DosGlue, ShutdownUndoesTheStartUpInItsOrder) {
+    TempDir dir;
+    dir.write("DRIVERS/DIG.INI", "driver=silent\n");
+    tvtest::start_headless(dir.path());
+    install_everything();
+    // The wrapper, the keyboard, the pointer, text mode, the tick lock and areas, the sound
+    // system, the critical-error handler: step i undoes the i-th and nothing after it.
+    for (int i = 0; i < SYS_SHUTDOWN_STEP_COUNT; ++i) {
+        sys_shutdown_steps[i].run();
+        std::vector<bool> want(SYS_SHUTDOWN_STEP_COUNT);
+        for (int j = 0; j < SYS_SHUTDOWN_STEP_COUNT; ++j) want[size_t(j)] = j > i;
+        EXPECT_EQ(still_installed(), want) << "after step " << i << ", " << sys_shutdown_steps[i].what;
+    }
+    install_everything();
+    sys_shutdown();
+    EXPECT_EQ(still_installed(), std::vector<bool>(SYS_SHUTDOWN_STEP_COUNT, false));
+    host_stop();
 }
 
 TEST(DosGlue, MemoryBlocksHandlersAndShutdown) {

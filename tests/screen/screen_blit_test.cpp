@@ -194,7 +194,20 @@ TEST_F(BlitTest, PresentFillsTheHiddenPageAndFlips) {
         EXPECT_EQ(display_page, 0);
         EXPECT_EQ(std::memcmp(vram(), frame.data(), c.width), 0);
     }
-    EXPECT_EQ(uint32_t(640 * 480), 307200u);
+    // 480 rows of 640 fill exactly five banks of the hidden page: 307200 bytes from bank 5.
+    ASSERT_TRUE(enter_mode(0x101));
+    std::vector<uint8_t> frame(640 * 480, 0xAB);
+    screen_present_640(frame.data(), 640, 480, 640);
+    size_t written = 0, first = SIZE_MAX, last = 0;
+    for (size_t i = 0; i < host_vesa_memory_size(); ++i)
+        if (vram()[i] == 0xAB) {
+            ++written;
+            first = std::min(first, i);
+            last = i;
+        }
+    EXPECT_EQ(written, 307200u);
+    EXPECT_EQ(first, 5u * 65536);
+    EXPECT_EQ(last, 5u * 65536 + 307199);
 }
 
 TEST_F(BlitTest, PresentRoundsTheWidthDownToFourBytes) {

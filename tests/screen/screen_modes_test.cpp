@@ -2,6 +2,9 @@
 #include "screen_fixture.h"
 
 #include "host/dpmi.h"
+#include "host/timer.h"
+
+#include <vector>
 
 using namespace tvtest;
 
@@ -187,4 +190,50 @@ TEST_F(ScreenTest, TextModeReturnsTheCardToText) {
     ASSERT_TRUE(enter_mode(0x101));
     screen_set_text_mode();
     EXPECT_EQ(host_vesa_mode(), 3);
+}
+
+namespace {
+std::vector<uint32_t> g_display_starts; // what each timer call saw
+void note_display_start(uint32_t) {
+    g_display_starts.push_back(host_vesa_display_offset());
+}
+} // namespace
+
+TEST_F(ScreenTest, APageIsShownOutsideARetraceAndTheCallEndsAsTheNextBegins) {
+    ASSERT_TRUE(enter_mode(0x101));
+    ASSERT_EQ(page_flipping_on, 1);
+    int h = host_timer_register(note_display_start);
+    host_timer_set_frequency(h, 600);
+    host_timer_start(h);
+    struct Case {
+        bool in_retrace; // the call comes while a retrace is on
+        uint16_t page;
+        bool moved_at_once; // the display start moved before the first 1/600 s of the call
+    };
+    // Found in a retrace, the call first waits for the display time, so the first timer
+    // call still sees the old start; found in the display time, it moves the start at once.
+    const Case cases[] = {{true, 1, false}, {false, 0, true}, {false, 1, true}, {true, 0, false}};
+    for (const Case& c : cases) {
+        uint32_t before = host_vesa_display_offset();
+        if (c.in_retrace) {
+            uint32_t r = host_vesa_retrace_count();
+            while (host_vesa_retrace_count() == r) host_yield(); // a retrace has just begun
+        } else {
+            host_yield(); // the last call ended as a retrace began: 3.3 ms on is display time
+            host_yield();
+        }
+        uint32_t retraces = host_vesa_retrace_count();
+        uint64_t t0 = host_time_ns();
+        g_display_starts.clear();
+        screen_set_page(c.page);
+        uint32_t want = c.page ? 5u * 65536 : 0u;
+        SCOPED_TRACE(testing::Message() << "page " << c.page << (c.in_retrace ? " in a retrace" : ""));
+        EXPECT_EQ(host_vesa_display_offset(), want);
+        ASSERT_FALSE(g_display_starts.empty());
+        EXPECT_EQ(g_display_starts.front(), c.moved_at_once ? want : before);
+        // It returns as the next retrace begins: one more retrace, within one period of 1/70 s.
+        EXPECT_EQ(host_vesa_retrace_count(), retraces + 1);
+        EXPECT_LE(host_time_ns() - t0, 1000000000ull / 70 + 1000000000ull / 600);
+    }
+    host_timer_release(h);
 }

@@ -147,6 +147,85 @@ TEST_F(Positional, KeepLoudestReplacesTheQuietest) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(loudest_sources[i].sample, i);
 }
 
+TEST_F(Positional, KeepLoudestDropsAnEquallyQuietSourceAndReplacesTheFirstOfEquals) {
+    start_map();
+    struct Case {
+        int32_t volumes[5]; // of samples 0..4, in that order
+        int32_t volume;     // of sample 9, offered last
+        int32_t want[5];    // the samples kept, in order
+        const char* why;
+    };
+    const Case cases[] = {
+        {{20, 10, 30, 40, 50}, 10, {0, 1, 2, 3, 4}, "as quiet as the quietest: dropped"},
+        {{20, 10, 30, 40, 50}, 11, {0, 2, 3, 4, 9}, "one louder: the quietest goes"},
+        {{20, 10, 30, 10, 50}, 15, {0, 2, 3, 4, 9}, "two equally quiet: the first of them goes"},
+        {{10, 20, 30, 40, 10}, 11, {1, 2, 3, 4, 9}, "the first of equals at the ends"},
+        {{127, 127, 127, 127, 126}, 127, {0, 1, 2, 3, 9}, "only a 127 is never replaced"},
+    };
+    for (const Case& c : cases) {
+        loudest_count = 0;
+        for (int i = 0; i < 5; ++i) sound_keep_loudest(i, 64, c.volumes[i]);
+        sound_keep_loudest(9, 64, c.volume);
+        ASSERT_EQ(loudest_count, 5) << c.why;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(loudest_sources[i].sample, c.want[i]) << c.why << " place " << i;
+    }
+}
+
+TEST_F(Positional, SourcesAreDiscoveredUpToTheRadius) {
+    start_map();
+    // The radius of a 640-pixel view is 12; a column counts twice.
+    struct Case {
+        int32_t drow, dcol;
+        bool found;
+    };
+    const Case cases[] = {{12, 0, true}, {13, 0, false}, {-12, 0, true}, {0, 6, true},
+                          {0, 7, false}, {0, -6, true},  {11, 6, true},  {12, 7, false}};
+    env_sound_source_count = 0;
+    ambience_source_count = 0;
+    for (const Case& c : cases) {
+        uint16_t at = uint16_t(cell(20 + c.drow, 20 + c.dcol));
+        env_sound_sources[env_sound_source_count++] = {at, 0, 0};
+        ambience_sources[ambience_source_count++] = {at, 0, 0};
+    }
+    sound_discover_sources_a(cell(20, 20));
+    sound_discover_sources_b(cell(20, 20));
+    for (int i = 0; i < env_sound_source_count; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(env_sound_sources[i].flags & 1, c.found ? 1 : 0) << c.drow << "," << c.dcol;
+        EXPECT_EQ(ambience_sources[i].flags & 1, c.found ? 1 : 0) << c.drow << "," << c.dcol;
+    }
+}
+
+TEST_F(Positional, RandomAmbienceHitsElevenTimesIn800) {
+    samples["BIRD"] = filled(30, 41);
+    samples["FROG"] = filled(30, 42);
+    start_map();
+    std::strcpy(map_sound_names[3], "BIRD");
+    std::strcpy(map_sound_names[4], "FROG");
+    ambience_source_count = 2;
+    ambience_sources[0] = {uint16_t(L), 3, 1};
+    ambience_sources[1] = {uint16_t(L + 1), 4, 1};
+    // The generator's step is state x 129 + 0x361962E9; a draw of n is (state >> 16) mod n.
+    struct Case {
+        uint32_t seed;
+        int played; // first byte of the sample heard, -1 none
+        const char* why;
+    };
+    const Case cases[] = {
+        {0xC607D197u, 42, "steps to 0x000A0000: 10 of 800 hits; then 0x3B2362E9: 0x3B23 mod 2 = 1, FROG"},
+        {0xF5A89216u, 41, "steps to 0x000AFFFF: 10 hits; then 0x3BA46268: 0x3BA4 mod 2 = 0, BIRD"},
+        {0x0588D197u, -1, "steps to 0x000B0000: 11 of 800 misses"},
+        {0x3927D197u, 42, "steps to 0x032A0000: 810 mod 800 = 10 hits; then 0xCE4362E9: odd, FROG"},
+    };
+    for (const Case& c : cases) {
+        for (int h : effect_samples) host_sample_end(h);
+        rng_set_state(c.seed);
+        sound_play_random_ambience(0, 0);
+        EXPECT_EQ(last_played(), c.played) << c.why;
+    }
+}
+
 TEST_F(Positional, EnvironmentLoopsFollowTheView) {
     for (int i = 0; i < 7; ++i) samples["ENV" + std::to_string(i)] = filled(2000, char(i + 1));
     start_map();
@@ -363,6 +442,18 @@ TEST_F(Positional, EngineStartMoveAndItsLimit) {
     EXPECT_EQ(engine_refused, 1);
     EXPECT_NE(error_log().find("Too big sample size (move)- engine sample number 2"), std::string::npos);
 
+    // A stop sample over the area is refused without a line of its own: the engine ends silent.
+    std::strcpy(m_names[3][1], "1EMOVE");
+    std::strcpy(m_names[3][2], "LONE");
+    g_types[3].engine_sound = 3;
+    g_units[62] = {L, 0, 3};
+    sound_start_engine(62, 0, 0);
+    ASSERT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_PLAYING);
+    std::string before = error_log();
+    sound_play_engine_stop(62, 0, 0);
+    EXPECT_EQ(host_sample_status(engine_sample), HOST_SAMPLE_DONE);
+    EXPECT_EQ(error_log(), before);
+
     // The other side's unit on a cell the player does not see: volume 0; out of range: 4.
     g_units[70] = {L, 0, 0};
     g_seen[L] = 0;
@@ -379,12 +470,8 @@ TEST_F(Positional, RandomAmbienceDrawsInOrder) {
     std::strcpy(map_sound_names[3], "BIRD");
     ambience_source_count = 1;
     ambience_sources[0] = {uint16_t(L), 3, 1};
-    // A state whose first draw of 800 is at most 10.
-    uint32_t seed = 0;
-    for (;; ++seed) {
-        rng_set_state(seed);
-        if (rng_below(800) <= 10) break;
-    }
+    // This state steps to 0x000A0000: the first draw of 800 is 10.
+    const uint32_t seed = 0xC607D197u;
     rng_set_state(seed);
     sound_play_random_ambience(0, 0);
     EXPECT_EQ(last_played(), 42) << "the single audible source plays";

@@ -64,6 +64,17 @@ TEST_F(SoundLayer, StartupLinesByDriverFile) {
     }
 }
 
+TEST_F(SoundLayer, TheTickRoutineRuns600TimesASecond) {
+    start();
+    tick_reset();
+    uint64_t t0 = host_time_ns();
+    uint32_t fast0 = fast_ticks, idle0 = idle_ticks;
+    while (host_time_ns() - t0 < 1000000000ull) host_yield();
+    // One second of the virtual clock: 600 calls, every seventh a game tick.
+    EXPECT_NEAR(double(fast_ticks - fast0), 600.0, 1.0);
+    EXPECT_NEAR(double(idle_ticks - idle0), 600.0 / 7, 1.0);
+}
+
 TEST_F(SoundLayer, EffectHandlesRotateAndMissingSamplesDoNotAdvance) {
     for (int i = 0; i < 6; ++i) samples["FX" + std::to_string(i)] = filled(100 + i, char(0x80 + i));
     start();

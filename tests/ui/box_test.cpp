@@ -3,6 +3,7 @@
 #include "platform/rng.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
+#include "tests/archive/archive_fixture.h"
 #include "ui_fixture.h"
 
 #include <cstring>
@@ -27,6 +28,24 @@ const char* sample_name(int32_t n) {
     return names[n];
 }
 UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, sample_name};
+
+TEST_F(UiTest, FramePicturesMissingOrOfAnotherSizeAreLoggedAndLeftAsTheyWere) {
+    // Corner 10 x 10, edges 76 x 10 and 10 x 69, texture 85 x 79: the corner is one byte
+    // short, the vertical edge missing.
+    tvtest::FsFiles files = {{"RAM1HORZ.DTA", std::string(760, '\2')},
+                             {"RAM1PAT.DTA", std::string(6715, '\4')},
+                             {"RAM1ROH.DTA", std::string(99, '\1')}};
+    dir.write("DATA/COMMON.FS", tvtest::fs_image(files));
+    std::memset(frame_corner, 9, sizeof frame_corner);
+    std::memset(frame_edge_v, 9, sizeof frame_edge_v);
+    EXPECT_EQ(ui_load_frames(), 2);
+    EXPECT_EQ(dir.read("TARNVALE.ERR"), "Error opening file: \"RAM1ROH.DTA\" !!!!\r\n\r\n"
+                                        "Error opening file: \"RAM1VERT.DTA\" !!!!\r\n\r\n");
+    EXPECT_EQ(frame_corner[0], 9);
+    EXPECT_EQ(frame_edge_v[689], 9);
+    EXPECT_EQ(frame_edge_h[759], 2);
+    EXPECT_EQ(frame_texture[6714], 4);
+}
 
 class Box : public UiTest {
   protected:

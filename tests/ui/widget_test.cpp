@@ -176,24 +176,73 @@ TEST_F(ButtonDraw, RowButtonIconsAndCaptions) {
     EXPECT_GT(on_label_row, 0);
 }
 
-TEST_F(ButtonDraw, ActionButtonCaptionInThePanel) {
-    std::vector<uint8_t> panel(PANEL_WIDTH * 100, 0);
+TEST_F(ButtonDraw, ActionButtonPictureIconAndCaptionInThePanel) {
+    std::vector<uint8_t> panel;
     static ActionButtonServices s{};
-    s.panel = panel.data();
     s.panel_rows = 100;
     s.ability_ap = [] { return 5; };
-    ui_set_action_services(&s);
-    const uint8_t face[] = {0, 0, 0, 0, 4, 0, 1, 0, 4, 3, 3, 3, 3, 0xFF};
+    // Pictures 4 x 3, colour 20 + slot, so the picture drawn names its slot.
+    std::vector<std::vector<uint8_t>> faces;
     ButtonImages img{};
-    for (auto& slot : img.slot) slot = reinterpret_cast<const ByteRunFrame*>(face);
-    ButtonRecord b = button(0, 10, 10, 4, 1, BUTTON_HIGHLIGHT_ACTION | BUTTON_PRESSED, 5);
-    ui_draw_action_button(&b, &img);
-    EXPECT_EQ(panel[size_t(10 * PANEL_WIDTH + 12)], 3) << "the picture";
-    EXPECT_EQ(panel[size_t(12 * PANEL_WIDTH + 10)], 9) << "a pressed button's icon is 2 rows lower";
-    int caption = 0;
-    for (int x = ACTION_LABEL_X; x < ACTION_LABEL_X + ACTION_LABEL_W; ++x)
-        caption += panel[size_t(ACTION_LABEL_Y * PANEL_WIDTH + x)] == ACTION_LABEL_COLOUR;
-    EXPECT_GT(caption, 0);
+    for (int slot = 0; slot < 4; ++slot) {
+        uint8_t c = uint8_t(20 + slot);
+        faces.push_back(
+            {0, 0, 0, 0, 4, 0, 3, 0, 4, c, c, c, c, 0xFF, 0, 4, c, c, c, c, 0xFF, 0, 4, c, c, c, c, 0xFF});
+        img.slot[slot] = reinterpret_cast<const ByteRunFrame*>(faces.back().data());
+    }
+    // "Fire #" with an ability cost of 5 reads "Fire (5 ap)": glyphs 5+4+5+4+3+3+4+3+4+3+4 = 42
+    // pixels and 10 letter spacings of 2, so 62 wide, centred in the field of 172 from x 234:
+    // it starts at 234 + (172 - 62) / 2 = 289 on row 77.
+    const int CAPTION_X = 289, CAPTION_Y = 77;
+    struct Case {
+        uint8_t flags;
+        uint8_t picture; // colour at (12, 10)
+        int icon_row;    // the icon's row (2 lower when pressed)
+        uint8_t icon;    // colour of its first pixel
+        bool caption;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 20, 10, 9, false, "normal"},
+        {BUTTON_HIGHLIGHTED, 21, 10, 9, true, "hovered"},
+        {BUTTON_HIGHLIGHT_ACTION, 21, 10, 9, false, "bit 3 lights the picture, but shows no caption"},
+        {BUTTON_HIGHLIGHTED | BUTTON_HIGHLIGHT_ACTION, 21, 10, 9, true, "hovered and lit"},
+        {BUTTON_HIGHLIGHTED | BUTTON_DISABLED, 22, 10, 254, true, "disabled: a silhouette icon"},
+        {BUTTON_HIGHLIGHTED | BUTTON_PRESSED, 23, 12, 9, true, "pressed: the icon 2 rows lower"},
+    };
+    for (uint8_t shadow : {uint8_t(TEXT_SHADOW_DROP), uint8_t(TEXT_SHADOW_THIN)}) {
+        for (const Case& c : cases) {
+            panel.assign(PANEL_WIDTH * 100, 0);
+            s.panel = panel.data();
+            ui_set_action_services(&s);
+            text_shadow = shadow;
+            ButtonRecord b = button(0, 10, 10, 4, 3, c.flags, 5);
+            ui_draw_action_button(&b, &img);
+            auto px = [&](int x, int y) { return panel[size_t(y * PANEL_WIDTH + x)]; };
+            EXPECT_EQ(px(12, 10), c.picture) << c.why;
+            EXPECT_EQ(px(10, c.icon_row), c.icon) << c.why;
+            if (c.icon_row != 10) {
+                EXPECT_EQ(px(10, 10), c.picture) << c.why;
+            }
+            int caption = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 20; x < PANEL_WIDTH; ++x) caption += px(x, y) == 232;
+            if (!c.caption) {
+                EXPECT_EQ(caption, 0) << c.why;
+                continue;
+            }
+            EXPECT_GT(caption, 0) << c.why;
+            EXPECT_EQ(px(CAPTION_X, CAPTION_Y), 232) << c.why;
+            EXPECT_EQ(px(CAPTION_X - 1, CAPTION_Y), 0) << c.why;
+            EXPECT_EQ(px(CAPTION_X, CAPTION_Y - 1), 0) << c.why;
+            // The panel's current shadow: thin puts 254 under the glyph, drop 3 right and 3 down.
+            bool thin = shadow == TEXT_SHADOW_THIN;
+            EXPECT_EQ(px(CAPTION_X, CAPTION_Y + 8), thin ? 254 : 0) << c.why << " shadow " << int(shadow);
+            EXPECT_EQ(px(CAPTION_X + 3, CAPTION_Y + 10), thin ? 0 : 254)
+                << c.why << " shadow " << int(shadow);
+        }
+    }
+    text_shadow = TEXT_SHADOW_DROP;
     ui_set_action_services(nullptr);
 }
 
