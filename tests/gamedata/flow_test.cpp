@@ -4,6 +4,7 @@
 #include "platform/archive.h"
 #include "platform/sound.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
@@ -17,18 +18,23 @@
 
 namespace {
 
-// Menu choice 100 (tutorial 1) with the battle's answer, then exit. The sample
-// volume override the program ended with, or -2 when the run failed.
+// Tutorial 1 chosen in the menu with the battle's answer, then the script's end
+// leaves the menu. The sample volume override the program ended with, or -2 when
+// the run failed.
 int32_t override_after_tutorial(const char* battle) {
     tvtest::TempDir dir;
     if (!tvtest::install_bundled_game(dir)) return -2;
+    dir.write("script.txt", tvtest::MenuScript(true).tutorial(1).text());
     pid_t child = ::fork();
     if (child == 0) {
         if (!std::freopen("/dev/null", "w", stdout)) ::_exit(200); // the text screen's lines
-        ::setenv("TARNVALE_MENU", "100,0", 1);
         ::setenv("TARNVALE_BATTLE", battle, 1);
         archive_close_current();
-        tvtest::start_headless(dir.path(), tvtest::BUNDLED_CD);
+        HostOptions o = tvtest::headless_options(dir.path(), tvtest::BUNDLED_CD);
+        o.script = dir.file("script.txt");
+        host_stop();
+        std::string error;
+        if (!host_start(o, error)) ::_exit(200);
         int code = game_main({});
         ::_exit(code == 0 ? int(sample_volume_override + 1) : 200);
     }
