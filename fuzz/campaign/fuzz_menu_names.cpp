@@ -3,43 +3,34 @@
 // and ends in a zero; a slot without a campaign has none.
 #include "campaign/menu.h"
 #include "gamedata/loaders.h"
-#include "host/host.h"
+#include "tests/support/test_host.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-std::string game_dir;
 
-void remove_game_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(game_dir, ec);
+tvtest::TempDir& game_dir() {
+    static tvtest::TempDir dir("tvfuzz");
+    return dir;
 }
 
 void start_once() {
-    if (!game_dir.empty()) return;
-    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (!dir) std::abort();
-    game_dir = dir;
-    std::atexit(remove_game_dir);
-    HostOptions o;
-    o.headless = true;
-    o.virtual_clock = true;
-    o.drives.push_back({'C', dir});
-    std::string error;
-    if (!host_start(o, error)) std::abort();
+    static bool started = false;
+    if (started) return;
+    started = true;
+    tvtest::start_headless(game_dir().path());
     save_create_directories();
 }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start_once();
-    std::string slot = game_dir + "/SAVE/SAVE0000/";
+    std::string slot = game_dir().file("SAVE/SAVE0000/");
     std::ofstream(slot + "NAME.SAV", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     bool campaign = size > 0 && (data[0] & 1);

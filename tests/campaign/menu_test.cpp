@@ -8,6 +8,7 @@
 #include "gamedata/config.h"
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
+#include "host/dos_faults.h"
 #include "host/host.h"
 #include "host/timer.h"
 #include "host/vesa.h"
@@ -161,13 +162,13 @@ class Menu : public ::testing::Test {
         ui_set_text_source(&g_texts);
         g_samples.clear();
         save_create_directories();
-        save_test_fail_at(-1, false);
+        dos_faults_disarm();
         difficulty = 7;
         level_number = 9;
         tutorials_done = 0;
     }
     void TearDown() override {
-        save_test_fail_at(-1, false);
+        dos_faults_disarm();
         ui_set_text_source(nullptr);
         archive_close_current();
         host_timer_release_all();
@@ -507,10 +508,10 @@ TEST_F(Menu, ALoadThatFailsAtAnyStepKeepsTheWorkDirectoryAndSaysSo) {
     const auto slot = files("SAVE/SAVE0003");
     click(item_at(2));
     move(slot_at(3));
-    then([] { save_test_fail_at(-1, false); });
+    then([] { dos_faults_arm(DosFaults{}); }); // counts the calls of the load
     click(slot_at(3));
     ASSERT_EQ(menu_run_main(), MENU_CAMPAIGN);
-    const int32_t steps = save_test_operations();
+    const int32_t steps = dos_faults_calls();
     ASSERT_GT(steps, 5);
     TearDown();
 
@@ -523,7 +524,11 @@ TEST_F(Menu, ALoadThatFailsAtAnyStepKeepsTheWorkDirectoryAndSaysSo) {
         int message_pixels = 0;
         click(item_at(2));
         move(slot_at(3));
-        then([at] { save_test_fail_at(at, false); });
+        then([at] {
+            DosFaults f;
+            f.fail_call = at;
+            dos_faults_arm(f);
+        });
         click(slot_at(3), true, 60);
         // The message box's text is drawn in the boxes' text colour.
         then([&] {
@@ -534,7 +539,7 @@ TEST_F(Menu, ALoadThatFailsAtAnyStepKeepsTheWorkDirectoryAndSaysSo) {
         key(27);
         alt_x();
         int32_t result = menu_run_main();
-        save_test_fail_at(-1, false);
+        dos_faults_disarm();
         if (result == MENU_CAMPAIGN) {
             EXPECT_EQ(workdir(), slot) << "step " << at << ": only the tidying after the swap failed";
         } else {
