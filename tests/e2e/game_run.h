@@ -284,20 +284,20 @@ inline double match(const Picture& pic, const std::string& name) {
 
 inline const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/e2e/reference/";
 
-// Compares the run's picture with its reference, or rewrites the reference with
-// TV_UPDATE_REFERENCE=1 (look at it before committing it).
-inline void expect_reference(const Game& g, const std::string& picture, const std::string& reference) {
+// Compares the run's picture with its reference in dir, or rewrites the reference
+// with TV_UPDATE_REFERENCE=1 (look at it before committing it).
+inline void expect_reference(const Game& g, const std::string& picture, const std::string& reference,
+                             const std::string& dir = REFERENCE) {
     const std::string shot = g.pictures.file(picture + ".png");
     const char* update = std::getenv("TV_UPDATE_REFERENCE");
     if (update && *update == '1') {
-        std::filesystem::create_directories(REFERENCE);
-        std::filesystem::copy_file(shot, REFERENCE + reference,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(shot, dir + reference, std::filesystem::copy_options::overwrite_existing);
         return;
     }
     Picture got, want;
     ASSERT_TRUE(read_png(shot, got)) << picture << " was not taken";
-    ASSERT_TRUE(read_png(REFERENCE + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
+    ASSERT_TRUE(read_png(dir + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
     ASSERT_EQ(got.w, want.w);
     ASSERT_EQ(got.h, want.h);
     size_t differ = 0;
