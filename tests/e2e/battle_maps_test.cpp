@@ -37,12 +37,12 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
         const char* screens; // TARNVALE_SCREENS: play a territory, then back to the menu
         const char* battle;  // TARNVALE_BATTLE: the battles answered before the one that plays
     } cases[] = {
-        {"R0200", "ASHFORD", false, "2:0,1:0", ""},      {"M02_01", "ASHFORD", false, "2:1,1:0", ""},
-        {"M02_02", "MILLROAD", false, "2:2,1:0", ""},    {"M02_02B", "MILLROAD", false, "2:2,2:2,1:0", "0"},
-        {"M02_03", "SIGNAL", false, "2:3,1:0", ""},      {"M02_04", "HARROW", false, "2:4,1:0", ""},
-        {"M02_09", "HARROW", false, "2:4,2:4,1:0", "1"}, {"M02_05", "REEDMERE", false, "2:5,1:0", ""},
-        {"M02_06", "MILLROAD", false, "2:6,1:0", ""},    {"M02_07", "SIGNAL", false, "2:7,1:0", ""},
-        {"M02_08", "GREYKEEP", false, "2:8,1:0", ""},    {"TUT01", "ASHFORD", true, "", ""},
+        {"R0201", "ASHFORD", false, "2:1,1:0", ""},      {"M02_01", "ASHFORD", false, "2:2,1:0", ""},
+        {"M02_02", "MILLROAD", false, "2:3,1:0", ""},    {"M02_02B", "MILLROAD", false, "2:3,2:3,1:0", "0"},
+        {"M02_03", "SIGNAL", false, "2:4,1:0", ""},      {"M02_04", "HARROW", false, "2:5,1:0", ""},
+        {"M02_09", "HARROW", false, "2:5,2:5,1:0", "1"}, {"M02_05", "REEDMERE", false, "2:6,1:0", ""},
+        {"M02_06", "MILLROAD", false, "2:7,1:0", ""},    {"M02_07", "SIGNAL", false, "2:8,1:0", ""},
+        {"M02_08", "GREYKEEP", false, "2:9,1:0", ""},    {"TUT01", "ASHFORD", true, "", ""},
     };
     for (const Case& k : cases) {
         Game g;
@@ -72,7 +72,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_SCREENS=2:1,2:1,1:0";
+    g.env = "TARNVALE_SCREENS=2:2,2:2,1:0";
     g.script = new_campaign_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -96,7 +96,7 @@ TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
+    g.env = "TARNVALE_SCREENS=2:3,1:0";
     g.script = new_campaign_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
