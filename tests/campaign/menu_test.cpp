@@ -20,9 +20,9 @@
 #include "platform/screen.h"
 #include "platform/tick.h"
 #include "platform/ui_services.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/game_dir.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main menu of the game program, headless, with the bundled data: what it shows
 // (compared with the reviewed pictures in tests/e2e/reference/) and where each of its
 // paths leads.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 using e2e::Campaign;
 using e2e::Game;

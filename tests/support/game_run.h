@@ -25,7 +25,7 @@ namespace e2e {
 
 inline const std::string GAME = tvtest::GAME_BINARY;
 inline const std::string CD = tvtest::BUNDLED_CD;
-inline const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+inline const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 
 struct GameResult {
     int code = -1;
