@@ -1,7 +1,7 @@
 #include "battle/objectives.h"
 #include "battle/losses.h"
 #include "gamedata/scripts/mission.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <gtest/gtest.h>
 
