@@ -1,7 +1,9 @@
 // The strategic screens end to end: a new game's frame, turns ended by Enter with
 // their messages, the campaign saved on the way to the menu, and an enemy attack
 // defended in a battle or given up.
-#include "game_run.h"
+#include "tests/support/game_run.h"
+
+#include <cstring>
 
 using e2e::Campaign;
 using e2e::Game;
