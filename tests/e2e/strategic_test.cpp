@@ -11,13 +11,12 @@ using e2e::GameResult;
 
 namespace {
 
-// The strategic screens of a new game stand settled: the menu's new game, the level's
-// movie and talking head, the frame faded in.
-constexpr int FRAME_MS = 27500;
+// After the menu's new game: the level's movie and talking head, then the frame
+// faded in.
+constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
 // An end of turn shows its boxes by then; a key closes them once they take one.
 constexpr int BOX_UP_MS = 700;
-constexpr int BOX_CLOSED_MS = 1800;
-constexpr int TURN_MS = 2500;
+constexpr int BOX_OPEN_MS = 1100;
 
 enum : size_t {
     AT_EVENT_FLAGS = e2e::AT_EVENTS + 4, // + 8 n: event n's flags
@@ -25,34 +24,46 @@ enum : size_t {
     AT_TURN = e2e::AT_LEVEL + 1,
 };
 
-std::string key(int at, const char* name) {
-    return "at " + std::to_string(at) + "\nkey down " + std::string(name) + "\nwait 50\nkey up " + name +
-           "\n";
-}
-std::string picture(int at, const std::string& name) {
-    return "at " + std::to_string(at) + "\npicture " + name + "\n";
-}
-
 int16_t word(const Campaign& c, size_t at) {
     int16_t v;
     std::memcpy(&v, &c.b[at], 2);
     return v;
 }
 
+// A new game's frame: money 100 and turn 0 in the status box, the big map's button
+// lit, the turn panel over the end-turn button until the pointer rests on it.
+TEST(Strategic, ANewGamesFrameAndThePanelSlidingOutUnderThePointer) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).picture("frame_new");
+    m.line("move 605 450").wait(120).picture("panel_sliding").wait(1000).picture("panel_out");
+    m.line("move 300 300").wait(300);
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    e2e::expect_reference(g, "frame_new", "strategic_frame.png");
+    e2e::expect_reference(g, "panel_sliding", "strategic_panel_sliding.png");
+    e2e::expect_reference(g, "panel_out", "strategic_panel_out.png");
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+}
+
 TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndTheMenuKeepsThem) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.env = "TARNVALE_MENU=1,0";
-    g.script.clear();
-    for (int k = 0; k < 5; ++k) {
-        int t = FRAME_MS + TURN_MS * k;
-        g.script += key(t, "ENTER") + picture(t + BOX_UP_MS, "turn" + std::to_string(k + 1)) +
-                    key(t + BOX_CLOSED_MS, "SPACE");
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS);
+    for (int k = 1; k <= 5; ++k) {
+        m.line("key down ENTER").wait(50).line("key up ENTER").wait(BOX_UP_MS);
+        m.picture("turn" + std::to_string(k)).wait(BOX_OPEN_MS).key("SPACE");
     }
-    g.script += key(FRAME_MS + TURN_MS * 5, "ESC") + "wait 3000\n";
+    m.key("ESC").wait(3000);
+    g.script = m.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    // The fourth end's box: event 0's text, its unit granted.
+    e2e::expect_reference(g, "turn4", "strategic_turn_message.png");
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(word(c, AT_TURN), 5);
@@ -94,22 +105,20 @@ TEST(Strategic, AnAttackIsDefendedInABattleOrGivenUp) {
         std::vector<std::string> trace;
     };
     const Case cases[] = {
-        {"0,2:0",
-         "1",
-         true,
-         {"menu 1 (page flipping on)", "screens level 2: 2:1", "battle R0201 1",
-          "menu 0 (page flipping on)"}},
-        {"0,3", "", false, {"menu 1 (page flipping on)", "menu 0 (page flipping on)"}},
+        {"0,2:0", "1", true, {"screens level 2: 2:1", "battle R0201 1"}},
+        {"0,3", "", false, {}},
     };
     for (const Case& k : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
         g.write_work("BIG_MAP.SAV", attacked_campaign().b);
-        g.env =
-            std::string("TARNVALE_MENU=1,0 TARNVALE_SCREENS=") + k.screens + " TARNVALE_BATTLE=" + k.battle;
-        // The attack's text and the turn's boxes are closed by a key every half second.
-        g.script.clear();
-        for (int t = 20000; t < 40000; t += 500) g.script += key(t, "SPACE");
+        g.env = std::string("TARNVALE_SCREENS=") + k.screens + " TARNVALE_BATTLE=" + k.battle;
+        // The campaign continued from the menu; the turn's boxes closed by a key every
+        // half second.
+        tvtest::MenuScript m(false);
+        m.continue_game();
+        for (int i = 0; i < 30; ++i) m.wait(450).key("SPACE");
+        g.script = m.text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.screens << r.out;
         EXPECT_EQ(g.trace(), k.trace) << k.screens;
