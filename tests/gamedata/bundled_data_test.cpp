@@ -75,6 +75,9 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
+        {"BM_LSTA.LZ", std::string(65 * 88, '\1')},
+        {"BML_ON.LZ0", std::string(37 * 24, '\1')},
+        {"BIG_MAP.PAL", std::string(3 * 65, '\1')},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;
