@@ -67,6 +67,8 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
+        {"MZ_INF.PNM", std::string("\x02\x00\x00\x00\x00", 5)},
+        {"PR4SHELL", std::string(440, '\x09')},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;
@@ -165,8 +167,8 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
     };
     const Case cases[] = {
         {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
-        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,18,12,",
-         ",Marcher Riflemen,AINF1,,P_AINF1,18,300,"},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,82,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,82,300,"},
         {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
     };
     for (const Case& c : cases) {
