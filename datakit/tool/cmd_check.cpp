@@ -2,9 +2,11 @@
 // definition refers to exists, every line fits its field, every count is within
 // its table. Prints one line a fault; exit code 1 when there is any.
 #include "datakit/tool/command.h"
+#include "datakit/tool/kit.h"
 
 #include "campaign/end_turn.h"
 #include "campaign/officer_names.h"
+#include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
 #include "gamedata/scripts/script_keywords.h"
 #include "platform/ui_help.h"
@@ -209,12 +211,84 @@ void check_end_turn_files(Checker& c) {
     }
 }
 
+// A level's big map: the click map passes the game's own check, and two territories
+// touch in it exactly when the level's neighbour masks say they border.
+void check_level_map(Checker& c, const std::string& clk_name, const std::string& map) {
+    const uint8_t* m = reinterpret_cast<const uint8_t*>(map.data());
+    if (const char* why = territory_map_check(m, uint32_t(map.size()), CLK_MAP_WIDTH, CLK_MAP_HEIGHT)) {
+        c.fault(clk_name, why);
+        return;
+    }
+    std::vector<int32_t> owner(size_t(CLK_MAP_WIDTH) * CLK_MAP_HEIGHT);
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x)
+            owner[size_t(y) * CLK_MAP_WIDTH + x] = territory_at_point(x, y, m);
+    uint32_t touch[CLK_TERRITORY_LIMIT] = {};
+    auto meet = [&](int32_t a, int32_t b) {
+        if (a == 0 || b == 0 || a == b) return;
+        touch[a] |= 1u << b;
+        touch[b] |= 1u << a;
+    };
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x) {
+            int32_t t = owner[size_t(y) * CLK_MAP_WIDTH + x];
+            if (x + 1 < CLK_MAP_WIDTH) meet(t, owner[size_t(y) * CLK_MAP_WIDTH + x + 1]);
+            if (y + 1 < CLK_MAP_HEIGHT) meet(t, owner[size_t(y + 1) * CLK_MAP_WIDTH + x]);
+        }
+    const std::string ssd_name = clk_name.substr(0, clk_name.size() - 4) + ".SSD";
+    const std::string* ssd = c.get(ssd_name);
+    if (!ssd) return;
+    if (ssd->size() != 4 * CLK_TERRITORY_LIMIT) {
+        c.fault(ssd_name, "not 32 neighbour masks");
+        return;
+    }
+    for (int t = 0; t < CLK_TERRITORY_LIMIT; ++t) {
+        uint32_t mask;
+        std::memcpy(&mask, ssd->data() + 4 * t, 4);
+        for (int b = 0; b < CLK_TERRITORY_LIMIT; ++b)
+            if (((mask ^ touch[t]) >> b) & 1)
+                c.fault(clk_name,
+                        "territories " + std::to_string(t) + " and " + std::to_string(b) +
+                            ((touch[t] >> b) & 1 ? " touch but do not border" : " border but do not touch"));
+    }
+}
+
+// On the big map territory 0 is none, and a special territory can never be attacked:
+// a level after the first has neither a territory 0 nor a special End territory.
+void check_level_territories(Checker& c, const std::string& name, const std::string& text) {
+    const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+    char line[DEF_LINE_SIZE];
+    int32_t end = -1;
+    std::set<int32_t> special;
+    while ((p = def_section_line(p, line, sizeof line, 1))) {
+        int code = def_script_keyword(line);
+        int32_t t = -1;
+        def_int_arg(1, &t, line);
+        if (code == SCRIPT_TERRITORY && t == 0) c.fault(name, "a territory 0, which the big map cannot show");
+        if (code == SCRIPT_END) end = t;
+        if (code == SCRIPT_SET_SPECIAL_TERRITORY) special.insert(t);
+    }
+    if (end >= 0 && special.count(end)) c.fault(name, "the End territory is special and can never be won");
+}
+
+void check_level_maps(Checker& c) {
+    for (const auto& [name, content] : c.files) {
+        int level = 0;
+        char tail[8] = {};
+        if (std::sscanf(name.c_str(), "LEVEL_%2d.%3s", &level, tail) != 2) continue;
+        if (std::string(tail) == "CLK") check_level_map(c, name, content);
+        if (std::string(tail) == "DEF" && level > 1) check_level_territories(c, name, content);
+    }
+    if (c.files.count("LEVEL_02.DEF") && !c.files.count("LEVEL_02.CLK")) c.fault("LEVEL_02.CLK", "missing");
+}
+
 // What the steps of the check share: the files, the faults, the sample lists'
 // record counts, the unit types in use and the section counts of the tables.
 struct DataCheck {
     Checker c;
     std::map<std::string, int> records;
     std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
+    std::set<std::string> portraits; // the portrait names of the used types
     int upgrade_n = 0, research_n = 0;
 };
 
@@ -291,6 +365,8 @@ void check_unit_types(DataCheck& dc) {
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
+            if (u.portrait[0])
+                dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
 }
@@ -598,6 +674,62 @@ void check_music(DataCheck& dc) {
 }
 
 // The interface pictures the start-up loads.
+// The bottom bar's pictures: plain pixels of their sizes; the radar's frames from
+// RAD00.LZ on without a gap; a portrait for every used unit type, in the units' and
+// the system's colours only, which every war-map palette and the strategic screens
+// that show it share.
+void check_bar_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    auto check_size = [&](const std::string& name, size_t bytes, bool packed = false) {
+        const std::string* p = c.get(name);
+        if (!p) return;
+        std::string plain = *p;
+        if (packed) {
+            try {
+                plain = kit::lzw_unpack_bytes(*p, name);
+            } catch (const kit::Error&) {
+                c.fault(name, "is not a packed block");
+                return;
+            }
+        }
+        if (plain.size() != bytes)
+            c.fault(name, std::to_string(plain.size()) + " bytes, expected " + std::to_string(bytes));
+    };
+    check_size("LISTA_0.LZ", 640 * 100);
+    check_size("LISTA_0B.LZ0", 160 * 68, true);
+    check_size("LISTAPAT.LZ", 32 * 100);
+    check_size("WM_STAT.LZ", 408 * 175);
+    check_size("I_TAB", 60 * 45);
+    for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
+        check_size(icon, 20 * 20);
+    for (const char* lamp : {"ULED_ON.LZ", "ULED_OFF.LZ", "ZLED_ON.LZ"}) check_size(lamp, 4 * 4);
+    check_size("LEV_GFK.LZ", 9 * 9);
+    int radar = 0;
+    for (;; ++radar) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", radar);
+        if (radar > 99 || !c.files.count(name)) break;
+        check_size(name, 78 * 76);
+    }
+    if (radar == 0) c.fault("RAD00.LZ", "missing");
+    for (int n = radar + 1; n <= 99; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", n);
+        if (c.files.count(name)) c.fault(name, "follows a missing radar frame");
+    }
+    for (const std::string& p : dc.portraits) {
+        const std::string* px = c.get(p + ".LZ");
+        if (!px) continue;
+        if (px->size() != 60 * 50) c.fault(p + ".LZ", std::to_string(px->size()) + " bytes, expected 3000");
+        for (unsigned char v : *px)
+            if (v < 128 || v > 239) {
+                c.fault(p + ".LZ",
+                        "colour " + std::to_string(v) + " lies outside the units' and the system's 128-239");
+                break;
+            }
+    }
+}
+
 void check_start_up_pictures(DataCheck& dc) {
     Checker& c = dc.c;
     std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
@@ -657,8 +789,10 @@ int data_check(const TvkitArgs& args) {
     check_bonuses(dc);
     check_music(dc);
     check_start_up_pictures(dc);
+    check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
+    check_level_maps(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }
