@@ -15,6 +15,7 @@
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/picture.h"
 
 #include <cctype>
 #include <cstdio>
@@ -414,6 +415,48 @@ void check_unit_types(DataCheck& dc) {
     }
 }
 
+// The shot pictures the used types name: muzzle flashes and impacts as whole picture
+// animations, 16 projectiles of 21 x 21 bytes each (the third character the facing),
+// and the end of a destroyed bridge.
+void check_shot_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    const std::string* units = c.files.count("JEDNOTKY.DEF") ? &c.files["JEDNOTKY.DEF"] : nullptr;
+    if (!units || units->size() != UNIT_TYPE_FILE_SIZE) return;
+    UnitType types[UNIT_TYPE_COUNT];
+    std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
+    std::set<std::string> animations = {"MOST_END"}, projectiles;
+    for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+        const UnitType& u = types[t];
+        if (!dc.used[t]) continue;
+        for (const WeaponPictures& w : u.weapons) {
+            if (w.muzzle[0]) animations.insert(std::string(w.muzzle, strnlen(w.muzzle, sizeof w.muzzle)));
+            if (w.impact[0]) animations.insert(std::string(w.impact, strnlen(w.impact, sizeof w.impact)));
+        }
+        if (u.projectile_flags && u.projectile[0]) {
+            std::string name(u.projectile, strnlen(u.projectile, sizeof u.projectile));
+            if (name.size() < 3)
+                c.fault("JEDNOTKY.DEF",
+                        "type " + std::to_string(t) + " projectile \"" + name + "\" has no facing");
+            else
+                projectiles.insert(name);
+        }
+    }
+    for (const std::string& a : animations) {
+        const std::string* pic = c.get(a + ".PNM");
+        if (pic && !picture_validate_animation(reinterpret_cast<const uint8_t*>(pic->data()),
+                                               static_cast<uint32_t>(pic->size())))
+            c.fault(a + ".PNM", "not a whole picture animation");
+    }
+    for (const std::string& p : projectiles)
+        for (char h : std::string("0123456789ABCDEF")) {
+            std::string entry = p;
+            entry[2] = h;
+            const std::string* pic = c.get(entry);
+            if (pic && pic->size() != 21 * 21)
+                c.fault(entry, std::to_string(pic->size()) + " bytes, not 21 x 21");
+        }
+}
+
 // Language texts: line counts and lengths, the button icons.
 void check_language_texts(DataCheck& dc) {
     Checker& c = dc.c;
@@ -778,6 +821,7 @@ int data_check(const TvkitArgs& args) {
     }
     check_sample_lists(dc);
     check_unit_types(dc);
+    check_shot_pictures(dc);
     check_language_texts(dc);
     check_kind_files(dc);
     count_table_sections(dc);

@@ -96,6 +96,8 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"BM_LSTA.LZ", std::string(65 * 88, '\1')},
         {"BML_ON.LZ0", std::string(37 * 24, '\1')},
         {"BIG_MAP.PAL", std::string(3 * 65, '\1')},
+        {"MZ_INF.PNM", std::string("\x02\x00\x00\x00\x00", 5)},
+        {"PR4SHELL", std::string(440, '\x09')},
         {"LEVEL_02.CLK", std::string("\x02\x00\x04\x00\x08\x00\x0C\x00\x02\x01\x02\x81\x04\x00", 14)},
         {"LEVEL_02.CLK", two_territory_click_map(1, 32)},
         {"LEVEL_02.CLK", two_territory_click_map(1, 9)}, // 1 and 9 do not border
@@ -205,8 +207,8 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
     };
     const Case cases[] = {
         {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
-        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,18,12,",
-         ",Marcher Riflemen,AINF1,,P_AINF1,18,300,"},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,82,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,82,300,"},
         {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
     };
     for (const Case& c : cases) {
