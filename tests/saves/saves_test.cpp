@@ -1,6 +1,7 @@
 #include "gamedata/saves/saves.h"
 
 #include "gamedata/scripts/scripts.h"
+#include "host/dos_faults.h"
 #include "platform/lzw.h"
 #include "tests/scripts/script_fixture.h"
 #include "battle/state/view_entries.h"
@@ -87,9 +88,8 @@ struct SaveWorld : ScriptWorld {
             return 0;
         };
         start();
-        save_test_fail_at(-1, false);
     }
-    ~SaveWorld() { save_test_fail_at(-1, false); }
+    ~SaveWorld() { dos_faults_disarm(); }
     std::string file(const std::string& rel) const { return dir.read(rel); }
     std::vector<std::string> files(const std::string& rel) const {
         std::vector<std::string> names;
@@ -408,13 +408,24 @@ TEST(SaveFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
     const uint8_t a[5] = {1, 2, 3, 4, 5}, b[5] = {6, 7, 8, 9, 10};
     ASSERT_EQ(save_write_file("X.CNT", a, 5), 0);
     const std::string old = w.file("SAVE/WORKDIR/X.CNT");
-    for (int at = 0; at < 4; ++at) {
-        save_test_fail_at(at, false); // open, write, write, close, rename: each may fail
-        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << at;
-        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << at;
-        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << at;
+    DosFaults f;
+    for (f.fail_call = 0; f.fail_call < 5; ++f.fail_call) {
+        dos_faults_arm(f); // open, write, write, close, rename: each may fail
+        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << f.fail_call;
+        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << f.fail_call;
+        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << f.fail_call;
     }
-    save_test_fail_at(-1, false);
+    // Writes cut short: the packed block or its 8-byte check, at any byte.
+    const uint32_t file_size = static_cast<uint32_t>(old.size());
+    for (int64_t limit : {int64_t{0}, int64_t{3}, int64_t{file_size} - 8, int64_t{file_size} - 1}) {
+        DosFaults cut;
+        cut.write_limit = limit;
+        dos_faults_arm(cut);
+        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << limit;
+        dos_faults_disarm();
+        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << limit;
+        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << limit;
+    }
     EXPECT_EQ(save_write_file("X.CNT", b, 5), 0);
     EXPECT_NE(w.file("SAVE/WORKDIR/X.CNT"), old);
 }
@@ -463,20 +474,20 @@ TEST(SaveSlots, InterruptedStoreLeavesTheOldSaveOrTheNew) {
     const uint8_t m[3] = {1, 2, 3};
     ASSERT_EQ(save_write_file("OLD.MAP", m, 3), 0);
     ASSERT_EQ(save_campaign_to_slot(5, "Old"), 0);
-    save_test_fail_at(-1, false);
     // The new one: difficulty 2, another map file.
     save_clear_workdir();
     difficulty = 2;
     ASSERT_EQ(save_write_file("NEW.MAP", m, 3), 0);
+    dos_faults_arm(DosFaults{}); // counts the calls of a whole store
     ASSERT_EQ(save_campaign_to_slot(5, "New"), 0);
-    const int32_t steps = save_test_operations();
+    const int32_t steps = dos_faults_calls();
     ASSERT_GT(steps, 10);
     const std::vector<std::string> old_files = {"BIG_MAP.SAV", "NAME.SAV", "OLD.MAP"};
     const std::vector<std::string> new_files = {"BIG_MAP.SAV", "NAME.SAV", "NEW.MAP"};
     for (bool crash : {true, false}) {
         for (int32_t at = 0; at < steps; ++at) {
             // Slot 5 holds the old save again; the work directory the new game.
-            save_test_fail_at(-1, false);
+            dos_faults_disarm();
             save_clear_workdir();
             difficulty = 1;
             ASSERT_EQ(save_write_file("OLD.MAP", m, 3), 0);
@@ -485,9 +496,12 @@ TEST(SaveSlots, InterruptedStoreLeavesTheOldSaveOrTheNew) {
             difficulty = 2;
             ASSERT_EQ(save_write_file("NEW.MAP", m, 3), 0);
 
-            save_test_fail_at(at, crash);
+            DosFaults f;
+            f.fail_call = at;
+            f.crash = crash;
+            dos_faults_arm(f);
             int result = save_campaign_to_slot(5, "New");
-            save_test_fail_at(-1, false);
+            dos_faults_disarm();
             save_recover_slots(); // the next start
             char title[SAVE_TITLE_MAX + 1];
             ASSERT_TRUE(save_read_slot_title(5, title)) << at << crash;
