@@ -85,7 +85,13 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     int32_t result = 0;
     bool map_loaded = false;
     char map[MISSION_NAME_SIZE] = "";
-    if (!placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
+    if (placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
+        // STAND-IN (battle set-up): an answered battle sets nothing up, yet its unit
+        // and cell tables start empty as a set-up begins them (a clip borrows the
+        // units' memory), so that the battle state it may leave is one that resumes.
+        std::memset(battle_units, 0, sizeof battle_units);
+        std::memset(map_cells, 0, sizeof map_cells);
+    } else {
         char line[80];
         // STAND-IN (battle set-up): the unit library is open while the battle runs.
         archive_open_unit_library();

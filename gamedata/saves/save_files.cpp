@@ -1,5 +1,7 @@
 #include "gamedata/saves/saves.h"
 
+#include "gamedata/saves/resume.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -207,9 +209,9 @@ uint32_t crc32(const uint8_t* data, uint32_t size) {
 }
 
 // Reads, checks and unpacks a file into unpack_buffer: the length or SAVE_MISSING / SAVE_REFUSED.
-int32_t read_packed(const char* name) {
+int32_t read_packed_in(const char* dir, const char* name) {
     char path[PATH_SIZE];
-    join(path, WORKDIR, name);
+    join(path, dir, name);
     int h = dos_open(path, DOS_OPEN_READ);
     if (h < 0) return SAVE_MISSING;
     int32_t length = dos_file_length(h);
@@ -268,7 +270,7 @@ int save_write_file(const char* name, const void* data, uint32_t length) {
 }
 
 int32_t save_read_file(const char* name, void* destination, uint32_t capacity) {
-    int32_t n = read_packed(name);
+    int32_t n = read_packed_in(WORKDIR, name);
     if (n < 0) return n;
     if (static_cast<uint32_t>(n) > capacity) {
         log_errorf("Save: %s unpacks to %d bytes, more than the %u it is read into; refused", name, n,
@@ -280,7 +282,7 @@ int32_t save_read_file(const char* name, void* destination, uint32_t capacity) {
 }
 
 int save_read_exact(const char* name, void* destination, uint32_t size) {
-    int32_t n = read_packed(name);
+    int32_t n = read_packed_in(WORKDIR, name);
     if (n == SAVE_MISSING || n == SAVE_REFUSED) return 0;
     if (static_cast<uint32_t>(n) != size) {
         log_errorf("Save: %s unpacks to %d bytes, its layout has %u; refused", name, n, size);
@@ -297,7 +299,7 @@ void save_delete_file(const char* name) {
 }
 
 int32_t save_read_state(const char* name, const uint8_t** state) {
-    int32_t n = read_packed(name);
+    int32_t n = read_packed_in(WORKDIR, name);
     if (n >= 0) *state = unpack_buffer;
     return n;
 }
@@ -314,6 +316,21 @@ void save_clear_slot(int n) {
     clear_directory(dir);
 }
 
+namespace {
+
+// A slot folder that is kept, renamed aside over an older one kept before: the
+// files of a slot are never dropped by a repair.
+bool keep_slot_folder_aside(int n) {
+    char name[NAME_MAX], aside_name[NAME_MAX], aside[PATH_SIZE];
+    std::snprintf(name, sizeof name, "SAVE000%d", n);
+    save_aside_name(name, aside_name);
+    join(aside, "SAVE", aside_name);
+    remove_directory(aside);
+    return save_keep_aside_in("SAVE", name);
+}
+
+} // namespace
+
 void save_recover_slot(int n) {
     if (!valid_slot_number(n)) return;
     char slot[PATH_SIZE], fresh[PATH_SIZE], old[PATH_SIZE];
@@ -327,16 +344,34 @@ void save_recover_slot(int n) {
     }
     if (slot_complete(slot)) {
         // The swap finished (or never began): what stands in the slot is whole.
+        log_errorf("Save: slot %d was left in the middle of a save; %s is whole and kept, %s%s%s removed", n,
+                   slot, has_fresh ? fresh : "", has_fresh && has_old ? " and " : "", has_old ? old : "");
         remove_directory(fresh);
         remove_directory(old);
         return;
     }
-    // The slot is missing, or an empty folder made at start-up in the middle of a swap.
+    // The slot is missing, or a folder without NAME.SAV: an empty one made at
+    // start-up in the middle of a swap, or files no save completed.
     const char* keep = has_fresh && slot_complete(fresh) ? fresh : has_old ? old : nullptr;
-    if (is_directory(slot)) remove_directory(slot);
-    if (keep) rename_ok(keep, slot);
-    remove_directory(fresh);
-    remove_directory(old);
+    if (is_directory(slot)) {
+        static NameList files;
+        list_files(slot, files);
+        if (files.count > 0 && !keep_slot_folder_aside(n)) {
+            log_errorf("Save: slot %d is left as it is", n);
+            return;
+        }
+        if (files.count == 0) rmdir_ok(slot);
+    }
+    if (keep) {
+        if (rename_ok(keep, slot))
+            log_errorf("Save: slot %d was left in the middle of a save; %s is now the slot", n, keep);
+        else
+            log_errorf("Save: slot %d: %s could not become the slot", n, keep);
+    } else {
+        log_errorf("Save: slot %d was left in the middle of a save with no whole copy; the slot is empty", n);
+    }
+    if (keep != fresh) remove_directory(fresh);
+    if (keep != old) remove_directory(old);
     if (!is_directory(slot)) mkdir_ok(slot);
 }
 
@@ -359,8 +394,9 @@ int save_store_slot(int n, const char* title) {
     bool ok = list_files(WORKDIR, files);
     for (int i = 0; ok && i < files.count; ++i) {
         const char* name = files.names[i];
-        // The work directory's NAME.SAV (from a restored slot) gives way to the new title.
-        if (is_temp_name(name) || strcasecmp(name, "NAME.SAV") == 0) continue;
+        // The work directory's NAME.SAV (from a restored slot) gives way to the new title;
+        // files kept aside stay where they were refused.
+        if (is_temp_name(name) || save_is_aside_name(name) || strcasecmp(name, "NAME.SAV") == 0) continue;
         ok = copy_file(WORKDIR, fresh, name);
     }
     // NAME.SAV last: a .NEW folder that holds it is complete.
@@ -389,12 +425,30 @@ int save_store_slot(int n, const char* title) {
 int save_restore_slot(int n) {
     if (!valid_slot_number(n)) return -1;
     save_recover_slot(n);
-    char slot[PATH_SIZE];
+    char slot[PATH_SIZE], path[PATH_SIZE];
     slot_dir(slot, n, "");
+    // The slot's campaign is checked before anything is copied: a damaged one is
+    // kept aside in the slot with the slot's title, so that the slot counts as
+    // empty from then on, and the work directory stays as it was.
+    join(path, slot, "BIG_MAP.SAV");
+    if (is_file(path)) {
+        int32_t length = read_packed_in(slot, "BIG_MAP.SAV");
+        if (length == SAVE_REFUSED ||
+            (length >= 0 && !save_check_campaign_state(unpack_buffer, static_cast<uint32_t>(length)))) {
+            log_errorf("Save: slot %d holds a damaged campaign; nothing is loaded", n);
+            save_keep_aside_in(slot, "BIG_MAP.SAV");
+            join(path, slot, "NAME.SAV");
+            if (is_file(path)) save_keep_aside_in(slot, "NAME.SAV");
+            return -1;
+        }
+    }
     static NameList files;
     bool ok = list_files(slot, files);
-    for (int i = 0; i < files.count; ++i)
-        if (!is_temp_name(files.names[i]) && !copy_file(slot, WORKDIR, files.names[i])) ok = false;
+    for (int i = 0; i < files.count; ++i) {
+        const char* name = files.names[i];
+        if (is_temp_name(name) || save_is_aside_name(name)) continue;
+        if (!copy_file(slot, WORKDIR, name)) ok = false;
+    }
     return ok ? 0 : -1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/lzw.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -162,6 +164,24 @@ struct Game {
     bool installed = false;
 
     std::string work(const std::string& name) const { return "SAVE/WORKDIR/" + name; }
+    // The installed main archive with one more entry (or one replaced).
+    void add_common_entry(const std::string& name, const std::string& content) const {
+        std::string fs = dir.read("DATA/COMMON.FS");
+        auto get32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, fs.data() + at, 4);
+            return v;
+        };
+        std::map<std::string, std::string> entries;
+        uint32_t n = fs.size() >= 4 ? get32(0) : 0;
+        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
+            size_t at = 4 + 21 * size_t(i);
+            std::string entry(fs.data() + at, strnlen(fs.data() + at, 13));
+            entries[entry] = fs.substr(get32(at + 13), get32(at + 17));
+        }
+        entries[name] = content;
+        dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
+    }
     void write_work(const std::string& name, const std::vector<uint8_t>& plain) const {
         std::vector<uint8_t> p = lzw_packed(plain);
         dir.write(work(name), std::string(p.begin(), p.end()));
