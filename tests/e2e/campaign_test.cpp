@@ -289,6 +289,25 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
 
 namespace {
 
+TEST(Campaign, ADamagedSavedCampaignIsKeptAsideBeforeANewOneIsWritten) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    Campaign damaged = level2().money(12345);
+    damaged.b[e2e::AT_LEVEL + 3] = 40; // the end territory, outside 0-31
+    g.write_work("BIG_MAP.SAV", damaged.b);
+    const std::string bytes = g.dir.read(g.work("BIG_MAP.SAV"));
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SA~")), bytes) << "kept as it was";
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.money(), 100) << "a new campaign in its place";
+    std::string log = g.dir.read("TARNVALE.ERR");
+    EXPECT_NE(log.find("end territory 40"), std::string::npos) << log;
+    EXPECT_NE(log.find("SAVE\\WORKDIR\\BIG_MAP.SAV kept aside as BIG_MAP.SA~"), std::string::npos) << log;
+}
+
 TEST(Campaign, ALeftBattleWithADamagedFileIsKeptAsideAndTheMenuShown) {
     // Each file of the set damaged in one way; the other three as a left battle leaves them.
     const std::vector<uint8_t> good_mission = e2e::mission_record("M02_01");
