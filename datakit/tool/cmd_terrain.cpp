@@ -5,6 +5,7 @@
 #include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/kit.h"
 #include "datakit/maps/terrain_catalogue.h"
+#include "battleview/view_pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,31 @@ int tile_rows(int shape) {
     return int(std::max({p[0].y, p[1].y, p[2].y, p[3].y})) - tile_top(shape);
 }
 
+// Each row of a tile covers exactly the pixels that the view's picking gives its
+// cell (the band's row of the same number): a pixel inside the row's span that
+// the triangles left empty takes its nearest neighbour's colour in the row (the
+// terrain's own colour when the row has none).
+void fit_to_pick_band(Canvas& c, int shape, int colour) {
+    for (int r = 0; r < c.h; ++r) {
+        int first = 0, end = 0;
+        pick_cell_span(shape, r, &first, &end);
+        uint8_t* row = &c.px[size_t(r * c.w)];
+        for (int x = 0; x < c.w; ++x) {
+            if (x < first || x >= end) {
+                row[x] = 0;
+                continue;
+            }
+            for (int d = 1; row[x] == 0 && d < c.w; ++d) {
+                if (x - d >= first && row[x - d] != 0)
+                    row[x] = row[x - d];
+                else if (x + d < end && row[x + d] != 0)
+                    row[x] = row[x + d];
+            }
+            if (row[x] == 0) row[x] = uint8_t(colour); // a sliver the triangles missed
+        }
+    }
+}
+
 // The tile's two triangles, each shaded by where it faces (lit from the north-west).
 Canvas tile_canvas(int shape, int colour) {
     Canvas c(CELL_WIDTH, tile_rows(shape), tile_top(shape));
@@ -97,6 +123,7 @@ Canvas tile_canvas(int shape, int colour) {
         fill_triangle(c, p[0], p[1], p[3], shade(colour, tone(0, 1, 3)));
         fill_triangle(c, p[1], p[2], p[3], shade(colour, tone(1, 2, 3)));
     }
+    fit_to_pick_band(c, shape, colour);
     return c;
 }
 
