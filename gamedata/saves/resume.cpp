@@ -168,17 +168,21 @@ int save_read_resume_files(MissionRecord* record, RetData* ret) {
 }
 
 void save_aside_name(const char* name, char* out) {
-    char base[ENTRY_NAME_SIZE] = {}, ext[4] = {};
+    // An 8.3 name: up to 8 characters, the dot, the extension's up to 3.
     const char* dot = std::strchr(name, '.');
-    size_t b = dot ? size_t(dot - name) : std::strlen(name);
-    std::memcpy(base, name, b < 8 ? b : 8);
-    if (dot) std::snprintf(ext, sizeof ext, "%.3s", dot + 1);
-    size_t e = std::strlen(ext);
-    if (e == 3)
-        ext[2] = '~';
-    else
-        ext[e] = '~';
-    std::snprintf(out, ENTRY_NAME_SIZE, "%s.%s", base, ext);
+    size_t base = dot ? size_t(dot - name) : std::strlen(name);
+    if (base > 8) base = 8;
+    size_t ext = dot ? std::strlen(dot + 1) : 0;
+    if (ext > 3) ext = 3;
+    size_t n = 0;
+    std::memcpy(out, name, base);
+    n += base;
+    out[n++] = '.';
+    if (ext == 3) --ext; // the last character gives way to the mark
+    if (ext) std::memcpy(out + n, dot + 1, ext);
+    n += ext;
+    out[n++] = '~';
+    out[n] = 0;
 }
 
 bool save_is_aside_name(const char* name) {
