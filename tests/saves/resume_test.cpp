@@ -153,7 +153,8 @@ TEST(ResumeFiles, TheSetOfALeftBattleIsReadWholeOrKeptAside) {
         RetData r{};
         ASSERT_EQ(save_read_resume_files(&m, &r), 1) << w.log();
         EXPECT_STREQ(m.name, "M02_01");
-        EXPECT_EQ(r.territory, 5);
+        uint16_t territory = r.territory; // a packed field: read by value
+        EXPECT_EQ(territory, 5);
         for (const char* f : set)
             EXPECT_TRUE(w.has(std::string("SAVE/WORKDIR/") + f)) << "left for their readers";
         save_delete_file("MAP.CNT");
