@@ -1,0 +1,335 @@
+// End-to-end runs of the game program: an installed game directory, the bundled
+// CD, an input script on the virtual clock, and what the run left behind (exit
+// code, printed text, files, pictures of the screen, the placeholders' trace).
+#pragma once
+#include "platform/lzw.h"
+#include "tests/support/game_binary.h"
+#include "tests/support/game_dir.h"
+#include "tests/support/require.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace e2e {
+
+inline const std::string GAME = tvtest::GAME_BINARY;
+inline const std::string CD = tvtest::BUNDLED_CD;
+inline const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
+
+// The start-up on the virtual clock: the three logo pictures end, and the intro
+// (INTRO.SMK, 8 s with its fades) begins, when no campaign is saved; the menu is
+// reached after it. A change of the start-up or of the intro changes these.
+constexpr int STARTUP_MS = 14500;
+constexpr int INTRO_MS = 8250;
+constexpr int MENU_AFTER_INTRO_MS = STARTUP_MS + INTRO_MS;
+
+struct GameResult {
+    int code = -1;
+    std::string out;
+};
+
+// Offsets of the campaign state file (BIG_MAP.SAV, BIG_MAP.CNT).
+enum : size_t {
+    CAMPAIGN_SIZE = 21165,
+    AT_AVAILABILITY = 14520,
+    AT_ARMY = 14700,
+    AT_COMMANDERS = 17868,
+    AT_LEVEL = 18484,
+    AT_TERRITORIES = AT_LEVEL + 119,
+    TERRITORY_SIZE = 56,
+    AT_EVENTS = 20395,
+    AT_PLAYER = 20715,
+    AT_MONEY = AT_PLAYER + 14,
+    AT_PRESTIGE = AT_PLAYER + 4,
+};
+
+// A campaign state built byte by byte, as the save files hold it.
+struct Campaign {
+    std::vector<uint8_t> b = std::vector<uint8_t>(CAMPAIGN_SIZE, 0);
+    // A state the save files accept: no officers (command slot and unit -1), army
+    // units placed nowhere.
+    Campaign(int level = 2) {
+        b[AT_LEVEL] = uint8_t(level);
+        for (size_t i = 0; i < 14; ++i) {
+            int16_t none = -1;
+            std::memcpy(&b[AT_COMMANDERS + 44 * i + 40], &none, 2);
+            std::memcpy(&b[AT_COMMANDERS + 44 * i + 42], &none, 2);
+        }
+        for (size_t i = 0; i < 48; ++i) {
+            int16_t none = -1;
+            std::memcpy(&b[AT_ARMY + 66 * i + 46], &none, 2);
+        }
+    }
+    uint8_t* territory(int t) { return &b[AT_TERRITORIES + TERRITORY_SIZE * size_t(t)]; }
+    Campaign& held(int t, bool on = true) {
+        territory(t)[0] = uint8_t(on ? territory(t)[0] | 2 : territory(t)[0] & ~2);
+        return *this;
+    }
+    Campaign& mission(int t, const char* name) {
+        std::memset(territory(t) + 14, 0, 13);
+        std::strncpy(reinterpret_cast<char*>(territory(t) + 14), name, 12);
+        return *this;
+    }
+    Campaign& end_territory(int t) {
+        b[AT_LEVEL + 3] = uint8_t(t);
+        return *this;
+    }
+    Campaign& reserve(int t, uint16_t r) {
+        std::memcpy(territory(t) + 44, &r, 2);
+        return *this;
+    }
+    Campaign& money(int32_t m) {
+        std::memcpy(&b[AT_MONEY], &m, 4);
+        return *this;
+    }
+    int32_t money() const {
+        int32_t m;
+        std::memcpy(&m, &b[AT_MONEY], 4);
+        return m;
+    }
+    int32_t prestige() const {
+        int32_t m;
+        std::memcpy(&m, &b[AT_PRESTIGE], 4);
+        return m;
+    }
+    bool is_held(int t) { return territory(t)[0] & 2; }
+    std::string mission_of(int t) { return reinterpret_cast<const char*>(territory(t) + 14); }
+};
+
+// A mission record (MISSION.CNT): name, follow-ups and rewards.
+inline std::vector<uint8_t> mission_record(const char* name, const char* ok_mission = "none",
+                                           const char* bad_mission = "none", uint16_t ok_money = 0,
+                                           uint16_t ok_prestige = 0) {
+    std::vector<uint8_t> m(182, 0);
+    auto text = [&](size_t at, const char* s) { std::strncpy(reinterpret_cast<char*>(&m[at]), s, 12); };
+    text(2, name);
+    text(15, ok_mission);
+    text(79, bad_mission);
+    std::memcpy(&m[75], &ok_prestige, 2);
+    std::memcpy(&m[77], &ok_money, 2);
+    for (size_t at : {size_t(130), size_t(143), size_t(156), size_t(169)}) text(at, "none");
+    return m;
+}
+
+// A battle state (MAP.CNT) that the battle-state checks take: the campaign's unit
+// type availability, army, officers and level record, no units on an empty map,
+// no events or objectives, no unit selected and the view at the map's corner.
+inline std::vector<uint8_t> battle_state(const Campaign& c) {
+    std::vector<uint8_t> b;
+    auto put = [&](const void* p, size_t n) {
+        const uint8_t* u = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), u, u + n);
+    };
+    auto zeros = [&](size_t n) { b.resize(b.size() + n, 0); };
+    put(&c.b[AT_AVAILABILITY], 180);
+    put(&c.b[AT_ARMY], 48 * 66);
+    put(&c.b[AT_COMMANDERS], 14 * 44);
+    zeros(100 * 120 + 15400 * 28); // the units' saved parts and the cells
+    zeros(2 + 2 + 8);              // no events, no objectives; the turn and the saves left
+    zeros(4 + 50 * 18 + 50 * 4);   // the other side's groups and what it has seen
+    const int32_t writer[3] = {-1, 0, 0};
+    put(writer, sizeof writer);
+    put(&c.b[AT_LEVEL], 1911);
+    zeros(28 + 3 * 16 + 1200 + 1200 + 28); // statistics, reinforcements, sounds, the tutorial
+    return b;
+}
+constexpr size_t BATTLE_STATE_SIZE = 452707;
+
+inline std::vector<uint8_t> lzw_packed(const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> out(lzw_pack_bound(uint32_t(plain.size())) + 64);
+    int32_t n = lzw_pack(plain.data(), out.data(), uint32_t(plain.size()), uint32_t(out.size()));
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+}
+
+struct Game {
+    tvtest::TempDir dir;
+    tvtest::TempDir pictures;
+    std::string script = "wait 100\n";
+    std::string env;
+
+    Game() { installed = tvtest::install_bundled_game(dir); }
+    bool installed = false;
+
+    std::string work(const std::string& name) const { return "SAVE/WORKDIR/" + name; }
+    // The installed main archive with one more entry (or one replaced).
+    void add_common_entry(const std::string& name, const std::string& content) const {
+        std::string fs = dir.read("DATA/COMMON.FS");
+        auto get32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, fs.data() + at, 4);
+            return v;
+        };
+        std::map<std::string, std::string> entries;
+        uint32_t n = fs.size() >= 4 ? get32(0) : 0;
+        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
+            size_t at = 4 + 21 * size_t(i);
+            std::string entry(fs.data() + at, strnlen(fs.data() + at, 13));
+            entries[entry] = fs.substr(get32(at + 13), get32(at + 17));
+        }
+        entries[name] = content;
+        dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
+    }
+    void write_work(const std::string& name, const std::vector<uint8_t>& plain) const {
+        std::vector<uint8_t> p = lzw_packed(plain);
+        dir.write(work(name), std::string(p.begin(), p.end()));
+    }
+    bool read_work(const std::string& name, std::vector<uint8_t>& plain, size_t size) const {
+        if (!dir.exists(work(name))) return false;
+        std::string packed = dir.read(work(name));
+        plain.assign(size + 16, 0);
+        int32_t n = lzw_unpack(packed.data(), uint32_t(packed.size()), plain.data(), uint32_t(plain.size()));
+        if (n < 0) return false;
+        plain.resize(size_t(n));
+        return true;
+    }
+    bool read_campaign(const std::string& name, Campaign& c) const {
+        std::vector<uint8_t> b;
+        if (!read_work(name, b, CAMPAIGN_SIZE) || b.size() != CAMPAIGN_SIZE) return false;
+        c.b = b;
+        return true;
+    }
+    // The four files of a battle left to the menu, for territory 1, and the
+    // campaign saved on the way to the menu.
+    void write_interrupted_battle(const Campaign& c, const std::vector<uint8_t>& mission) const {
+        write_work("BIG_MAP.SAV", c.b);
+        write_work("MISSION.CNT", mission);
+        write_work("RET_DATA.CNT", {2, 1, 0});
+        write_work("MAP.CNT", battle_state(c));
+        write_work("BIG_MAP.CNT", c.b);
+    }
+    size_t work_file_count() const {
+        size_t n = 0;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(dir.file("SAVE/WORKDIR"), ec))
+            if (e.is_regular_file()) ++n;
+        return n;
+    }
+
+    GameResult run(const std::string& args = "") const {
+        dir.write("script.txt", script);
+        std::string cmd = "cd " + dir.path() + " && TARNVALE_TRACE='C:\\TRACE.TXT' " + env + " " + GAME +
+                          " --headless --seed 1 --game-dir " + dir.path() + " --cd-dir " + CD + " --script " +
+                          dir.file("script.txt") + " --picture-dir " + pictures.path() + " " + args + " 2>&1";
+        tvtest::CommandResult c = tvtest::run_command(cmd);
+        GameResult r;
+        r.code = c.code;
+        r.out = c.out;
+        return r;
+    }
+    // The placeholders' trace, one entry a line.
+    std::vector<std::string> trace() const {
+        std::vector<std::string> lines;
+        std::istringstream in(dir.read("TRACE.TXT"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    std::string config() const { return dir.read("TARNVALE.CFG"); }
+};
+
+// The game program built and the bundled game installed into the run's directory.
+#define REQUIRE_INSTALLED(g) TV_REQUIRE(tvtest::have_game() && (g).installed, "the game or its data")
+
+// An RGB picture read from a PNG (8-bit RGB, any filter).
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+    }
+};
+
+inline bool read_png(const std::string& path, Picture& pic) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (in.size() < 8) return false;
+    auto be32 = [&](size_t at) {
+        return uint32_t(in[at]) << 24 | uint32_t(in[at + 1]) << 16 | uint32_t(in[at + 2]) << 8 | in[at + 3];
+    };
+    std::vector<uint8_t> z;
+    int depth = 0, type = 0;
+    for (size_t at = 8; at + 12 <= in.size();) {
+        uint32_t n = be32(at);
+        if (at + 12 + n > in.size()) return false;
+        std::string t(in.begin() + long(at + 4), in.begin() + long(at + 8));
+        if (t == "IHDR") {
+            pic.w = int(be32(at + 8));
+            pic.h = int(be32(at + 12));
+            depth = in[at + 16];
+            type = in[at + 17];
+        }
+        if (t == "IDAT") z.insert(z.end(), in.begin() + long(at + 8), in.begin() + long(at + 8 + n));
+        at += 12 + n;
+    }
+    if (depth != 8 || type != 2 || pic.w <= 0 || pic.h <= 0) return false;
+    size_t stride = size_t(pic.w) * 3;
+    std::vector<uint8_t> raw((stride + 1) * size_t(pic.h));
+    uLongf len = uLongf(raw.size());
+    if (uncompress(raw.data(), &len, z.data(), uLong(z.size())) != Z_OK || len != raw.size()) return false;
+    pic.rgb.assign(stride * size_t(pic.h), 0);
+    for (int y = 0; y < pic.h; ++y) {
+        const uint8_t* s = &raw[size_t(y) * (stride + 1)];
+        uint8_t* d = &pic.rgb[size_t(y) * stride];
+        const uint8_t* up = y ? d - stride : nullptr;
+        for (size_t x = 0; x < stride; ++x) {
+            int a = x >= 3 ? d[x - 3] : 0, b = up ? up[x] : 0, c = (up && x >= 3) ? up[x - 3] : 0;
+            int v = s[1 + x];
+            switch (s[0]) {
+            case 1: v += a; break;
+            case 2: v += b; break;
+            case 3: v += (a + b) / 2; break;
+            case 4: {
+                int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: break;
+            }
+            d[x] = uint8_t(v);
+        }
+    }
+    return true;
+}
+
+// How the host shows an entry of an 8-bit palette: through the 6-bit DAC.
+inline uint32_t shown(const std::string& pal, int index) {
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+        uint32_t v = uint8_t(pal[size_t(index) * 3 + size_t(k)]) >> 2;
+        out = out << 8 | ((v << 2) | (v >> 4));
+    }
+    return out;
+}
+
+// The share of pixels of a screen picture that equal the bundled picture `name`.
+inline double match(const Picture& pic, const std::string& name) {
+    std::ifstream pf(GEN_COMMON + "/" + name + ".LZ", std::ios::binary);
+    std::string px((std::istreambuf_iterator<char>(pf)), std::istreambuf_iterator<char>());
+    std::ifstream lf(GEN_COMMON + "/" + name + ".PAL", std::ios::binary);
+    std::string pal((std::istreambuf_iterator<char>(lf)), std::istreambuf_iterator<char>());
+    if (pic.w != 640 || pic.h != 480 || px.size() != 640u * 480u || pal.size() != 768) return 0.0;
+    size_t same = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (pic.at(x, y) == shown(pal, uint8_t(px[size_t(y) * 640 + size_t(x)]))) ++same;
+    return double(same) / (640.0 * 480.0);
+}
+
+} // namespace e2e
