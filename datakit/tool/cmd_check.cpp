@@ -102,6 +102,36 @@ const SampleList SAMPLE_LISTS[] = {
     {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
 };
 
+// The pictures and palettes the screens load, with their sizes: a picture (.LZ, its
+// plain bytes) holds exactly w x h pixels; a palette loaded at entry `first` holds
+// whole colours, no more than are left from there.
+struct ScreenPicture {
+    const char* name;
+    int w, h;
+};
+struct ScreenPalette {
+    const char* name;
+    int first;
+};
+const ScreenPicture SCREEN_PICTURES[] = {
+    // the main menu
+    {"MAINMENU.LZ", 640, 480}, {"MAINM_BG.LZ", 255, 272}, {"MAINM_0.LZ", 255, 62}, {"MAINM_1.LZ", 255, 62},
+    {"MAINM_2.LZ", 255, 62},   {"MAINM_3.LZ", 255, 62},   {"MAINM_4.LZ", 255, 62}, {"MAINM_5.LZ", 255, 62},
+    {"MAINM_6.LZ", 255, 62},   {"MAINMD0.LZ", 255, 62},   {"MAINMD1.LZ", 255, 62}, {"MAINMD2.LZ", 255, 62},
+    {"MAINMD3.LZ", 255, 62},   {"MAINMD4.LZ", 255, 62},   {"MAINMD5.LZ", 255, 62}, {"MAINMD6.LZ", 255, 62},
+    {"MM_LOAD.LZ", 402, 255},  {"DIFFIC.LZ", 249, 152},   {"DIFF01.LZ", 200, 31},  {"DIFF02.LZ", 200, 31},
+    {"TUTMNU.LZ", 250, 214},   {"T01.LZ", 200, 31},       {"T02.LZ", 200, 31},     {"T01C.LZ", 200, 31},
+    {"T02C.LZ", 200, 31},      {"T01CH.LZ", 200, 31},     {"T02CH.LZ", 200, 31},
+};
+const ScreenPalette SCREEN_PALETTES[] = {
+    // the main menu
+    {"MAINMENU.PAL", 0},
+    {"CURSOR.PAL", 250},
+};
+// Texts and samples the screens name by number (counted from 1 and from 0).
+const int SCREEN_OTHER_TEXTS[] = {39};
+const int SCREEN_SAMPLES[] = {37, 38, 43};
+
 // The end of turn's data: the officer names, the messages' numbers and the levels'
 // attacks.
 struct MessageNumbers {
@@ -535,6 +565,34 @@ void check_start_up_pictures(DataCheck& dc) {
     for (const std::string& p : pictures) c.get(p);
 }
 
+// The pictures, palettes, texts and samples of the screens' table.
+void check_screen_files(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::vector<std::string> other;
+    if (c.files.count("OTHER.ENG")) c.values("OTHER.ENG", other); // a missing file is reported once, above
+    for (const ScreenPicture& p : SCREEN_PICTURES) {
+        const std::string* f = c.get(p.name);
+        size_t want = size_t(p.w) * size_t(p.h);
+        if (f && f->size() != want)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, not " + std::to_string(p.w) + " x " +
+                                std::to_string(p.h));
+    }
+    for (const ScreenPalette& p : SCREEN_PALETTES) {
+        const std::string* f = c.get(p.name);
+        size_t room = size_t(256 - p.first);
+        if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
+            c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
+                                std::to_string(room) + " from entry " + std::to_string(p.first));
+    }
+    for (int n : SCREEN_OTHER_TEXTS)
+        if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
+    std::vector<std::string> samples;
+    if (!c.values("SAMPLES.DEF", samples)) return;
+    for (int n : SCREEN_SAMPLES)
+        if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
+            c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
+}
+
 int data_check(const TvkitArgs& args) {
     DataCheck dc;
     read_common_dirs(args, dc.c);
@@ -555,6 +613,7 @@ int data_check(const TvkitArgs& args) {
     check_bonuses(dc);
     check_music(dc);
     check_start_up_pictures(dc);
+    check_screen_files(dc);
     check_end_turn_files(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;

@@ -168,26 +168,16 @@ int save_read_resume_files(MissionRecord* record, RetData* ret) {
 }
 
 void save_aside_name(const char* name, char* out) {
-    // An 8.3 name: up to 8 characters, the dot, the extension's up to 3.
-    const char* dot = std::strchr(name, '.');
-    size_t base = dot ? size_t(dot - name) : std::strlen(name);
+    // An 8.3 name: the base of up to 8 characters and the extension BAD.
+    size_t base = std::strcspn(name, ".");
     if (base > 8) base = 8;
-    size_t ext = dot ? std::strlen(dot + 1) : 0;
-    if (ext > 3) ext = 3;
-    size_t n = 0;
     std::memcpy(out, name, base);
-    n += base;
-    out[n++] = '.';
-    if (ext == 3) --ext; // the last character gives way to the mark
-    if (ext) std::memcpy(out + n, dot + 1, ext);
-    n += ext;
-    out[n++] = '~';
-    out[n] = 0;
+    std::memcpy(out + base, ".BAD", 5);
 }
 
 bool save_is_aside_name(const char* name) {
-    size_t n = std::strlen(name);
-    return n >= 2 && name[n - 1] == '~' && std::strchr(name, '.');
+    const char* dot = std::strrchr(name, '.');
+    return dot && strcasecmp(dot, ".BAD") == 0;
 }
 
 bool save_keep_aside_in(const char* dir, const char* name) {
@@ -195,6 +185,7 @@ bool save_keep_aside_in(const char* dir, const char* name) {
     join(from, dir, name);
     save_aside_name(name, aside);
     join(to, dir, aside);
+    dos_chmod(to, false); // an older one kept aside gives way, even when read-only
     if (dos_rename(from, to) == 0) {
         log_errorf("Save: %s kept aside as %s", from, aside);
         return true;

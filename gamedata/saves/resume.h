@@ -1,7 +1,7 @@
 // The files of a battle left to the menu: MISSION.CNT, RET_DATA.CNT, MAP.CNT and
 // BIG_MAP.CNT in SAVE\WORKDIR. A battle resumes only from all four, each read
 // whole and valid; a set with one damaged file is kept aside whole (every file
-// renamed with '~' ending its name, as save_keep_aside does) and never half used.
+// renamed as save_keep_aside does) and never half used.
 #pragma once
 #include <cstdint>
 
@@ -25,10 +25,10 @@ bool save_check_ret_data(const RetData& ret);
 // kept aside, a line says so, and the outputs are untouched.
 int save_read_resume_files(MissionRecord* record, RetData* ret);
 
-// Renames <dir>\<name> aside (its name with '~' as the last character of the
-// extension: BIG_MAP.SAV becomes BIG_MAP.SA~, SAVE0003 becomes SAVE0003.~), over
-// an older one, and logs it: true when it was kept aside. A file or folder that
-// cannot be renamed stays as it was (logged too).
+// Renames <dir>\<name> aside as <base>.BAD (BIG_MAP.SAV becomes BIG_MAP.BAD,
+// SAVE0003 becomes SAVE0003.BAD), over an older one: the latest one is kept. Logs
+// it; true when it was kept aside. A file or folder that cannot be renamed stays
+// as it was (logged too).
 bool save_keep_aside_in(const char* dir, const char* name);
 // The same in SAVE\WORKDIR.
 bool save_keep_aside(const char* name);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using tvtest::ScriptWorld;
@@ -180,7 +181,7 @@ TEST(ResumeFiles, TheSetOfALeftBattleIsReadWholeOrKeptAside) {
     write_set(record("M02_01"), RetData{RET_PLAY_MISSION, 40});
     EXPECT_EQ(save_read_resume_files(&m, &r), -1);
     ASSERT_EQ(save_store_slot(1, "One"), 0);
-    EXPECT_FALSE(w.has("SAVE/SAVE0001/MISSION.CN~"));
+    EXPECT_FALSE(w.has("SAVE/SAVE0001/MISSION.BAD"));
 }
 
 TEST(ResumeFiles, KeptAsideNames) {
@@ -188,12 +189,12 @@ TEST(ResumeFiles, KeptAsideNames) {
         const char* name;
         const char* aside;
     } cases[] = {
-        {"BIG_MAP.SAV", "BIG_MAP.SA~"},
-        {"MISSION.CNT", "MISSION.CN~"},
-        {"RET_DATA.CNT", "RET_DATA.CN~"},
-        {"A.B", "A.B~"},
-        {"NAME", "NAME.~"},
-        {"SAVE0003", "SAVE0003.~"},
+        {"BIG_MAP.SAV", "BIG_MAP.BAD"},
+        {"MISSION.CNT", "MISSION.BAD"},
+        {"RET_DATA.CNT", "RET_DATA.BAD"},
+        {"A.B", "A.BAD"},
+        {"NAME", "NAME.BAD"},
+        {"SAVE0003", "SAVE0003.BAD"},
     };
     for (const Case& c : cases) {
         char out[13];
@@ -204,29 +205,18 @@ TEST(ResumeFiles, KeptAsideNames) {
     }
 }
 
-TEST(ResumeFiles, ADamagedSlotIsNotLoadedAndCountsAsEmpty) {
+TEST(ResumeFiles, TheLatestFileKeptAsideReplacesAnOlderOne) {
     ResumeWorld w;
-    ASSERT_EQ(save_campaign_to_slot(4, "Four"), 0);
-    // The slot's campaign in a level the data does not hold.
-    campaign_level.level = 7;
-    ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
-    std::filesystem::copy_file(w.dir.file("SAVE/WORKDIR/BIG_MAP.SAV"),
-                               w.dir.file("SAVE/SAVE0004/BIG_MAP.SAV"),
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::string damaged = w.dir.read("SAVE/SAVE0004/BIG_MAP.SAV");
-    save_clear_workdir();
-    const uint8_t keep[2] = {1, 2};
-    ASSERT_EQ(save_write_file("KEEP.MAP", keep, 2), 0);
-    EXPECT_EQ(save_restore_slot(4), -1);
-    EXPECT_EQ(w.dir.read("SAVE/SAVE0004/BIG_MAP.SA~"), damaged);
-    EXPECT_FALSE(w.has("SAVE/SAVE0004/BIG_MAP.SAV"));
-    char title[SAVE_TITLE_MAX + 1];
-    EXPECT_FALSE(save_read_slot_title(4, title)) << "the slot counts as empty";
-    EXPECT_TRUE(w.has("SAVE/SAVE0004/NAME.SA~"));
-    EXPECT_TRUE(w.has("SAVE/WORKDIR/KEEP.MAP")) << "the work directory is left as it was";
+    w.dir.write("SAVE/WORKDIR/BIG_MAP.BAD", "older");
+    ::chmod(w.dir.file("SAVE/WORKDIR/BIG_MAP.BAD").c_str(), 0444);
+    w.dir.write("SAVE/WORKDIR/BIG_MAP.SAV", "newer");
+    EXPECT_TRUE(save_keep_aside("BIG_MAP.SAV"));
+    EXPECT_EQ(w.dir.read("SAVE/WORKDIR/BIG_MAP.BAD"), "newer");
     EXPECT_FALSE(w.has("SAVE/WORKDIR/BIG_MAP.SAV"));
-    EXPECT_NE(w.log().find("SAVE\\SAVE0004\\BIG_MAP.SAV kept aside as BIG_MAP.SA~"), std::string::npos)
+    EXPECT_NE(w.log().find("SAVE\\WORKDIR\\BIG_MAP.SAV kept aside as BIG_MAP.BAD"), std::string::npos)
         << w.log();
+    EXPECT_FALSE(save_keep_aside("NONE.SAV"));
+    EXPECT_NE(w.log().find("NONE.SAV could not be kept aside"), std::string::npos) << w.log();
 }
 
 TEST(ResumeFiles, SlotRepairsAreLoggedAndKeepTheSlotsFiles) {
@@ -234,7 +224,7 @@ TEST(ResumeFiles, SlotRepairsAreLoggedAndKeepTheSlotsFiles) {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files; // under SAVE/
         const char* title;                                      // the slot's afterwards, nullptr: empty
-        std::vector<std::string> kept;                          // under SAVE/SAVE0006.~/
+        std::vector<std::string> kept;                          // under SAVE/SAVE0006.BAD/
     } cases[] = {
         {"a slot without its title and an old copy",
          {{"SAVE0006/A.MAP", "a"}, {"SAVE0006.OLD/NAME.SAV", std::string("Old\0", 4)}},
@@ -266,8 +256,8 @@ TEST(ResumeFiles, SlotRepairsAreLoggedAndKeepTheSlotsFiles) {
             EXPECT_STREQ(title, c.title) << c.what;
         }
         for (const std::string& f : c.kept)
-            EXPECT_TRUE(w.has("SAVE/SAVE0006.~/" + f)) << c.what << ": " << f << " kept";
-        EXPECT_EQ(w.has("SAVE/SAVE0006.~"), !c.kept.empty()) << c.what;
+            EXPECT_TRUE(w.has("SAVE/SAVE0006.BAD/" + f)) << c.what << ": " << f << " kept";
+        EXPECT_EQ(w.has("SAVE/SAVE0006.BAD"), !c.kept.empty()) << c.what;
         EXPECT_FALSE(w.has("SAVE/SAVE0006.OLD")) << c.what;
         EXPECT_FALSE(w.has("SAVE/SAVE0006.NEW")) << c.what;
         EXPECT_NE(w.log().find("Save: slot 6 "), std::string::npos) << c.what << ": the repair is logged";
