@@ -323,7 +323,7 @@ int save_write_file(const char* name, const void* data, uint32_t length) {
 }
 
 int32_t save_read_file(const char* name, void* destination, uint32_t capacity) {
-    int32_t n = read_packed_in(WORKDIR, name);
+    int32_t n = read_packed(name);
     if (n < 0) return n;
     if (static_cast<uint32_t>(n) > capacity) {
         log_errorf("Save: %s unpacks to %d bytes, more than the %u it is read into; refused", name, n,
@@ -335,7 +335,7 @@ int32_t save_read_file(const char* name, void* destination, uint32_t capacity) {
 }
 
 int save_read_exact(const char* name, void* destination, uint32_t size) {
-    int32_t n = read_packed_in(WORKDIR, name);
+    int32_t n = read_packed(name);
     if (n == SAVE_MISSING || n == SAVE_REFUSED) return 0;
     if (static_cast<uint32_t>(n) != size) {
         log_errorf("Save: %s unpacks to %d bytes, its layout has %u; refused", name, n, size);
@@ -352,7 +352,7 @@ void save_delete_file(const char* name) {
 }
 
 int32_t save_read_state(const char* name, const uint8_t** state) {
-    int32_t n = read_packed_in(WORKDIR, name);
+    int32_t n = read_packed(name);
     if (n >= 0) *state = unpack_buffer;
     return n;
 }
