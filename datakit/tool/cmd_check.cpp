@@ -2,6 +2,7 @@
 // definition refers to exists, every line fits its field, every count is within
 // its table. Prints one line a fault; exit code 1 when there is any.
 #include "datakit/tool/command.h"
+#include "datakit/tool/kit.h"
 
 #include "campaign/end_turn.h"
 #include "campaign/officer_names.h"
@@ -214,6 +215,7 @@ struct DataCheck {
     Checker c;
     std::map<std::string, int> records;
     std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
+    std::set<std::string> portraits; // the portrait names of the used types
     int upgrade_n = 0, research_n = 0;
 };
 
@@ -290,6 +292,8 @@ void check_unit_types(DataCheck& dc) {
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
+            if (u.portrait[0])
+                dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
 }
@@ -555,6 +559,62 @@ void check_music(DataCheck& dc) {
 }
 
 // The interface pictures the start-up loads.
+// The bottom bar's pictures: plain pixels of their sizes; the radar's frames from
+// RAD00.LZ on without a gap; a portrait for every used unit type, in the units' and
+// the system's colours only, which every war-map palette and the strategic screens
+// that show it share.
+void check_bar_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    auto check_size = [&](const std::string& name, size_t bytes, bool packed = false) {
+        const std::string* p = c.get(name);
+        if (!p) return;
+        std::string plain = *p;
+        if (packed) {
+            try {
+                plain = kit::lzw_unpack_bytes(*p, name);
+            } catch (const kit::Error&) {
+                c.fault(name, "is not a packed block");
+                return;
+            }
+        }
+        if (plain.size() != bytes)
+            c.fault(name, std::to_string(plain.size()) + " bytes, expected " + std::to_string(bytes));
+    };
+    check_size("LISTA_0.LZ", 640 * 100);
+    check_size("LISTA_0B.LZ0", 160 * 68, true);
+    check_size("LISTAPAT.LZ", 32 * 100);
+    check_size("WM_STAT.LZ", 408 * 175);
+    check_size("I_TAB", 60 * 45);
+    for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
+        check_size(icon, 20 * 20);
+    for (const char* lamp : {"ULED_ON.LZ", "ULED_OFF.LZ", "ZLED_ON.LZ"}) check_size(lamp, 4 * 4);
+    check_size("LEV_GFK.LZ", 9 * 9);
+    int radar = 0;
+    for (;; ++radar) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", radar);
+        if (radar > 99 || !c.files.count(name)) break;
+        check_size(name, 78 * 76);
+    }
+    if (radar == 0) c.fault("RAD00.LZ", "missing");
+    for (int n = radar + 1; n <= 99; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", n);
+        if (c.files.count(name)) c.fault(name, "follows a missing radar frame");
+    }
+    for (const std::string& p : dc.portraits) {
+        const std::string* px = c.get(p + ".LZ");
+        if (!px) continue;
+        if (px->size() != 60 * 50) c.fault(p + ".LZ", std::to_string(px->size()) + " bytes, expected 3000");
+        for (unsigned char v : *px)
+            if (v < 128 || v > 239) {
+                c.fault(p + ".LZ",
+                        "colour " + std::to_string(v) + " lies outside the units' and the system's 128-239");
+                break;
+            }
+    }
+}
+
 void check_start_up_pictures(DataCheck& dc) {
     Checker& c = dc.c;
     std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
@@ -613,6 +673,7 @@ int data_check(const TvkitArgs& args) {
     check_bonuses(dc);
     check_music(dc);
     check_start_up_pictures(dc);
+    check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);

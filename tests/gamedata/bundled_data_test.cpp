@@ -75,6 +75,10 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
+        {"LISTA_0.LZ", std::string(640 * 99, char(180))}, // a bar one row short
+        {"RAD13.LZ", std::string(78 * 76, char(180))},    // after RAD12, which is missing
+        {"P_AINF1.LZ", std::string(60 * 49, char(180)) + std::string(60, char(20))}, // a map colour
+        {"I_TAB", std::string(10, char(180))},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;
