@@ -6,12 +6,14 @@
 
 #include "campaign/end_turn.h"
 #include "campaign/officer_names.h"
+#include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
 #include "gamedata/scripts/script_keywords.h"
 #include "platform/ui_help.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/picture.h"
 
 #include <cctype>
 #include <cstdio>
@@ -209,6 +211,77 @@ void check_end_turn_files(Checker& c) {
     }
 }
 
+// A level's big map: the click map passes the game's own check, and two territories
+// touch in it exactly when the level's neighbour masks say they border.
+void check_level_map(Checker& c, const std::string& clk_name, const std::string& map) {
+    const uint8_t* m = reinterpret_cast<const uint8_t*>(map.data());
+    if (const char* why = territory_map_check(m, uint32_t(map.size()), CLK_MAP_WIDTH, CLK_MAP_HEIGHT)) {
+        c.fault(clk_name, why);
+        return;
+    }
+    std::vector<int32_t> owner(size_t(CLK_MAP_WIDTH) * CLK_MAP_HEIGHT);
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x)
+            owner[size_t(y) * CLK_MAP_WIDTH + x] = territory_at_point(x, y, m);
+    uint32_t touch[CLK_TERRITORY_LIMIT] = {};
+    auto meet = [&](int32_t a, int32_t b) {
+        if (a == 0 || b == 0 || a == b) return;
+        touch[a] |= 1u << b;
+        touch[b] |= 1u << a;
+    };
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x) {
+            int32_t t = owner[size_t(y) * CLK_MAP_WIDTH + x];
+            if (x + 1 < CLK_MAP_WIDTH) meet(t, owner[size_t(y) * CLK_MAP_WIDTH + x + 1]);
+            if (y + 1 < CLK_MAP_HEIGHT) meet(t, owner[size_t(y + 1) * CLK_MAP_WIDTH + x]);
+        }
+    const std::string ssd_name = clk_name.substr(0, clk_name.size() - 4) + ".SSD";
+    const std::string* ssd = c.get(ssd_name);
+    if (!ssd) return;
+    if (ssd->size() != 4 * CLK_TERRITORY_LIMIT) {
+        c.fault(ssd_name, "not 32 neighbour masks");
+        return;
+    }
+    for (int t = 0; t < CLK_TERRITORY_LIMIT; ++t) {
+        uint32_t mask;
+        std::memcpy(&mask, ssd->data() + 4 * t, 4);
+        for (int b = 0; b < CLK_TERRITORY_LIMIT; ++b)
+            if (((mask ^ touch[t]) >> b) & 1)
+                c.fault(clk_name,
+                        "territories " + std::to_string(t) + " and " + std::to_string(b) +
+                            ((touch[t] >> b) & 1 ? " touch but do not border" : " border but do not touch"));
+    }
+}
+
+// On the big map territory 0 is none, and a special territory can never be attacked:
+// a level after the first has neither a territory 0 nor a special End territory.
+void check_level_territories(Checker& c, const std::string& name, const std::string& text) {
+    const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+    char line[DEF_LINE_SIZE];
+    int32_t end = -1;
+    std::set<int32_t> special;
+    while ((p = def_section_line(p, line, sizeof line, 1))) {
+        int code = def_script_keyword(line);
+        int32_t t = -1;
+        def_int_arg(1, &t, line);
+        if (code == SCRIPT_TERRITORY && t == 0) c.fault(name, "a territory 0, which the big map cannot show");
+        if (code == SCRIPT_END) end = t;
+        if (code == SCRIPT_SET_SPECIAL_TERRITORY) special.insert(t);
+    }
+    if (end >= 0 && special.count(end)) c.fault(name, "the End territory is special and can never be won");
+}
+
+void check_level_maps(Checker& c) {
+    for (const auto& [name, content] : c.files) {
+        int level = 0;
+        char tail[8] = {};
+        if (std::sscanf(name.c_str(), "LEVEL_%2d.%3s", &level, tail) != 2) continue;
+        if (std::string(tail) == "CLK") check_level_map(c, name, content);
+        if (std::string(tail) == "DEF" && level > 1) check_level_territories(c, name, content);
+    }
+    if (c.files.count("LEVEL_02.DEF") && !c.files.count("LEVEL_02.CLK")) c.fault("LEVEL_02.CLK", "missing");
+}
+
 // What the steps of the check share: the files, the faults, the sample lists'
 // record counts, the unit types in use and the section counts of the tables.
 struct DataCheck {
@@ -296,6 +369,48 @@ void check_unit_types(DataCheck& dc) {
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
+}
+
+// The shot pictures the used types name: muzzle flashes and impacts as whole picture
+// animations, 16 projectiles of 21 x 21 bytes each (the third character the facing),
+// and the end of a destroyed bridge.
+void check_shot_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    const std::string* units = c.files.count("JEDNOTKY.DEF") ? &c.files["JEDNOTKY.DEF"] : nullptr;
+    if (!units || units->size() != UNIT_TYPE_FILE_SIZE) return;
+    UnitType types[UNIT_TYPE_COUNT];
+    std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
+    std::set<std::string> animations = {"MOST_END"}, projectiles;
+    for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+        const UnitType& u = types[t];
+        if (!dc.used[t]) continue;
+        for (const WeaponPictures& w : u.weapons) {
+            if (w.muzzle[0]) animations.insert(std::string(w.muzzle, strnlen(w.muzzle, sizeof w.muzzle)));
+            if (w.impact[0]) animations.insert(std::string(w.impact, strnlen(w.impact, sizeof w.impact)));
+        }
+        if (u.projectile_flags && u.projectile[0]) {
+            std::string name(u.projectile, strnlen(u.projectile, sizeof u.projectile));
+            if (name.size() < 3)
+                c.fault("JEDNOTKY.DEF",
+                        "type " + std::to_string(t) + " projectile \"" + name + "\" has no facing");
+            else
+                projectiles.insert(name);
+        }
+    }
+    for (const std::string& a : animations) {
+        const std::string* pic = c.get(a + ".PNM");
+        if (pic && !picture_validate_animation(reinterpret_cast<const uint8_t*>(pic->data()),
+                                               static_cast<uint32_t>(pic->size())))
+            c.fault(a + ".PNM", "not a whole picture animation");
+    }
+    for (const std::string& p : projectiles)
+        for (char h : std::string("0123456789ABCDEF")) {
+            std::string entry = p;
+            entry[2] = h;
+            const std::string* pic = c.get(entry);
+            if (pic && pic->size() != 21 * 21)
+                c.fault(entry, std::to_string(pic->size()) + " bytes, not 21 x 21");
+        }
 }
 
 // Language texts: line counts and lengths, the button icons.
@@ -662,6 +777,7 @@ int data_check(const TvkitArgs& args) {
     }
     check_sample_lists(dc);
     check_unit_types(dc);
+    check_shot_pictures(dc);
     check_language_texts(dc);
     check_kind_files(dc);
     count_table_sections(dc);
@@ -676,6 +792,7 @@ int data_check(const TvkitArgs& args) {
     check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
+    check_level_maps(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }
