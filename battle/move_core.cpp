@@ -27,6 +27,12 @@ void set_unit_cell(BattleUnit& u, int32_t cell) {
     u.row = static_cast<uint16_t>(cell / map_width);
 }
 
+// A cell's shape class - 1; a shape outside 1-13 counts as the first slope, as the
+// view's animation counts it.
+uint32_t shape_index(uint8_t shape) {
+    return shape >= 1 && shape <= 13 ? shape - 1u : 1u;
+}
+
 bool turn_complete(const BattleUnit& u, uint32_t unit_class) {
     if (u.facing != move_step_dir) return false;
     return unit_class != MOVE_CLASS_TWO_PART || u.turret_facing == move_step_dir;
@@ -105,8 +111,8 @@ uint32_t move_step_headless(int32_t unit, int32_t from_cell, int32_t to_cell, in
         move_slide_dir = move_step_dir;
         move_frame = 0;
         move_frames_done = 0;
-        move_from_shape = map_cells[from_cell].shape - 1u;
-        move_to_shape = map_cells[to_cell].shape - 1u;
+        move_from_shape = shape_index(map_cells[from_cell].shape);
+        move_to_shape = shape_index(map_cells[to_cell].shape);
     }
     u.drawn_offset = 0;
     // A step whose cell change is done already would count the unit's sight twice.
