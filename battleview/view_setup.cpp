@@ -63,5 +63,6 @@ bool view_load_shade_tables(const char* terrain_archive) {
         std::memcpy(f.table, table, SHADE_TABLE_SIZE);
     }
     render_build_dark_remap();
+    render_forget_shaded_copies();
     return all;
 }

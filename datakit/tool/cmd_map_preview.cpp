@@ -26,7 +26,7 @@ namespace {
 
 int map_preview(const TvkitArgs& args) {
     std::string cd, map, out;
-    int width = 640, oc = 0, orow = 0;
+    int width = 640, oc = 0, orow = 0, hc = -1, hr = -1;
     std::vector<int> types;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
         const std::string& k = args[i];
@@ -36,6 +36,7 @@ int map_preview(const TvkitArgs& args) {
         if (k == "--out") out = v;
         if (k == "--width") width = std::atoi(v.c_str());
         if (k == "--origin") std::sscanf(v.c_str(), "%d,%d", &oc, &orow);
+        if (k == "--highlight") std::sscanf(v.c_str(), "%d,%d", &hc, &hr);
         if (k == "--types")
             for (size_t at = 0; at < v.size();) {
                 types.push_back(std::atoi(v.c_str() + at));
@@ -46,7 +47,7 @@ int map_preview(const TvkitArgs& args) {
     if (cd.empty() || map.empty() || out.empty()) {
         std::fprintf(stderr,
                      "usage: tvkit map preview --cd CDDIR --map NAME --out FILE.png [--width 640|800|1024] "
-                     "[--origin COL,ROW] [--types T,T,...]\n");
+                     "[--origin COL,ROW] [--types T,T,...] [--highlight COL,ROW]\n");
         return 2;
     }
     try {
@@ -96,6 +97,10 @@ int map_preview(const TvkitArgs& args) {
         show_all_units = 1;
         std::memset(work_buffer, 0, WORK_BUFFER_SIZE);
         view_redraw_full(oc, orow);
+        if (hc >= 0 && hr >= 0 && hc < map_width && hr < map_height) {
+            render_highlight_cell(hr * map_width + hc, oc, orow, 1);
+            render_draw_sorted();
+        }
         int h = int(view_geometry.view_height);
         std::vector<uint8_t> rgb(size_t(width) * size_t(h) * 3);
         for (int y = 0; y < h; ++y)
