@@ -1,7 +1,7 @@
 #include "battle/command.h"
 
 #include "battle/state/records.h"
-#include "battle/standins.h"
+#include "battle/losses.h"
 #include "campaign/state/records.h"
 
 #include <algorithm>

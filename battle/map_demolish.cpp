@@ -2,7 +2,7 @@
 
 #include "battle/state/map_file.h"
 #include "battle/state/records.h"
-#include "battle/standins.h"
+#include "battle/losses.h"
 
 namespace {
 

@@ -107,26 +107,77 @@ int32_t path_relax_cell(int32_t k, int32_t j) {
     return fell ? 1 : 0;
 }
 
-void path_compute_range(int32_t slot) {
-    if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
+namespace {
+
+// What one range computation knows of its unit.
+struct Mover {
+    const BattleUnit* unit;
+    const UnitType* type;
+    bool player;  // a player's unit may pass its own side's unseen enemies' cells
+    bool through; // moves through objects and units (ABILITY_PORTAL_MOVE)
+    bool flying;
+    bool ignores_objects;
+    uint8_t class_bits;
+    float step;    // action points a step costs on plain ground
+    int32_t reach; // steps the action points allow on plain ground
+};
+
+// A unit that may move now, with its type, or false.
+bool find_mover(int32_t slot, Mover& m) {
+    if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return false;
     const BattleUnit& u = battle_units[slot];
     const UnitType* type = unit_type_of(u);
-    if (!type) return;
+    if (!type) return false;
     if (unit_has(u, UNIT_ALT_MODE) || u.ap_step == 0 || !unit_has(u, UNIT_MAY_ACT) ||
         unit_has(u, UNIT_REACTION_SHOOTER))
-        return;
-    if (u.col >= map_width || u.row >= map_height) return;
+        return false;
+    if (u.col >= map_width || u.row >= map_height) return false;
+    m.unit = &u;
+    m.type = type;
+    m.player = battle_is_player_slot(slot);
+    m.through = type->ability == ABILITY_PORTAL_MOVE;
+    m.class_bits = type->class_bits;
+    m.flying = (m.class_bits & CLASS_FLYING) != 0;
+    m.ignores_objects = (m.class_bits & 7) == 4 || m.through;
+    m.step = static_cast<float>(u.ap_step);
+    m.reach = static_cast<int32_t>(static_cast<float>(u.ap) / m.step);
+    return true;
+}
 
-    const bool player = battle_is_player_slot(slot);
-    const bool through = type->ability == ABILITY_PORTAL_MOVE;
-    const int32_t attack_cost = u.ap_attack != 0 ? u.ap_attack : 4444;
-    const uint8_t c = type->class_bits;
-    const bool flying = (c & CLASS_FLYING) != 0;
-    const bool ignores_objects = (c & 7) == 4 || through;
-    const float s = static_cast<float>(u.ap_step);
-    const int32_t reach = static_cast<int32_t>(static_cast<float>(u.ap) / s);
-    const int32_t lo = WINDOW_CENTRE - reach, hi = WINDOW_CENTRE + reach;
+// One window cell's step cost, 10000 (as it was cleared) where it cannot be entered.
+void price_cell(const Mover& m, int32_t j, int32_t k) {
+    RangeCell& rc = range_window[j][k];
+    const uint8_t c = m.class_bits;
+    int32_t x, y;
+    if (!window_map_pos(m.unit->col, m.unit->row, k - WINDOW_CENTRE, j - WINDOW_CENTRE, &x, &y)) return;
+    if (x < ((y & 1) ? 2 : 1) || y < 8 || x >= map_width - 3 || y >= map_height - 14) return;
+    int32_t idx = y * map_width + x;
+    const MapCell& mc = map_cells[idx];
+    rc.cell = idx;
+    uint16_t o = cell_object_class(mc);
+    if (!m.ignores_objects) rc.object_class = o;
+    if (o != 0 && !m.ignores_objects) {
+        bool enterable = (o == 0x6000 && (c & 0x08)) || o == 0x7000 || (o == 0x9000 && (c & 7) == 2);
+        if (!enterable) return;
+    }
+    uint8_t occ = m.flying ? mc.air_unit : (m.through ? 0 : mc.ground_unit);
+    if (occ != 0) {
+        // An occupant reference off the table blocks as any occupant does.
+        bool blocked = !m.player || !unit_ref_valid(occ) || unit_has(battle_units[occ - 1], UNIT_VISIBLE);
+        if (blocked) return;
+    }
+    float factor = COST_FACTORS[std::min<uint8_t>(mc.cost_class, 3)];
+    float f = m.step * factor;
+    if (f < 1.0f && factor > 0.0f) f = 1.0f;
+    if (o != 0) f = f * 1.5f;
+    if (mc.shape != 1) f = f * 2.0f;
+    float cost = (m.flying || (c & 0x08) || m.through) ? m.step + 1.0f : m.step + f;
+    rc.step_cost = static_cast<uint16_t>(static_cast<int32_t>(cost));
+}
 
+// Clears the window and prices the cells within the reach's square.
+void price_window(const Mover& m) {
+    const int32_t lo = WINDOW_CENTRE - m.reach, hi = WINDOW_CENTRE + m.reach;
     for (int32_t j = 0; j < WINDOW_SIZE; j++) {
         for (int32_t k = 0; k < WINDOW_SIZE; k++) {
             RangeCell& rc = range_window[j][k];
@@ -136,41 +187,15 @@ void path_compute_range(int32_t slot) {
             rc.step_cost = 10000;
             rc.cell = 0;
             if (j < lo || j > hi || k < lo || k > hi) continue;
-            int32_t x, y;
-            if (!window_map_pos(u.col, u.row, k - WINDOW_CENTRE, j - WINDOW_CENTRE, &x, &y)) continue;
-            if (x < ((y & 1) ? 2 : 1) || y < 8 || x >= map_width - 3 || y >= map_height - 14) continue;
-            int32_t idx = y * map_width + x;
-            const MapCell& mc = map_cells[idx];
-            rc.cell = idx;
-            uint16_t o = cell_object_class(mc);
-            if (!ignores_objects) rc.object_class = o;
-            if (o != 0 && !ignores_objects) {
-                bool enterable = (o == 0x6000 && (c & 0x08)) || o == 0x7000 || (o == 0x9000 && (c & 7) == 2);
-                if (!enterable) continue;
-            }
-            uint8_t occ = flying ? mc.air_unit : (through ? 0 : mc.ground_unit);
-            if (occ != 0) {
-                // An occupant reference off the table blocks as any occupant does.
-                bool blocked =
-                    !player || !unit_ref_valid(occ) || unit_has(battle_units[occ - 1], UNIT_VISIBLE);
-                if (blocked) continue;
-            }
-            float factor = COST_FACTORS[std::min<uint8_t>(mc.cost_class, 3)];
-            float f = s * factor;
-            if (f < 1.0f && factor > 0.0f) f = 1.0f;
-            if (o != 0) f = f * 1.5f;
-            if (mc.shape != 1) f = f * 2.0f;
-            float cost = (flying || (c & 0x08) || through) ? s + 1.0f : s + f;
-            rc.step_cost = static_cast<uint16_t>(static_cast<int32_t>(cost));
+            price_cell(m, j, k);
         }
     }
+}
 
-    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 0;
-
-    // The first pass visits the square rings from the outermost inwards. A reach past the
-    // window's half-size would build positions outside it.
+// The first pass visits the square rings from the outermost inwards. A reach past the
+// window's half-size would build positions outside it.
+void queue_rings(int32_t reach) {
     const int32_t rings = std::min<int32_t>(reach, WINDOW_CENTRE);
-    int32_t cur_list = 0;
     pass_counts[0] = 0;
     RangePos* first = pass_lists[0];
     for (int32_t r = rings; r >= 1; r--) {
@@ -183,8 +208,13 @@ void path_compute_range(int32_t slot) {
             first[pass_counts[0]++] = {static_cast<uint16_t>(WINDOW_CENTRE + r), static_cast<uint16_t>(t)};
         }
     }
-    std::memset(pull_dirs, 0xFF, sizeof pull_dirs);
+}
 
+// Passes over the queued cells, each pass over the cells the one before changed,
+// until no cost falls.
+void relax_until_settled() {
+    std::memset(pull_dirs, 0xFF, sizeof pull_dirs);
+    int32_t cur_list = 0;
     while (true) {
         std::memset(queued, 0, sizeof queued);
         next_list = 1 - cur_list;
@@ -196,16 +226,20 @@ void path_compute_range(int32_t slot) {
         if (pass_counts[next_list] == 0) break;
         cur_list = next_list;
     }
+}
 
-    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 10000;
-
-    const bool flat_only = !through && (type->combat_flags & COMBAT_FLAT_ONLY);
+// Lists and marks the cells the action points reach, and those from which an attack
+// is still possible.
+void mark_reachable(const Mover& m) {
+    const BattleUnit& u = *m.unit;
+    const int32_t attack_cost = u.ap_attack != 0 ? u.ap_attack : 4444;
+    const bool flat_only = !m.through && (m.type->combat_flags & COMBAT_FLAT_ONLY);
     for (int32_t j = 1; j <= 39; j++) {
         for (int32_t k = 1; k <= 39; k++) {
             const RangeCell& rc = range_window[j][k];
             if (rc.cost > u.ap) continue;
             MapCell& mc = map_cells[rc.cell];
-            if (through && (cell_object_class(mc) != 0 || mc.ground_unit != 0)) continue;
+            if (m.through && (cell_object_class(mc) != 0 || mc.ground_unit != 0)) continue;
             // A second computation without clearing the first would run past the list.
             if (range_cell_count >= WINDOW_CELLS) break;
             range_cell_list[range_cell_count] = rc.cell;
@@ -216,4 +250,17 @@ void path_compute_range(int32_t slot) {
                 mc.marks |= CELL_IN_RANGE_ATTACK;
         }
     }
+}
+
+} // namespace
+
+void path_compute_range(int32_t slot) {
+    Mover m;
+    if (!find_mover(slot, m)) return;
+    price_window(m);
+    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 0;
+    queue_rings(m.reach);
+    relax_until_settled();
+    range_window[WINDOW_CENTRE][WINDOW_CENTRE].cost = 10000;
+    mark_reachable(m);
 }

@@ -10,14 +10,6 @@
 #include "gamedata/scripts/level.h" // the campaign level, whose number the rank scaling reads
 #include "gamedata/tables.h"        // experience and formation bonuses, upgrades, upgrade groups, ranks
 
-// STAND-IN (unit losses): an amount spread from 3a/4 up to below 3a/4 + 2(a - 3a/4).
-int battle_vary_amount(int a);
-
-// STAND-IN (unit losses): takes a destroyed unit off its cell and out of the battle.
-// The losses' bookkeeping (flags, budgets, statistics, sight, the army) comes with
-// the real one.
-void battle_remove_destroyed_unit(int slot);
-
 // STAND-IN (heal and special abilities): the readiness tests of the take-off and of
 // summoning, which the enemy AI asks before it orders an ability.
 // 1 when the unit's type takes off (kind 7), its cell's air level is free and its

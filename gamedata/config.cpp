@@ -4,6 +4,7 @@
 #include "host/dos.h"
 #include "platform/log.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -30,8 +31,23 @@ void log_bad_value(const char* line) {
     log_errorf("Bad value in TARNVALE.CFG: %s", line);
 }
 
-int32_t clamped(int32_t v, int32_t lo, int32_t hi, const char* line) {
-    if (v >= lo && v <= hi) return v;
+// Integer argument 1 of a line, held at lo..hi. The digits are read without
+// wrapping: 2147483648 is a value above every range, never 0 or a negative one.
+int32_t number_arg(const char* line, int32_t lo, int32_t hi) {
+    char text[DEF_LINE_SIZE];
+    def_str_arg(1, text, sizeof text, line);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    const int64_t LIMIT = int64_t(INT32_MAX) + 1; // beyond every range on either side
+    int64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p++ - '0');
+        if (v > LIMIT) v = LIMIT;
+    }
+    if (negative) v = -v;
+    if (v >= lo && v <= hi) return int32_t(v);
     log_bad_value(line);
     return v < lo ? lo : hi;
 }
@@ -90,8 +106,7 @@ void config_apply_text(const char* text) {
         case 2:
         case 3:
         case 4: {
-            def_int_arg(1, &v, line);
-            v = clamped(v, 0, 127, line);
+            v = number_arg(line, 0, 127);
             int32_t* targets[] = {&war_map_music_volume, &war_map_sound_volume, &big_map_music_volume,
                                   &big_map_sound_volume};
             *targets[code - 1] = v;
@@ -99,14 +114,20 @@ void config_apply_text(const char* text) {
         }
         case 9:
             def_str_arg(1, value, sizeof value, line);
-            quick_help_on = strcasecmp(value, "On") == 0 ? 1 : 0;
+            if (strcasecmp(value, "On") == 0)
+                quick_help_on = 1;
+            else if (strcasecmp(value, "Off") == 0)
+                quick_help_on = 0;
+            else {
+                quick_help_on = QUICK_HELP_DEFAULT;
+                log_bad_value(line);
+            }
             break;
         default: break;
         }
     }
     p = def_find_section("OtherSettings", nullptr, text);
     while ((p = def_section_line(p, line, sizeof line, 1))) {
-        int32_t v;
         switch (def_config_keyword(line)) {
         case 5:
             def_str_arg(1, value, sizeof value, line);
@@ -127,18 +148,10 @@ void config_apply_text(const char* text) {
             def_str_arg(1, value, sizeof value, line);
             movement_type_other_side = movement_type_of(value, line);
             break;
-        case 8:
-            def_int_arg(1, &v, line);
-            // Limited first: a huge value plus 10 would overflow.
-            gamma_level = static_cast<uint16_t>(clamped(static_cast<int32_t>(v > 100    ? 100
-                                                                             : v < -100 ? -100
-                                                                                        : v) +
-                                                            10,
-                                                        10, 20, line));
-            break;
+        case 8: gamma_level = static_cast<uint16_t>(number_arg(line, 0, 10) + 10); break;
         case 10:
-            def_int_arg(1, &v, line);
-            tutorials_done = v;
+            // Bit n is tutorial n + 1: bit 31 belongs to no tutorial.
+            tutorials_done = number_arg(line, 0, INT32_MAX);
             break;
         default: break;
         }

@@ -1,5 +1,7 @@
 #include "host/dos.h"
 
+#include "host/dos_faults.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -408,6 +410,7 @@ bool dos_resolve(const char* path, bool for_create, std::string& host_path, std:
 }
 
 int dos_open(const char* path, int mode) {
+    if (!dos_fault_pass(DOS_CALL_OPEN)) return -1;
     int flags = 0;
     switch (mode) {
     case DOS_OPEN_READ: flags = O_RDONLY; break;
@@ -435,7 +438,7 @@ int dos_open(const char* path, int mode) {
 
 int dos_read(int h, void* buffer, uint32_t size) {
     Handle* hd = handle_of(h);
-    if (!hd) return -1;
+    if (!hd || !dos_fault_pass(DOS_CALL_READ)) return -1;
     uint32_t done = 0;
     while (done < size) {
         ssize_t r = ::read(hd->fd, static_cast<char*>(buffer) + done, size - done);
@@ -452,6 +455,7 @@ int dos_read(int h, void* buffer, uint32_t size) {
 int dos_write(int h, const void* buffer, uint32_t size) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
+    size = dos_fault_write(size); // a write cut short returns the bytes it wrote
     uint32_t done = 0;
     while (done < size) {
         ssize_t r = ::write(hd->fd, static_cast<const char*>(buffer) + done, size - done);
@@ -488,9 +492,10 @@ int32_t dos_file_length(int h) {
 int dos_close(int h) {
     Handle* hd = handle_of(h);
     if (!hd) return -1;
+    bool pass = dos_fault_pass(DOS_CALL_CLOSE); // a failed close still releases the handle
     int r = ::close(hd->fd);
     *hd = Handle{};
-    return r == 0 ? 0 : -1;
+    return r == 0 && pass ? 0 : -1;
 }
 
 int dos_stat(const char* path, DosStat* out) {
@@ -507,6 +512,7 @@ int dos_stat(const char* path, DosStat* out) {
 }
 
 int dos_chmod(const char* path, bool read_only) {
+    if (!dos_fault_pass(DOS_CALL_ATTRIB)) return -1;
     Resolved r;
     if (!resolve(path, false, r, nullptr) || !r.exists || r.is_root() || on_cd(r.host)) return -1;
     // The entry itself, held without following a link, is what changes; its
@@ -521,6 +527,7 @@ int dos_chmod(const char* path, bool read_only) {
 }
 
 int dos_unlink(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_DELETE)) return -1;
     Resolved r;
     if (!resolve(path, false, r, nullptr) || !r.exists || S_ISDIR(r.st.st_mode)) return -1;
     if (!(r.st.st_mode & S_IWUSR) || !parent_writable(r)) return -1;
@@ -528,6 +535,7 @@ int dos_unlink(const char* path) {
 }
 
 int dos_rename(const char* from, const char* to) {
+    if (!dos_fault_pass(DOS_CALL_RENAME)) return -1;
     Resolved a, b;
     if (!resolve(from, false, a, nullptr) || !resolve(to, true, b, nullptr)) return -1;
     if (a.is_root() || b.is_root() || !a.exists) return -1;
@@ -537,12 +545,14 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_mkdir(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_MKDIR)) return -1;
     Resolved r;
     if (!resolve(path, true, r, nullptr) || r.is_root() || r.exists || !parent_writable(r)) return -1;
     return ::mkdirat(r.dir.get(), r.name.c_str(), 0755) == 0 ? 0 : -1;
 }
 
 int dos_rmdir(const char* path) {
+    if (!dos_fault_pass(DOS_CALL_RMDIR)) return -1;
     Resolved r;
     if (!resolve(path, false, r, nullptr) || r.is_root() || !S_ISDIR(r.st.st_mode)) return -1;
     if (!parent_writable(r)) return -1;

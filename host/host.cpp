@@ -70,6 +70,7 @@ const char* host_usage() {
            "  --start-dir X:\\DIR  the current drive and directory at the start\n"
            "  --program X:\\NAME   the DOS path the program was started as\n"
            "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
+           "  --dos-faults SPEC   fail DOS file calls (tests): call=N, write=N, bytes=N, crash\n"
            "  --                  end of host options\n";
 }
 
@@ -199,6 +200,9 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
             }
         } else if (a == "--video-driver") {
             if (!need(out.video_driver)) return false;
+        } else if (a == "--dos-faults") {
+            if (!need(v) || !dos_faults_parse(v, out.dos_faults, error)) return false;
+            out.dos_faults_given = true;
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -261,6 +265,10 @@ bool host_start(const HostOptions& options, std::string& error) {
     dos_clear_drive_sizes();
     if (dos_drive_mapped(options.cd_letter)) dos_set_drive_cd(options.cd_letter);
     for (const auto& [letter, bytes] : options.disk_free) dos_simulate_free_space(letter, bytes);
+    if (options.dos_faults_given)
+        dos_faults_arm(options.dos_faults);
+    else
+        dos_faults_disarm();
     if (dos_drive_mapped(options.game_drive)) {
         dos_set_drive(options.game_drive);
         dos_chdir("\\");
@@ -277,7 +285,8 @@ bool host_start(const HostOptions& options, std::string& error) {
     case HOST_VIDEO_FAILED: error = "the video backend could not start"; return false;
     }
     if (!host_input_start(options)) {
-        error = "the input backend could not start";
+        error = host_input_script_error().empty() ? "the input backend could not start"
+                                                  : host_input_script_error();
         return false;
     }
     if (!host_audio_start(options)) {

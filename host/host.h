@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_faults.h"
+
 struct HostDrive {
     char letter;          // 'A'..'Z'
     std::string host_dir; // host directory that is the drive's root
@@ -30,9 +32,11 @@ struct HostOptions {
     bool fullscreen = false;
     std::string audio_driver;                         // SDL audio driver name, empty = default
     std::vector<std::pair<char, uint32_t>> disk_free; // --disk-free X=BYTES: simulated free space
-    std::string start_dir;    // --start-dir X:\DIR: the current drive and directory at the start
-    std::string program;      // --program X:\NAME.EXE: the DOS path the program was started as
-    std::string video_driver; // SDL video driver name, empty = SDL's own choice
+    std::string start_dir;         // --start-dir X:\DIR: the current drive and directory at the start
+    std::string program;           // --program X:\NAME.EXE: the DOS path the program was started as
+    std::string video_driver;      // SDL video driver name, empty = SDL's own choice
+    bool dos_faults_given = false; // --dos-faults SPEC: faults injected into the DOS file calls (tests)
+    DosFaults dos_faults;
 };
 
 // Parses the host's own options (those starting with "--"; "--" ends them) and

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -172,22 +170,8 @@ bool host_input_start(const HostOptions& options) {
     st.held.assign(size_t(host_key_count()), false);
     std::fill(std::begin(st.sdl_key_of), std::end(st.sdl_key_of), -1);
     st.picture_dir = options.picture_dir;
-    if (!options.script.empty()) {
-        std::ifstream f(options.script, std::ios::binary);
-        if (!f) {
-            st.script_error = "the script " + options.script + " cannot be read";
-            std::fprintf(stderr, "%s\n", st.script_error.c_str());
-            return false;
-        }
-        std::ostringstream text;
-        text << f.rdbuf();
-        std::string error;
-        if (!host_script_parse(text.str(), st.script, error)) {
-            st.script_error = options.script + ": " + error;
-            std::fprintf(stderr, "%s\n", st.script_error.c_str());
-            return false;
-        }
-    }
+    if (!options.script.empty() && !host_script_load(options.script, st.script, st.script_error))
+        return false;
     return true;
 }
 

@@ -5,6 +5,11 @@
 #include "host/input_keys.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +46,58 @@ bool valid_picture_name(const std::string& s) {
     return true;
 }
 
+// The file's bytes, up to max_bytes; a directory, a pipe or a device is no script
+// (reading /dev/zero would never end).
+bool read_script_file(const std::string& path, uint32_t max_bytes, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "the script " + path + " cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        error = "the script " + path + " is not a regular file";
+        ok = false;
+    } else if (ok && uint64_t(st.st_size) > max_bytes) {
+        error = "the script " + path + " is larger than " + std::to_string(max_bytes) + " bytes";
+        ok = false;
+    }
+    if (ok) {
+        // One byte more than the bound shows a file that grew since it was looked at.
+        text.assign(size_t(max_bytes) + 1, '\0');
+        size_t got = 0;
+        while (got < text.size()) {
+            ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                ok = r == 0;
+                break;
+            }
+            got += size_t(r);
+        }
+        text.resize(got);
+        if (!ok) error = "the script " + path + " cannot be read (" + std::strerror(errno) + ")";
+        if (ok && got > max_bytes) {
+            error = "the script " + path + " is larger than " + std::to_string(max_bytes) + " bytes";
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+bool host_script_load(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
+                      uint32_t max_bytes) {
+    out.clear();
+    std::string text;
+    if (!read_script_file(path, max_bytes, text, error)) return false;
+    if (host_script_parse(text, out, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
 
 bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
     out.clear();

@@ -35,7 +35,18 @@ struct ScriptEvent {
     std::string name; // picture file name
 };
 
-enum { SCRIPT_MAX_MS = 100000000, SCRIPT_MAX_COORD = 32767, SCRIPT_MAX_NAME = 64 };
+enum {
+    SCRIPT_MAX_MS = 100000000,
+    SCRIPT_MAX_COORD = 32767,
+    SCRIPT_MAX_NAME = 64,
+    SCRIPT_MAX_BYTES = 1 << 20, // a script is a few hundred lines; more is not a script
+};
+// A program that cannot read or parse its script ends with this code.
+inline constexpr int SCRIPT_EXIT_BAD = 1;
 
+// Reads the script file at path (a regular file of at most max_bytes) and parses
+// it; on an error returns false with a message that names the file.
+bool host_script_load(const std::string& path, std::vector<ScriptEvent>& out, std::string& error,
+                      uint32_t max_bytes = SCRIPT_MAX_BYTES);
 // Parses a whole script; the last event is the end's quit. On an error returns false with "line N: what".
 bool host_script_parse(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);

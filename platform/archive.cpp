@@ -3,9 +3,11 @@
 #include "host/dos.h"
 #include "platform/buffers.h"
 #include "platform/font.h"
+#include "platform/log.h"
 #include "platform/lzw.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 char archive_current[ARCHIVE_NAME_MAX + 1];
@@ -23,6 +25,14 @@ const char* archive_open_path; // the path that opened, nullptr when none
 
 uint32_t archive_entry_limit = ARCHIVE_MAX_ENTRIES;
 bool archive_try_cd = true;
+
+// Why the current archive's directory was refused ("" when it was read), and the
+// archives reported so far, so that a damaged archive is logged once, not at
+// every switch back to it.
+char damage_note[ARCHIVE_DAMAGE_NOTE_SIZE];
+enum { REPORTED_MAX = 8 };
+char reported[REPORTED_MAX][20];
+uint32_t reported_count;
 
 const FsEntry* stream_entry;
 uint32_t stream_position;
@@ -53,19 +63,39 @@ bool ends_with_lz(const char* name) {
     return n >= 3 && std::strcmp(name + n - 3, ".LZ") == 0;
 }
 
+// The archive is refused whole: one entry that cannot be trusted would make the
+// next one suspect too. The refusal names the archive once in the error log.
+void refuse_directory(const char* why) {
+    std::snprintf(damage_note, sizeof damage_note, "%s is damaged: %s", archive_open_path, why);
+    for (uint32_t i = 0; i < reported_count; ++i)
+        if (std::strcmp(reported[i], archive_open_path) == 0) return;
+    if (reported_count < REPORTED_MAX)
+        std::snprintf(reported[reported_count++], sizeof reported[0], "%s", archive_open_path);
+    log_errorf("Archive %s; none of its entries is read", damage_note);
+}
+
 void read_directory() {
     uint32_t n = 0;
-    if (dos_read(archive_handle, &n, 4) != 4) return;
+    char why[80];
+    if (dos_read(archive_handle, &n, 4) != 4) return refuse_directory("it is too short for a directory");
     ++archive_directory_reads;
-    if (n > archive_entry_limit) return;
+    if (n > archive_entry_limit) {
+        std::snprintf(why, sizeof why, "its directory claims %u entries, more than %u", n,
+                      archive_entry_limit);
+        return refuse_directory(why);
+    }
     uint32_t bytes = n * uint32_t(sizeof(FsEntry));
-    if (dos_read(archive_handle, archive_directory, bytes) != int(bytes)) return;
+    if (dos_read(archive_handle, archive_directory, bytes) != int(bytes))
+        return refuse_directory("the file ends inside its directory");
     // An entry beyond the end of the file would hand out bytes that are not there.
     int32_t length = dos_file_length(archive_handle);
-    if (length < 0) return;
+    if (length < 0) return refuse_directory("its length cannot be read");
     for (uint32_t i = 0; i < n; ++i) {
         const FsEntry& e = archive_directory[i];
-        if (uint64_t(e.offset) + e.size > uint64_t(length)) return;
+        if (uint64_t(e.offset) + e.size > uint64_t(length)) {
+            std::snprintf(why, sizeof why, "entry %u (%.12s) runs past the end of the file", i, e.name);
+            return refuse_directory(why);
+        }
     }
     archive_count = n;
 }
@@ -128,6 +158,7 @@ void archive_open(const char* name) {
     archive_handle = -1;
     archive_open_path = nullptr;
     archive_count = 0;
+    damage_note[0] = 0;
     size_t n = std::strlen(name);
     // A longer name would overrun the name and path buffers: no archive has it.
     if (n > ARCHIVE_NAME_MAX) {
@@ -169,6 +200,12 @@ void archive_close_current() {
     archive_open_path = nullptr;
     archive_count = 0;
     archive_current[0] = 0;
+    damage_note[0] = 0;
+    reported_count = 0;
+}
+
+const char* archive_damage() {
+    return damage_note;
 }
 
 uint32_t archive_entry_count() {

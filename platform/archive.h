@@ -53,7 +53,13 @@ void archive_open(const char* name);
 // looks in the current directory only and takes fewer. Takes effect at the next open.
 void archive_configure(uint32_t max_entries, bool try_cd);
 // Closes the current archive (at the program's end, and between tests); none is current after it.
+// The damaged archives already logged are forgotten too.
 void archive_close_current();
+// An archive whose directory cannot be trusted (too short, too many entries, an
+// entry past the file's end) counts as empty, and the error log names it once.
+// Why the current archive was refused ("DATA\COMMON.FS is damaged: ..."), or "".
+enum { ARCHIVE_DAMAGE_NOTE_SIZE = 120 };
+const char* archive_damage();
 uint32_t archive_entry_count();                      // of the current archive
 const FsEntry* archive_find_entry(const char* name); // in the current archive; nullptr when missing
 // Bytes read, -1 when the entry is missing, larger than capacity, or not read whole.

@@ -2,14 +2,13 @@
 // PLACEHOLDER: battle_run_placeholder.cpp stands in for the battle until it is
 // built; it asks for the result.
 #pragma once
+#include "battle/state/battle_state.h" // key_unit_lost
 #include "gamedata/scripts/mission.h"
 
 #include <cstdint>
 
 // 1 after the battle options chose another war-map resolution.
 extern uint32_t resolution_change_pending;
-// Set when a unit of the mission's key unit type was destroyed.
-extern int32_t key_unit_lost;
 
 // battle_run's result.
 enum : int32_t {

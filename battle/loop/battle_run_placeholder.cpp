@@ -19,7 +19,6 @@
 #include <strings.h>
 
 uint32_t resolution_change_pending = 0;
-int32_t key_unit_lost = 0;
 
 namespace {
 

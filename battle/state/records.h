@@ -63,7 +63,8 @@ enum : uint8_t {
     CLASS_PASS_B = 0x08, // may enter object class 0x6000
     CLASS_TARGET_0 = 0x10,
     CLASS_TARGET_1 = 0x20,
-    CLASS_RESTRICT_A = 0x80, // restricts CLASS_PASS_A
+    CLASS_FLAG_FIRST_SIDE = 0x40, // leaves the first side's flag when destroyed
+    CLASS_RESTRICT_A = 0x80,      // restricts CLASS_PASS_A
 };
 
 // BattleUnit.command_mark

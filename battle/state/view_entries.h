@@ -22,6 +22,43 @@ struct BattleViewEntries {
     // Advances the radar animation of the bottom bar; 0 draws into the bar only.
     // Default: nothing.
     void (*hud_animate_radar)(int32_t to_screen);
+
+    // The redraw steps of the war map, in the order every redraw calls them: erase
+    // the units, restore the animation slots (freeing a one-shot slot after its last
+    // frame), save the backgrounds of the slots and of the marked units, queue the
+    // slots and the units of the view from its origin, draw the queue sorted.
+    // Defaults: nothing.
+    void (*render_erase_units)();
+    void (*render_restore_anim_slots)();
+    void (*render_save_anim_slots_bg)();
+    void (*render_save_units_bg)();
+    void (*render_queue_anim_slots)(int32_t origin_col, int32_t origin_row);
+    void (*render_queue_units)(int32_t origin_col, int32_t origin_row);
+    void (*render_draw_sorted)();
+    // Clears the drawn mark of the animation slots before a rebuild. Default: nothing.
+    void (*render_clear_anim_drawn)();
+    // Redraws one cell with the overlay of the mode (0 plain, 1 highlight). Default:
+    // nothing.
+    void (*render_highlight_cell)(int32_t cell, int32_t origin_col, int32_t origin_row, int32_t mode);
+    // Adds a dirty rectangle in view-buffer pixels. Default: nothing.
+    void (*render_add_dirty_rect_args)(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Rows the unit's picture reaches above its cell. Default: 0.
+    int32_t (*render_unit_top_margin)(int32_t slot);
+    // 1 when the view steps every animation slot and frees a one-shot slot after its
+    // last frame. Default: 0; nothing would free a slot, so the battle starts none.
+    int32_t (*anim_frees_slots)();
+    // Sets the in-view mark of every unit whose cell the view window holds (the other
+    // side's only when the player sees them). Default: nothing.
+    void (*view_mark_units_in_view)(int32_t origin_col, int32_t origin_row);
+    // 1 puts the whole view and the bar on the screen, 0 only the dirty rectangles.
+    // Default: nothing.
+    void (*panel_present_frame)(int32_t full);
+    // Marks every part of the bottom bar for one frame (two with page flipping) and
+    // puts them on the screen, as after a movie. Default: nothing.
+    void (*panel_redraw_whole_bar)();
+    // Shows a notice (a text of CR LF separated lines, '~' centring a line) over the
+    // whole war-map view and waits for it to be dismissed. Default: nothing shows.
+    void (*view_show_notice)(const char* text);
     // One frame of a unit's step from one cell to its neighbour, the next cell of
     // the path (0 for the last step) and the view origin: the new MoveAnimState
     // (battle/move_step.h). Default: null (see above).

@@ -9,3 +9,5 @@ add_custom_command(
     COMMENT "Building JEDNOTKY.DEF"
     VERBATIM)
 tv_datakit_output(${units_out})
+add_custom_target(datakit_unit_table DEPENDS ${units_out})
+set_property(GLOBAL PROPERTY TV_UNIT_TABLE_FILE ${units_out})

@@ -98,8 +98,17 @@ const SampleList SAMPLE_LISTS[] = {
     {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
 };
 
-int data_check(const TvkitArgs& args) {
+// What the steps of the check share: the files, the faults, the sample lists'
+// record counts, the unit types in use and the section counts of the tables.
+struct DataCheck {
     Checker c;
+    std::map<std::string, int> records;
+    std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
+    int upgrade_n = 0, research_n = 0;
+};
+
+// The files of the COMMON folders, by upper-case name.
+void read_common_dirs(const TvkitArgs& args, Checker& c) {
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] != "--dir") continue;
         std::error_code ec;
@@ -111,13 +120,12 @@ int data_check(const TvkitArgs& args) {
             c.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
         }
     }
-    if (c.files.empty()) {
-        std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
-        return 2;
-    }
+}
 
-    // Sample lists: whole records, within their tables.
-    std::map<std::string, int> records;
+// Sample lists: whole records, within their tables.
+void check_sample_lists(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
     for (const SampleList& l : SAMPLE_LISTS) {
         std::vector<std::string> v;
         if (!c.values(l.file, v)) continue;
@@ -128,9 +136,13 @@ int data_check(const TvkitArgs& args) {
         for (const std::string& s : v)
             if (s.size() > SAMPLE_NAME_SIZE - 1) c.fault(l.file, "sample name \"" + s + "\" is too long");
     }
+}
 
-    // Unit types.
-    std::vector<bool> used(UNIT_TYPE_COUNT, false);
+// Unit types: sounds within their lists, costs that the rules can divide by, types that exist.
+void check_unit_types(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
+    std::vector<bool>& used = dc.used;
     const std::string* units = c.get("JEDNOTKY.DEF");
     if (units && units->size() != UNIT_TYPE_FILE_SIZE)
         c.fault("JEDNOTKY.DEF", std::to_string(units->size()) + " bytes, expected 18630");
@@ -170,8 +182,11 @@ int data_check(const TvkitArgs& args) {
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
         }
     }
+}
 
-    // Language texts.
+// Language texts: line counts and lengths, the button icons.
+void check_language_texts(DataCheck& dc) {
+    Checker& c = dc.c;
     c.check_lines("UNITS.ENG", UNIT_TYPE_COUNT, UNIT_TYPE_COUNT,
                   28); // 27 characters, see the unit info screen
     std::vector<std::string> buttons;
@@ -201,8 +216,12 @@ int data_check(const TvkitArgs& args) {
     c.check_lines("HODNOSTI.ENG", 2 * RANK_RECORD_COUNT, 2 * RANK_RECORD_COUNT, 24, &ranks);
     for (size_t i = 1; i < ranks.size(); i += 2)
         if (ranks[i].size() > 9) c.fault("HODNOSTI.ENG", "short name \"" + ranks[i] + "\" is longer than 9");
+}
 
-    // Kind files: three numbers a kind, names beside them.
+// Kind files: three numbers a kind, names beside them.
+void check_kind_files(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::map<std::string, int>& records = dc.records;
     // A map cell keeps an object's strength in a byte: a wall's durability above 255 would be
     // cut to its low byte, and a broken piece starts at durability / 2 less up to 19.
     struct KindFile {
@@ -231,24 +250,42 @@ int data_check(const TvkitArgs& args) {
         size_t kinds = v.size() / 3;
         c.check_lines(std::string(k.base) + ".ENG", kinds, kinds, KIND_NAME_SIZE);
     }
+}
 
-    // Definition tables, read by the game's own readers' rules.
+// The number of sections name(first), name(first + 1), ... in a file; a gap before a
+// later section and more than max sections are faults.
+int section_count(Checker& c, const char* file, const char* name, int first, int max) {
+    const std::string* t = c.get(file);
+    if (!t) return 0;
+    int n = first;
+    while (def_find_section(name, std::to_string(n).c_str(), t->c_str())) ++n;
+    if (def_find_section(name, std::to_string(n + 1).c_str(), t->c_str()))
+        c.fault(file,
+                std::string(name) + "(" + std::to_string(n) + ") is missing: later sections are never read");
+    if (n - first > max) c.fault(file, "more than " + std::to_string(max) + " " + name + " sections");
+    return n - first;
+}
+
+void check_type(DataCheck& dc, const char* file, const std::string& where, int32_t t) {
+    if (t < 0 || t >= UNIT_TYPE_COUNT || !dc.used[t])
+        dc.c.fault(file, where + " names unit type " + std::to_string(t) + ", which is unused");
+}
+
+// Definition tables, read by the game's own readers' rules: their lines fit, their sections are counted.
+void count_table_sections(DataCheck& dc) {
+    Checker& c = dc.c;
     for (const char* f : {"RESEARCH.DEF", "UPGRADES.DEF", "UPGROUPS.DEF", "HODNOSTI.DEF", "BONUSES.DEF",
                           "FORMACIE.DEF", "MUSIC.DEF"})
         c.check_section_file(f);
-    auto section_count = [&](const char* file, const char* name, int first, int max) {
-        const std::string* t = c.get(file);
-        if (!t) return 0;
-        int n = first;
-        while (def_find_section(name, std::to_string(n).c_str(), t->c_str())) ++n;
-        if (def_find_section(name, std::to_string(n + 1).c_str(), t->c_str()))
-            c.fault(file, std::string(name) + "(" + std::to_string(n) +
-                              ") is missing: later sections are never read");
-        if (n - first > max) c.fault(file, "more than " + std::to_string(max) + " " + name + " sections");
-        return n - first;
-    };
-    int upgrade_n = section_count("UPGRADES.DEF", "Upgrade", 0, UPGRADE_COUNT);
-    int research_n = section_count("RESEARCH.DEF", "Item", 0, RESEARCH_MAX);
+    dc.upgrade_n = section_count(c, "UPGRADES.DEF", "Upgrade", 0, UPGRADE_COUNT);
+    dc.research_n = section_count(c, "RESEARCH.DEF", "Item", 0, RESEARCH_MAX);
+}
+
+// Research items: names, prerequisites and what they make.
+void check_research(DataCheck& dc) {
+    Checker& c = dc.c;
+    const std::vector<bool>& used = dc.used;
+    const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("RESEARCH.DEF")) {
@@ -289,12 +326,22 @@ int data_check(const TvkitArgs& args) {
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
     }
+}
+
+// The research and upgrade names.
+void check_table_names(DataCheck& dc) {
+    Checker& c = dc.c;
+    const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     c.check_lines("RESEARCH.ENG", research_n, research_n, sizeof(ResearchItem::name));
     c.check_lines("UPGRADES.ENG", upgrade_n, upgrade_n, sizeof(UpgradeRecord::name));
-    auto check_type = [&](const char* file, const std::string& where, int32_t t) {
-        if (t < 0 || t >= UNIT_TYPE_COUNT || !used[t])
-            c.fault(file, where + " names unit type " + std::to_string(t) + ", which is unused");
-    };
+}
+
+// Upgrades: names and the unit types they suit.
+void check_upgrades(DataCheck& dc) {
+    Checker& c = dc.c;
+    const int upgrade_n = dc.upgrade_n;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("UPGRADES.DEF")) {
         for (int n = 0; n < upgrade_n; ++n) {
             const char* p = def_find_section("Upgrade", std::to_string(n).c_str(), t->c_str());
@@ -311,13 +358,20 @@ int data_check(const TvkitArgs& args) {
                 for (int i = 1; i <= k; ++i, ++types) {
                     int32_t v;
                     def_int_arg(i, &v, line);
-                    check_type("UPGRADES.DEF", where, v);
+                    check_type(dc, "UPGRADES.DEF", where, v);
                 }
             }
             if (types > UPGRADE_TYPES_MAX)
                 c.fault("UPGRADES.DEF", where + " has more than 90 suitable types");
         }
     }
+}
+
+// Upgrade groups: known groups of used unit types, within their table.
+void check_upgrade_groups(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("UPGROUPS.DEF")) {
         const char* p = def_find_section("UpgradeGroups", nullptr, t->c_str());
         if (!p) c.fault("UPGROUPS.DEF", "no UpgradeGroups section");
@@ -331,12 +385,18 @@ int data_check(const TvkitArgs& args) {
             for (int i = 2; i <= k; ++i, ++counts[g]) {
                 int32_t v;
                 def_int_arg(i, &v, line);
-                check_type("UPGROUPS.DEF", str, v);
+                check_type(dc, "UPGROUPS.DEF", str, v);
             }
         }
         for (int g = 0; g < UPGRADE_GROUP_COUNT; ++g)
             if (counts[g] > UPGRADE_GROUP_TYPES) c.fault("UPGROUPS.DEF", "a group has more than 20 types");
     }
+}
+
+// Ranks: every rank defined once, with its five values.
+void check_ranks(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
     if (const std::string* t = c.get("HODNOSTI.DEF")) {
         bool seen[RANK_RECORD_COUNT] = {};
         const char* p = def_find_section("CommandersParameters", nullptr, t->c_str());
@@ -352,10 +412,22 @@ int data_check(const TvkitArgs& args) {
         for (int r = 0; r < RANK_RECORD_COUNT; ++r)
             if (!seen[r]) c.fault("HODNOSTI.DEF", "rank " + std::to_string(r) + " is not defined");
     }
-    if (section_count("BONUSES.DEF", "UnitLevel", 1, LEVEL_BONUS_COUNT) != LEVEL_BONUS_COUNT)
+}
+
+// The level and formation bonuses: every section there.
+void check_bonuses(DataCheck& dc) {
+    Checker& c = dc.c;
+    if (section_count(c, "BONUSES.DEF", "UnitLevel", 1, LEVEL_BONUS_COUNT) != LEVEL_BONUS_COUNT)
         c.fault("BONUSES.DEF", "UnitLevel(1) to UnitLevel(12) are not all there");
-    if (section_count("FORMACIE.DEF", "Formation", 1, FORMATION_BONUS_COUNT) != FORMATION_BONUS_COUNT)
+    if (section_count(c, "FORMACIE.DEF", "Formation", 1, FORMATION_BONUS_COUNT) != FORMATION_BONUS_COUNT)
         c.fault("FORMACIE.DEF", "Formation(1) to Formation(3) are not all there");
+}
+
+// Songs: names that fit, within the table.
+void check_music(DataCheck& dc) {
+    Checker& c = dc.c;
+    char line[DEF_LINE_SIZE];
+    char str[DEF_LINE_SIZE];
     if (const std::string* t = c.get("MUSIC.DEF")) {
         const char* p = def_find_section("MusicFiles", nullptr, t->c_str());
         int songs = 0;
@@ -370,17 +442,41 @@ int data_check(const TvkitArgs& args) {
         }
         if (songs > MUSIC_MAX) c.fault("MUSIC.DEF", "more than 16 songs");
     }
+}
 
-    // The interface pictures the start-up loads.
+// The interface pictures the start-up loads.
+void check_start_up_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
     std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
                                          "LASTTERT.ICO"};
     for (char ch = 'A'; ch <= 'M'; ++ch) pictures.push_back(std::string("SELECT_") + ch + ".LZ0");
     for (int d = 0; d < DIGIT_ICON_COUNT; ++d) pictures.push_back("VM_" + std::to_string(d) + ".ICO");
     for (const InterfacePicture& p : interface_pictures) pictures.push_back(p.file);
     for (const std::string& p : pictures) c.get(p);
+}
 
-    if (c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", c.faults);
-    return c.faults ? 1 : 0;
+int data_check(const TvkitArgs& args) {
+    DataCheck dc;
+    read_common_dirs(args, dc.c);
+    if (dc.c.files.empty()) {
+        std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
+        return 2;
+    }
+    check_sample_lists(dc);
+    check_unit_types(dc);
+    check_language_texts(dc);
+    check_kind_files(dc);
+    count_table_sections(dc);
+    check_research(dc);
+    check_table_names(dc);
+    check_upgrades(dc);
+    check_upgrade_groups(dc);
+    check_ranks(dc);
+    check_bonuses(dc);
+    check_music(dc);
+    check_start_up_pictures(dc);
+    if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
+    return dc.c.faults ? 1 : 0;
 }
 
 } // namespace

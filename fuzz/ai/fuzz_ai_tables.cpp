@@ -18,6 +18,7 @@
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
 #include "host/host.h"
+#include "tests/support/test_host.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +33,6 @@ enum { MAP_W = 40, MAP_H = 60, STEP_CAP = 300, UNIT_BYTES = 4 };
 std::string game_dir;
 BattleUnit fixture_units[BATTLE_UNIT_SLOTS];
 MapCell fixture_cells[MAP_W * MAP_H];
-
-void remove_game_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(game_dir, ec);
-}
 
 void place(int slot, int type, int col, int row) {
     BattleUnit& u = battle_units[slot];
@@ -111,15 +107,11 @@ void build_fixture() {
 
 void start_once() {
     if (!game_dir.empty()) return;
-    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (!dir) std::abort();
-    game_dir = dir;
-    std::atexit(remove_game_dir);
+    game_dir = tvtest::run_temp_dir();
     HostOptions o;
     o.headless = true;
     o.virtual_clock = true;
-    o.drives.push_back({'C', dir});
+    o.drives.push_back({'C', game_dir});
     std::string error;
     if (!host_start(o, error)) std::abort();
     save_create_directories();

@@ -1,6 +1,8 @@
-// Maps drive C: to a private temporary folder and writes fuzz inputs there as files.
+// Maps drive C: to a private temporary folder (removed at exit) and writes fuzz
+// inputs there as files.
 #pragma once
 #include "host/dos.h"
+#include "tests/support/test_host.h"
 
 #include <cstdlib>
 #include <string>
@@ -10,9 +12,7 @@ inline void fuzz_game_drive() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (!dir || !dos_map_drive('C', dir) || dos_set_drive('C') != 0) std::abort();
+    if (!dos_map_drive('C', tvtest::run_temp_dir()) || dos_set_drive('C') != 0) std::abort();
     dos_mkdir("C:\\DATA");
 }
 

@@ -4,6 +4,7 @@
 #include "host/mouse_driver.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
+#include "tests/support/test_host.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +33,10 @@ void start_once() {
     static bool started = false;
     if (started) return;
     started = true;
-    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
     HostOptions o;
     o.headless = true;
     o.virtual_clock = true;
-    if (dir) o.drives.push_back({'C', dir});
+    o.drives.push_back({'C', tvtest::run_temp_dir()});
     std::string error;
     if (!host_start(o, error)) std::abort();
     // The cursor is drawn into a real mode, as after the start-up.

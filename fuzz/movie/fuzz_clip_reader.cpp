@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/tick.h"
+#include "tests/support/game_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,33 +40,13 @@ void write_archive(const uint8_t* data, size_t size) {
     wav += "data";
     put32(wav, uint32_t(pcm.size()));
     wav += pcm;
-    std::string fs;
-    put32(fs, 2);
-    uint32_t off = 4 + 2 * 21;
-    auto entry = [&](const char* name, uint32_t length) {
-        char n[13] = {};
-        std::strncpy(n, name, 12);
-        fs.append(n, 13);
-        put32(fs, off);
-        put32(fs, length);
-        off += length;
-    };
-    entry("CLIP", uint32_t(size));
-    entry("SPEECH.DP2", uint32_t(wav.size()));
-    fs.append(reinterpret_cast<const char*>(data), size);
-    fs += wav;
+    std::string fs = tvtest::build_fs(
+        {{"CLIP", std::string(reinterpret_cast<const char*>(data), size)}, {"SPEECH.DP2", wav}});
     std::ofstream(g_dir + "/DATA/SPEAKER.FS", std::ios::binary).write(fs.data(), std::streamsize(fs.size()));
 }
 
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
 void setup() {
-    char tmpl[] = "/tmp/tvfuzz-clip-XXXXXX";
-    g_dir = ::mkdtemp(tmpl);
-    std::atexit(remove_dir);
+    g_dir = tvtest::run_temp_dir();
     std::filesystem::create_directories(g_dir + "/DATA");
     std::filesystem::create_directories(g_dir + "/DRIVERS");
     std::ofstream(g_dir + "/DRIVERS/DIG.INI") << "driver=silent\nrate=11025\n";

@@ -4,6 +4,7 @@
 #include "host/dos.h"
 #include "host/host.h"
 #include "platform/sound_entries.h"
+#include "tests/support/test_host.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +22,7 @@ void write(const std::string& rel, const uint8_t* data, size_t size) {
 }
 
 void setup() {
-    char tmpl[] = "/tmp/tvfuzz-sound-XXXXXX";
-    g_dir = ::mkdtemp(tmpl);
+    g_dir = tvtest::run_temp_dir();
     std::string cmd = "mkdir -p " + g_dir + "/CDAUDIO " + g_dir + "/DRIVERS " + g_dir + "/DATA";
     if (std::system(cmd.c_str()) != 0) std::abort();
     HostOptions o;

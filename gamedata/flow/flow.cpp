@@ -337,6 +337,13 @@ int read_start_up_tables(const std::vector<std::string>& args) {
     tutorials_done = 0;
     if (!load_unit_types()) {
         log_error("\n\nError opening unit definition file DATA\\JEDNOTKY.DEF\n");
+        // Not a missing entry but an archive that cannot be read: say which file to replace.
+        if (archive_damage()[0]) {
+            log_errorf("The unit definitions cannot be read: %s", archive_damage());
+            host_text_write("The game's data cannot be read: ");
+            host_text_write(archive_damage());
+            host_text_write("\n");
+        }
         return 1;
     }
     scan_command_line(args);

@@ -3,6 +3,8 @@
 #include "gamedata/flow/flow.h"
 #include "host/dos.h"
 #include "host/host.h"
+#include "host/input.h"
+#include "host/input_script.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     }
     if (!host_start(options, error)) {
         std::fprintf(stderr, "tarnvale: %s\n", error.c_str());
+        if (!host_input_script_error().empty()) return SCRIPT_EXIT_BAD;
         return error == HOST_NO_DISPLAY ? HOST_EXIT_NO_DISPLAY : 64;
     }
     // The game finds its directory from its own path, as a DOS program does from

@@ -40,6 +40,10 @@ int32_t save_read_file(const char* name, void* destination, uint32_t capacity);
 // The same for a file of one fixed layout: 1 when it unpacks to exactly size
 // bytes; otherwise 0 (logged unless missing) and destination untouched.
 int save_read_exact(const char* name, void* destination, uint32_t size);
+// Reads and unpacks SAVE\WORKDIR\<name> into the saves' own buffer: the unpacked
+// length with *state pointing at the bytes (good until the next read), or
+// SAVE_MISSING / SAVE_REFUSED (logged).
+int32_t save_read_state(const char* name, const uint8_t** state);
 // Deletes SAVE\WORKDIR\<name>; a missing file is no error.
 void save_delete_file(const char* name);
 
@@ -51,6 +55,34 @@ int save_read_campaign(const char* name);
 int save_write_battle(const char* name, int32_t selected_unit, int32_t view_col, int32_t view_row);
 // 1 read; 0 missing; -1 refused (logged). Nothing changes unless it returns 1.
 int save_read_battle(const char* name, int32_t* selected_unit, int32_t* view_col, int32_t* view_row);
+
+// The checks on a state's unpacked bytes that the readers run before anything
+// changes; each logs what it refuses.
+bool save_check_campaign_state(const uint8_t* state, uint32_t length);
+bool save_check_battle_state(const uint8_t* state, uint32_t length);
+// The battle state's checks in the order the reader runs them. The length check
+// (the two counts and the length they need) comes first: the others read the
+// blocks where the counts put them.
+enum BattleStateCheck {
+    BATTLE_CHECK_LENGTH,
+    BATTLE_CHECK_ARMY,
+    BATTLE_CHECK_COMMANDERS,
+    BATTLE_CHECK_LEVEL,
+    BATTLE_CHECK_UNITS,
+    BATTLE_CHECK_CELLS,
+    BATTLE_CHECK_EVENTS,
+    BATTLE_CHECK_OBJECTIVES,
+    BATTLE_CHECK_AI,
+    BATTLE_CHECK_SELECTION, // the selected unit and the view's origin
+    BATTLE_CHECK_COUNT
+};
+// One of them on its own: false when it refuses, or when the length check does.
+bool save_check_battle_part(const uint8_t* state, uint32_t length, BattleStateCheck check);
+// The readers' second half: the checks, then the tables filled from the state.
+// False (nothing changed) when a check refuses.
+bool save_load_campaign_state(const uint8_t* state, uint32_t length);
+bool save_load_battle_state(const uint8_t* state, uint32_t length, int32_t* selected_unit, int32_t* view_col,
+                            int32_t* view_row);
 
 void save_clear_workdir();
 void save_clear_slot(int n);
@@ -69,9 +101,3 @@ void save_recover_slot(int n);
 // The title in slot n's NAME.SAV (at most SAVE_TITLE_MAX bytes, NUL-terminated,
 // 81 bytes); false when the slot is empty.
 bool save_read_slot_title(int n, char* out);
-
-// Test support: the file operation number at (0 = the next one) fails; with crash,
-// every later operation fails too, as when the program stops there. -1 disarms.
-void save_test_fail_at(int32_t at, bool crash);
-// File operations done since the last save_test_fail_at.
-int32_t save_test_operations();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace tvtest;
@@ -262,28 +263,45 @@ TEST_F(Archive, CdPathWhenNotOnTheHardDisk) {
 TEST_F(Archive, BrokenArchivesHaveNoEntries) {
     char buf[64];
     std::string good = fs_image({{"A", "aaaa"}, {"B", "bbbb"}});
+    std::string too_many = good;
+    too_many[0] = '\x28'; // 0x0A28 = 2600 entries
+    too_many[1] = '\x0A';
     struct Case {
         const char* name;
         std::string image;
+        const char* why; // as the error log gives it
     } cases[] = {
-        {"short header", std::string("\x01\x00", 2)},
-        {"directory cut", good.substr(0, 30)},
-        {"entry past the end", good.substr(0, good.size() - 1)},
+        {"short header", std::string("\x01\x00", 2), "it is too short for a directory"},
+        {"directory cut", good.substr(0, 30), "the file ends inside its directory"},
+        {"entry past the end", good.substr(0, good.size() - 1), "entry 1 (B) runs past the end of the file"},
         {"offset far out",
          [] {
              std::string s = fs_image({{"A", "a"}});
              s[13 + 4 + 3] = '\x7F';
              return s;
-         }()},
+         }(),
+         "entry 0 (A) runs past the end of the file"},
+        {"too many entries", too_many, "its directory claims 2600 entries, more than 2599"},
     };
     for (const Case& c : cases) {
         archive_close_current();
+        std::filesystem::remove(game.file("TARNVALE.ERR"));
         game.write("DATA/BROKEN.FS", c.image);
         EXPECT_EQ(archive_read_entry("BROKEN", "A", buf, 64), -1) << c.name;
         EXPECT_EQ(archive_entry_count(), 0u) << c.name;
+        const std::string note = std::string("DATA\\BROKEN.FS is damaged: ") + c.why;
+        EXPECT_EQ(archive_damage(), note) << c.name;
+        // Switching away and back reads the directory again, but logs it once.
+        put("OTHER", {{"A", "a"}});
+        EXPECT_EQ(archive_read_entry("OTHER", "A", buf, 64), 1) << c.name;
+        EXPECT_STREQ(archive_damage(), "") << c.name;
+        EXPECT_EQ(archive_read_entry("BROKEN", "A", buf, 64), -1) << c.name;
+        EXPECT_EQ(game.read("TARNVALE.ERR"), "Archive " + note + "; none of its entries is read\r\n")
+            << c.name;
     }
     // Missing on both paths: current with no entries, and not retried.
     EXPECT_EQ(archive_read_entry("NOWHERE", "A", buf, 64), -1);
+    EXPECT_STREQ(archive_damage(), "") << "a missing archive is not a damaged one";
     put("NOWHERE", {{"A", "a"}});
     EXPECT_EQ(archive_read_entry("NOWHERE", "A", buf, 64), -1);
     // A name longer than 8 characters names no archive.

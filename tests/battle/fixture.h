@@ -16,10 +16,12 @@
 // so that tests pin the number, bounds and order of draws.
 #pragma once
 #include "ai/state/records.h"
+#include "battle/state/battle_state.h"
 #include "battle/state/records.h"
 #include "battle/standins.h"
 #include "battle/stats.h"
 #include "campaign/state/records.h"
+#include "gamedata/scripts/mission.h"
 #include "gamedata/unit_type.h"
 #include "platform/rng.h"
 #include "battle/state/view_entries.h"
@@ -45,6 +47,11 @@ struct BattleFixture {
         battle_view = battle_view_defaults();
         campaign_reset_records();
         ai_clear_records();
+        battle_stats = BattleStats{};
+        key_unit_lost = 0;
+        protected_unit_lost = 0;
+        mission_objective_count = 0;
+        battle_event_count = 0;
         difficulty = 1;
         map(20, 40);
         rng_set_state(12345);

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "gamedata/state_names.h"
+#include "host/dos_faults.h"
 #include "platform/lzw.h"
 
 #include <gtest/gtest.h>
@@ -356,10 +357,13 @@ TEST(MapState, AMissionStateThatDoesNotMatchItsCountsIsAFirstVisit) {
 TEST(MapState, AFailedWriteIsLogged) {
     StateWorld w;
     ASSERT_EQ(w.load(), MAP_LOAD_OK);
-    save_test_fail_at(0, true);
+    DosFaults first_write_fails;
+    first_write_fails.fail_write = 0;
+    dos_faults_arm(first_write_fails);
     EXPECT_EQ(map_write_map_state("TESTMAP"), -1);
+    dos_faults_arm(first_write_fails);
     EXPECT_EQ(map_write_mission_state("M1"), -1);
-    save_test_fail_at(-1, false);
+    dos_faults_disarm();
     EXPECT_NE(w.game.error_log().find("TESTMAP.MAP could not be written"), std::string::npos)
         << w.game.error_log();
     EXPECT_NE(w.game.error_log().find("M1.MIS could not be written"), std::string::npos);

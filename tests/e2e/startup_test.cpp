@@ -95,6 +95,24 @@ TEST(Startup, WithoutTheUnitTypesItEndsAtOnceWithCode1) {
     EXPECT_FALSE(g.dir.exists("TARNVALE.CFG"));
 }
 
+TEST(Startup, ADamagedMainArchiveIsNamedAsTheFileToReplace) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    // The last entry now runs one byte past the file's end.
+    std::string common = g.dir.read("DATA/COMMON.FS");
+    g.dir.write("DATA/COMMON.FS", common.substr(0, common.size() - 1));
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 1) << r.out;
+    std::string log = g.dir.read("TARNVALE.ERR");
+    EXPECT_NE(log.find("Archive DATA\\COMMON.FS is damaged: entry "), std::string::npos) << log;
+    EXPECT_NE(log.find("Error opening unit definition file DATA\\JEDNOTKY.DEF"), std::string::npos) << log;
+    EXPECT_NE(log.find("The unit definitions cannot be read: DATA\\COMMON.FS is damaged"), std::string::npos)
+        << log;
+    EXPECT_NE(r.out.find("The game's data cannot be read: DATA\\COMMON.FS is damaged"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.CFG"));
+}
+
 TEST(Startup, MissingHardwareEndsWithItsCodeAndMessage) {
     struct Case {
         const char* option;

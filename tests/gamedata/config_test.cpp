@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tvtest::lines;
 
@@ -80,11 +82,21 @@ TEST(Config, ValuesAndRanges) {
 }
 
 TEST(Config, QuickHelpAndNamesFallBack) {
-    const std::pair<const char*, int> help[] = {{"On", 1}, {"on", 1}, {"off", 0}, {"Yes", 0}, {"", 0}};
-    for (const auto& [value, want] : help) {
+    // An unknown word is the default, On, and logged, as for the other words.
+    struct Help {
+        const char* value;
+        int want;
+        bool logged;
+    } help[] = {{"On", 1, false}, {"on", 1, false}, {"off", 0, false}, {"OFF", 0, false},
+                {"Yes", 1, true}, {"", 1, true},    {"Of", 1, true}};
+    for (const Help& h : help) {
         ConfigDir c;
-        c.load(lines({"SoundSettings {", std::string("QuickHelp(") + value + ")", "}"}));
-        EXPECT_EQ(quick_help_on, want) << value;
+        quick_help_on = 0;
+        c.load(lines({"SoundSettings {", std::string("QuickHelp(") + h.value + ")", "}"}));
+        EXPECT_EQ(quick_help_on, h.want) << h.value;
+        std::string log = c.dir.read("TARNVALE.ERR");
+        EXPECT_EQ(log.find(std::string("QuickHelp(") + h.value + ")") != std::string::npos, h.logged)
+            << h.value << ": " << log;
     }
     ConfigDir c;
     c.load(lines({"OtherSettings {", "WarMapResolution(1280x1024)", "SetMovementTypeAlliance(Slow)",
@@ -97,6 +109,63 @@ TEST(Config, QuickHelpAndNamesFallBack) {
     std::string written = c.dir.read("TARNVALE.CFG");
     EXPECT_NE(written.find("    WarMapResolution(640x480)\r\n"), std::string::npos);
     EXPECT_NE(written.find("    GammaCorrection(0)\r\n"), std::string::npos);
+}
+
+TEST(Config, OverLongNumbersAreHeldAtTheirRangeNotWrapped) {
+    // Each of these wraps to a value inside its range when read modulo 2^32.
+    struct Case {
+        const char* line;
+        int32_t want;
+        int32_t* value;
+    } cases[] = {
+        {"WarMapMusicVolume(2147483648)", 127, &war_map_music_volume}, // wraps to INT32_MIN
+        {"WarMapSoundVolume(4294967360)", 127, &war_map_sound_volume}, // 2^32 + 64 wraps to 64
+        {"BigMapMusicVolume(-4294967295)", 0, &big_map_music_volume},  // wraps to 1
+        {"BigMapSoundVolume(99999999999999999999)", 127, &big_map_sound_volume},
+        {"BigMapSoundVolume(0000000000000000000064)", 64, &big_map_sound_volume}, // long, yet small
+    };
+    for (const Case& c : cases) {
+        ConfigDir d;
+        d.load(lines({"SoundSettings {", c.line, "}"}));
+        EXPECT_EQ(*c.value, c.want) << c.line;
+        EXPECT_EQ(d.dir.read("TARNVALE.ERR").find(c.line) != std::string::npos, c.want != 64) << c.line;
+    }
+    struct Other {
+        const char* line;
+        int32_t want_gamma, want_tutorials;
+    } others[] = {
+        {"GammaCorrection(4294967301)", 20, 0}, // 2^32 + 5 wraps to 5: level 15
+        {"GammaCorrection(-4294967291)", 10, 0},
+        {"TutorialsDone(4294967301)", 10, INT32_MAX}, // wraps to 5: tutorials 1 and 3
+        {"TutorialsDone(-1)", 10, 0},                 // bit 31 is no tutorial's
+        {"TutorialsDone(2147483647)", 10, INT32_MAX},
+    };
+    for (const Other& o : others) {
+        ConfigDir d;
+        d.load(lines({"OtherSettings {", o.line, "}"}));
+        EXPECT_EQ(gamma_level, o.want_gamma) << o.line;
+        EXPECT_EQ(tutorials_done, o.want_tutorials) << o.line;
+        EXPECT_EQ(d.dir.read("TARNVALE.ERR").find(o.line) != std::string::npos,
+                  std::string(o.line) != "TutorialsDone(2147483647)")
+            << o.line;
+    }
+}
+
+TEST(Config, ALinkedFileIsNeitherReadNorWrittenThrough) {
+    ConfigDir c;
+    tvtest::TempDir outside;
+    outside.write("SETTINGS.CFG", DEFAULT_FILE + "WarMapMusicVolume(3)");
+    ::chmod(outside.file("SETTINGS.CFG").c_str(), 0444);
+    ASSERT_EQ(::symlink(outside.file("SETTINGS.CFG").c_str(), c.dir.file("TARNVALE.CFG").c_str()), 0);
+    tutorials_done = 0;
+    config_init();
+    EXPECT_EQ(war_map_music_volume, 64) << "the defaults, as without a file";
+    EXPECT_EQ(config_write(), -1) << "the link is not replaced";
+    struct stat st;
+    ASSERT_EQ(::stat(outside.file("SETTINGS.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << "the outside file stays read-only";
+    EXPECT_EQ(outside.read("SETTINGS.CFG"), DEFAULT_FILE + "WarMapMusicVolume(3)");
+    EXPECT_FALSE(c.dir.exists("TARNVALE.NEW"));
 }
 
 TEST(Config, RoundTrip) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,42 @@ TEST(InputScript, AScriptThatCannotBeParsedStopsTheStart) {
     o.script.clear();
     EXPECT_TRUE(host_start(o, error));
     host_stop();
+}
+
+TEST(InputScript, OnlyARegularFileWithinTheBoundIsAScript) {
+    TempDir dir;
+    dir.write("ok.txt", "wait 5\nquit\n");
+    dir.write("sub/x", "");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    dir.write("long.txt", std::string(2000, '#') + "\n");
+    struct Case {
+        std::string path;
+        uint32_t bound;
+        const char* why; // nullptr: loads
+    } cases[] = {
+        {dir.file("ok.txt"), SCRIPT_MAX_BYTES, nullptr},
+        {dir.file("ok.txt"), 12, nullptr}, // exactly its 12 bytes
+        {dir.file("ok.txt"), 11, "is larger than 11 bytes"},
+        {dir.file("long.txt"), 1000, "is larger than 1000 bytes"},
+        {dir.file("missing.txt"), SCRIPT_MAX_BYTES, "cannot be read"},
+        {dir.file("sub"), SCRIPT_MAX_BYTES, "is not a regular file"},
+        {dir.file("pipe"), SCRIPT_MAX_BYTES, "is not a regular file"}, // a read would wait for a writer
+        {"/dev/zero", SCRIPT_MAX_BYTES, "is not a regular file"},      // a read would never end
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> ev;
+        std::string error;
+        bool ok = host_script_load(c.path, ev, error, c.bound);
+        EXPECT_EQ(ok, c.why == nullptr) << c.path << " " << c.bound << ": " << error;
+        if (c.why) {
+            EXPECT_NE(error.find(c.path), std::string::npos) << error;
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+            EXPECT_TRUE(ev.empty());
+        } else {
+            EXPECT_EQ(ev.size(), 2u) << "the quit and the end's quit";
+        }
+    }
+    EXPECT_EQ(SCRIPT_MAX_BYTES, 1048576);
 }
 
 } // namespace

@@ -42,8 +42,19 @@ TEST(MissingDevices, NoMouseEndsWith2AndNoKeyboardWith7) {
     dir.write("s.txt", "move 10 10\nbutton down left\nkey down ESC\nkey up ESC\nwait 100\n");
     GameRun scripted = run_game(base + "--script " + dir.file("s.txt"));
     EXPECT_EQ(scripted.code, 0) << scripted.out;
-    GameRun bad = run_game(base + "--script " + dir.file("missing.txt"));
-    EXPECT_EQ(bad.code, 64) << "a script that cannot be read stops the start";
+    struct Bad {
+        std::string script;
+        const char* why;
+    } bad_scripts[] = {
+        {dir.file("missing.txt"), "cannot be read"},
+        {dir.path(), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const Bad& b : bad_scripts) {
+        GameRun bad = run_game(base + "--script " + b.script);
+        EXPECT_EQ(bad.code, 1) << "a script that cannot be read stops the start: " << b.script;
+        EXPECT_NE(bad.out.find(b.why), std::string::npos) << bad.out;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "gamedata/saves/saves.h"
+#include "gamedata/saves/state_layout.h"
 
 #include "gamedata/scripts/scripts.h"
+#include "host/dos_faults.h"
 #include "platform/lzw.h"
 #include "tests/scripts/script_fixture.h"
 #include "battle/state/view_entries.h"
@@ -87,9 +89,8 @@ struct SaveWorld : ScriptWorld {
             return 0;
         };
         start();
-        save_test_fail_at(-1, false);
     }
-    ~SaveWorld() { save_test_fail_at(-1, false); }
+    ~SaveWorld() { dos_faults_disarm(); }
     std::string file(const std::string& rel) const { return dir.read(rel); }
     std::vector<std::string> files(const std::string& rel) const {
         std::vector<std::string> names;
@@ -177,7 +178,7 @@ void fill_battle(ScriptWorld& w) {
     battle_saves_left = 2;
     ai_enemy_group_count = 3;
     campaign_level.level = 2;
-    battle_stats[6] = 0x1234;
+    battle_stats.officers_lost = 0x1234;
     battle_tutorial_active = 1;
     battle_tutorial_step = 4;
     battle_tutorial_pending = 1;
@@ -235,6 +236,51 @@ TEST(BattleState, LayoutAndReadBack) {
     }
     EXPECT_EQ(w.pictures, (std::vector<int>{0, 60}));
     EXPECT_EQ(save_read_battle("NOPE.CNT", &sel, &col, &row), 0);
+}
+
+TEST(StateLayouts, BlocksStandWhereTheFormatsPutThem) {
+    // A battle state of 3 events and 2 objectives, as the writer lays it out above.
+    const BattleLayout b = battle_state_layout(3, 2);
+    const uint32_t turn = 447198 + 178, writer = turn + 12 + 900 + 200;
+    const struct {
+        BattleBlockId block;
+        uint32_t at;
+    } battle[] = {
+        {BB_AVAILABILITY, 0},
+        {BB_ARMY, 180},
+        {BB_COMMANDERS, 3348},
+        {BB_UNITS, 3964},
+        {BB_CELLS, 15964},
+        {BB_EVENT_COUNT, 447164},
+        {BB_EVENTS, 447166},
+        {BB_OBJECTIVE_COUNT, 447196},
+        {BB_OBJECTIVES, 447198},
+        {BB_TURN, turn},
+        {BB_AI_GROUP_COUNT, turn + 8},
+        {BB_SELECTED_UNIT, writer},
+        {BB_VIEW_ROW, writer + 8},
+        {BB_LEVEL, writer + 12},
+        {BB_STATISTICS, writer + 12 + 1911},
+        {BB_TUTORIAL_ACTIVE, 452707 + 208 - 28},
+    };
+    for (const auto& c : battle) EXPECT_EQ(b.at[c.block], c.at) << battle_state_blocks[c.block].name;
+    EXPECT_EQ(b.at[BATTLE_BLOCK_COUNT], 452707u + 30 + 178);
+    EXPECT_EQ(b.records[BB_EVENTS], 3u);
+    EXPECT_EQ(b.records[BB_OBJECTIVES], 2u);
+    EXPECT_EQ(battle_state_layout(0, 0).at[BATTLE_BLOCK_COUNT], BATTLE_STATE_FIXED_SIZE);
+
+    const CampaignLayout c = campaign_state_layout();
+    const struct {
+        CampaignBlockId block;
+        uint32_t at;
+    } campaign[] = {
+        {CB_RESEARCH_COUNT, 0},   {CB_RESEARCH, 4},           {CB_UPGRADE_COUNT, 9404}, {CB_UPGRADES, 9408},
+        {CB_AVAILABILITY, 14520}, {CB_ARMY, 14700},           {CB_COMMANDERS, 17868},   {CB_LEVEL, 18484},
+        {CB_LEVEL_EVENTS, 20395}, {CB_PLAYER, 20715},         {CB_STATISTICS, 20737},   {CB_OFFERS, 20793},
+        {CB_NAME_INDEX, 21153},   {CB_OFFER_COOLDOWN, 21157}, {CB_DIFFICULTY, 21161},
+    };
+    for (const auto& k : campaign) EXPECT_EQ(c.at[k.block], k.at) << campaign_state_blocks[k.block].name;
+    EXPECT_EQ(c.at[CAMPAIGN_BLOCK_COUNT], CAMPAIGN_STATE_SIZE);
 }
 
 TEST(BattleState, PacksPastTheScratchAreaAndReadsBack) {
@@ -327,9 +373,12 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
     static uint8_t state[SAVE_UNPACKED_CAPACITY];
     int32_t n = save_read_file("MAP.CNT", state, sizeof state);
     ASSERT_EQ(n, static_cast<int32_t>(452707 + 30 + 178));
+    for (int k = 0; k < BATTLE_CHECK_COUNT; ++k)
+        EXPECT_TRUE(save_check_battle_part(state, n, static_cast<BattleStateCheck>(k))) << "check " << k;
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        BattleStateCheck refused_by;
     };
     std::vector<Case> cases;
     {
@@ -339,42 +388,52 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
         std::memcpy(&b[447164], &count, 2);
         b.resize(447166 + 410, 0);
         b.insert(b.end(), state + 447166 + 30, state + n);
-        cases.push_back({"event count past 40", b});
+        cases.push_back({"event count past 40", b, BATTLE_CHECK_LENGTH});
     }
     {
         std::vector<uint8_t> b(state, state + n);
         uint16_t count = 11;
         std::memcpy(&b[447196], &count, 2);
         b.resize(b.size() + 9 * 89, 0);
-        cases.push_back({"objective count past 10", b});
+        cases.push_back({"objective count past 10", b, BATTLE_CHECK_LENGTH});
     }
     {
         std::vector<uint8_t> b(state, state + n);
         b[3964 + 60 * 120 + 37] = 200; // unit 60's type
-        cases.push_back({"unit type outside the table", b});
+        cases.push_back({"unit type outside the table", b, BATTLE_CHECK_UNITS});
     }
     {
         std::vector<uint8_t> b(state, state + n);
         b[15964 + 7 * 28 + 8] = 150; // a cell's ground unit
-        cases.push_back({"cell occupant outside the table", b});
+        cases.push_back({"cell occupant outside the table", b, BATTLE_CHECK_CELLS});
     }
     {
         std::vector<uint8_t> b(state, state + n);
         int32_t selected = 100;
         std::memcpy(&b[447198 + 178 + 12 + 1100], &selected, 4);
-        cases.push_back({"selected unit outside the table", b});
+        cases.push_back({"selected unit outside the table", b, BATTLE_CHECK_SELECTION});
     }
     {
         std::vector<uint8_t> b(state, state + n);
         int32_t kind = -1; // objective 0 names unit slot 0: only its kind is wrong
         std::memcpy(&b[447198], &kind, 4);
-        cases.push_back({"objective of a negative kind", b});
+        cases.push_back({"objective of a negative kind", b, BATTLE_CHECK_OBJECTIVES});
     }
     {
         std::vector<uint8_t> b(state, state + n - 1);
-        cases.push_back({"one byte short", b});
+        cases.push_back({"one byte short", b, BATTLE_CHECK_LENGTH});
     }
     for (const Case& c : cases) {
+        // Each check on its own: the one for the fault refuses, the others pass (all
+        // refuse with the length, which they read the blocks by).
+        const uint32_t length = static_cast<uint32_t>(c.bytes.size());
+        for (int k = 0; k < BATTLE_CHECK_COUNT; ++k) {
+            bool refuses = c.refused_by == BATTLE_CHECK_LENGTH || k == c.refused_by;
+            EXPECT_EQ(save_check_battle_part(c.bytes.data(), length, static_cast<BattleStateCheck>(k)),
+                      !refuses)
+                << c.what << ", check " << k;
+        }
+        EXPECT_FALSE(save_check_battle_state(c.bytes.data(), length)) << c.what;
         ASSERT_EQ(save_write_file("BAD.CNT", c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), 0);
         std::memset(battle_units, 0, sizeof battle_units);
         battle_event_count = 7;
@@ -408,13 +467,24 @@ TEST(SaveFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
     const uint8_t a[5] = {1, 2, 3, 4, 5}, b[5] = {6, 7, 8, 9, 10};
     ASSERT_EQ(save_write_file("X.CNT", a, 5), 0);
     const std::string old = w.file("SAVE/WORKDIR/X.CNT");
-    for (int at = 0; at < 4; ++at) {
-        save_test_fail_at(at, false); // open, write, write, close, rename: each may fail
-        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << at;
-        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << at;
-        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << at;
+    DosFaults f;
+    for (f.fail_call = 0; f.fail_call < 5; ++f.fail_call) {
+        dos_faults_arm(f); // open, write, write, close, rename: each may fail
+        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << f.fail_call;
+        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << f.fail_call;
+        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << f.fail_call;
     }
-    save_test_fail_at(-1, false);
+    // Writes cut short: the packed block or its 8-byte check, at any byte.
+    const uint32_t file_size = static_cast<uint32_t>(old.size());
+    for (int64_t limit : {int64_t{0}, int64_t{3}, int64_t{file_size} - 8, int64_t{file_size} - 1}) {
+        DosFaults cut;
+        cut.write_limit = limit;
+        dos_faults_arm(cut);
+        EXPECT_EQ(save_write_file("X.CNT", b, 5), -1) << limit;
+        dos_faults_disarm();
+        EXPECT_EQ(w.file("SAVE/WORKDIR/X.CNT"), old) << limit;
+        EXPECT_EQ(w.files("SAVE/WORKDIR"), std::vector<std::string>{"X.CNT"}) << limit;
+    }
     EXPECT_EQ(save_write_file("X.CNT", b, 5), 0);
     EXPECT_NE(w.file("SAVE/WORKDIR/X.CNT"), old);
 }
@@ -463,20 +533,20 @@ TEST(SaveSlots, InterruptedStoreLeavesTheOldSaveOrTheNew) {
     const uint8_t m[3] = {1, 2, 3};
     ASSERT_EQ(save_write_file("OLD.MAP", m, 3), 0);
     ASSERT_EQ(save_campaign_to_slot(5, "Old"), 0);
-    save_test_fail_at(-1, false);
     // The new one: difficulty 2, another map file.
     save_clear_workdir();
     difficulty = 2;
     ASSERT_EQ(save_write_file("NEW.MAP", m, 3), 0);
+    dos_faults_arm(DosFaults{}); // counts the calls of a whole store
     ASSERT_EQ(save_campaign_to_slot(5, "New"), 0);
-    const int32_t steps = save_test_operations();
+    const int32_t steps = dos_faults_calls();
     ASSERT_GT(steps, 10);
     const std::vector<std::string> old_files = {"BIG_MAP.SAV", "NAME.SAV", "OLD.MAP"};
     const std::vector<std::string> new_files = {"BIG_MAP.SAV", "NAME.SAV", "NEW.MAP"};
     for (bool crash : {true, false}) {
         for (int32_t at = 0; at < steps; ++at) {
             // Slot 5 holds the old save again; the work directory the new game.
-            save_test_fail_at(-1, false);
+            dos_faults_disarm();
             save_clear_workdir();
             difficulty = 1;
             ASSERT_EQ(save_write_file("OLD.MAP", m, 3), 0);
@@ -485,9 +555,12 @@ TEST(SaveSlots, InterruptedStoreLeavesTheOldSaveOrTheNew) {
             difficulty = 2;
             ASSERT_EQ(save_write_file("NEW.MAP", m, 3), 0);
 
-            save_test_fail_at(at, crash);
+            DosFaults f;
+            f.fail_call = at;
+            f.crash = crash;
+            dos_faults_arm(f);
             int result = save_campaign_to_slot(5, "New");
-            save_test_fail_at(-1, false);
+            dos_faults_disarm();
             save_recover_slots(); // the next start
             char title[SAVE_TITLE_MAX + 1];
             ASSERT_TRUE(save_read_slot_title(5, title)) << at << crash;

@@ -1,5 +1,7 @@
 // Test helpers: a temporary game directory mapped as drive C: on a headless
-// host with the virtual clock.
+// host with the virtual clock. Temporary folders go where TMPDIR says (/tmp
+// unless set) and are removed with their contents when the holder goes; a
+// static holder goes at the program's exit.
 #pragma once
 #include "host/dos.h"
 #include "host/host.h"
@@ -17,12 +19,16 @@ namespace tvtest {
 
 class TempDir {
   public:
-    TempDir() {
-        char tmpl[] = "/tmp/tvtest-XXXXXX";
-        char* p = ::mkdtemp(tmpl);
+    explicit TempDir(const char* prefix = "tvtest") {
+        std::error_code ec;
+        std::string tmpl =
+            (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "-XXXXXX")).string();
+        char* p = ::mkdtemp(tmpl.data());
         path_ = p ? p : "";
+        if (path_.empty()) std::abort(); // every later step would write beside the tests
     }
     ~TempDir() {
+        if (path_.empty()) return;
         std::error_code ec;
         // Give back write permission first so read-only fixtures can be removed.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -49,6 +55,13 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// One temporary folder for the whole run of a program (a fuzz target, a tool),
+// removed at its exit.
+inline const std::string& run_temp_dir() {
+    static TempDir dir("tvrun");
+    return dir.path();
+}
 
 // Maps C: to dir (and optionally the CD letter to cd_dir) on the virtual clock.
 inline HostOptions headless_options(const std::string& dir, const std::string& cd_dir = "") {
