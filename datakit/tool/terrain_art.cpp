@@ -1,5 +1,7 @@
 #include "datakit/tool/terrain_art.h"
 
+#include "battleview/view_pick.h"
+
 #include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/iso_render.h"
 #include "datakit/tool/kit.h"
@@ -81,6 +83,12 @@ uint8_t pick(const Ramp& r, double level) {
 
 std::string str(const Bytes& b) {
     return std::string(b.begin(), b.end());
+}
+
+// A masked-run frame of every row of the art (a tile keeps its empty last row: its
+// rows are its shape's).
+std::string masked_rows_all(const Art& a) {
+    return str(gfx_encode_masked_runs(a.px.data(), a.w, a.h, a.top));
 }
 
 // A masked-run frame of the art, its empty rows at both ends left out.
@@ -928,29 +936,24 @@ bool Art::bounds(int* first, int* last) const {
 }
 
 bool tile_owns(int shape, int x, int y) {
-    P2 c[4];
-    corners(shape, c);
-    P2 p{x + 0.5, y + 0.5};
-    // The rows of the top and the bottom corner always hold the two pixels around
-    // them, as the picking band's first and last rows have them, even where steep
-    // edges pass between pixel centres.
-    if ((y == int(c[0].y) || y == int(c[2].y) - 1) && (x == 39 || x == 40)) return true;
-    // Clockwise W, N, E, S: a pixel centre on an upper edge is the cell's, one on a
-    // lower edge its neighbour's, so that neighbouring tiles share no pixel.
-    return edge(c[3], c[0], p) >= 0 && edge(c[0], c[1], p) >= 0 && edge(c[1], c[2], p) > 0 &&
-           edge(c[2], c[3], p) > 0;
+    // A tile's pixels are those that picking gives its cell: the view's band of the
+    // shape, row by row.
+    int32_t first, end;
+    pick_cell_span(shape, y - tile_first_row(shape), &first, &end);
+    return x >= first && x < end;
 }
 
 int tile_first_row(int shape) {
-    return shape_corners(shape).n ? -LEVEL_ROWS : 0;
+    return pick_shape_y_adjust[size_t(shape - 1)];
 }
 
 int tile_rows(int shape) {
-    int first = tile_first_row(shape), last = first;
-    for (int y = first; y < first + 3 * CELL_HEIGHT; ++y)
-        for (int x = 0; x < CELL_WIDTH; ++x)
-            if (tile_owns(shape, x, y)) last = y;
-    return last - first + 1;
+    // From the top corner to the bottom one, a last row of the band left empty.
+    P2 c[4];
+    corners(shape, c);
+    double top = std::min({c[0].y, c[1].y, c[2].y, c[3].y}),
+           bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    return int(bottom - top);
 }
 
 ArtFiles draw_terrain_set(const Catalogue& cat, const WarPalette& pal) {
@@ -958,7 +961,7 @@ ArtFiles draw_terrain_set(const Catalogue& cat, const WarPalette& pal) {
     auto& fs = out.archive;
     for (const Terrain& t : cat.terrains) {
         Texturing tex{pal, pal.ramp(t.ramp), t.texture};
-        for (int s = 1; s <= SHAPES; ++s) fs[tile_name(t, s) + ".DTA"] = masked(draw_tile(s, tex));
+        for (int s = 1; s <= SHAPES; ++s) fs[tile_name(t, s) + ".DTA"] = masked_rows_all(draw_tile(s, tex));
     }
     Texturing water{pal, pal.ramp(cat.water_ramp), "water"};
     for (const Bridge& b : cat.bridges)

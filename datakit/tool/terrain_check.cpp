@@ -2,6 +2,7 @@
 
 #include "battle/state/map_file.h"
 #include "battleview/render_core.h"
+#include "battleview/view_pick.h"
 #include "platform/picture.h"
 
 #include <cstring>
@@ -10,10 +11,6 @@ namespace terrain {
 
 namespace {
 
-// The view's picking bands of shapes 1-13: the first row from the slot's top and
-// the band's rows.
-const int BAND_FIRST_ROW[13] = {0, -18, -18, -18, 0, -18, 0, 0, 0, 0, 0, -18, -18};
-const int BAND_ROWS[13] = {48, 66, 66, 66, 48, 49, 30, 30, 30, 31, 48, 49, 66};
 enum { REDRAW_MARGIN = 2, SLOT_WIDTH = 80 };
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -51,10 +48,11 @@ std::vector<std::string> check_terrain_entries(const std::map<std::string, std::
             if (!shape) continue;
             MaskedRunFrame h;
             std::memcpy(&h, data.data(), sizeof h);
-            if (h.y_offset != BAND_FIRST_ROW[shape - 1])
+            if (h.y_offset != pick_shape_y_adjust[size_t(shape - 1)])
                 fault(name, "its first row is not its shape's band's (" +
-                                std::to_string(BAND_FIRST_ROW[shape - 1]) + ")");
-            int limit = std::min(BAND_ROWS[shape - 1], shape_heights[shape - 1] + REDRAW_MARGIN);
+                                std::to_string(pick_shape_y_adjust[size_t(shape - 1)]) + ")");
+            int limit = std::min<int>(pick_shape_heights[size_t(shape - 1)],
+                                      shape_heights[shape - 1] + REDRAW_MARGIN);
             if (int(h.rows) > limit)
                 fault(name, std::to_string(h.rows) + " rows, more than its shape's " + std::to_string(limit));
             if (h.x_offset + h.width > SLOT_WIDTH) fault(name, "wider than its slot");
