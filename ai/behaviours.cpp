@@ -9,7 +9,7 @@
 #include "battle/combat.h"
 #include "battle/movement.h"
 #include "battle/sight.h"
-#include "battle/standins.h"
+#include "battle/abilities.h"
 #include "platform/rng.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "ai/reach.h"
 #include "ai/steps.h"
 #include "battle/movement.h"
-#include "battle/standins.h"
+#include "battle/abilities.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "battle/stats.h"
 
 #include "battle/state/records.h"
-#include "battle/standins.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/tables.h"
 #include "battle/state/view_entries.h"
 #include "campaign/state/records.h"
 #include "platform/rng.h"

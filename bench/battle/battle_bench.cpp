@@ -3,7 +3,8 @@
 // reads of the same size).
 #include "battle/combat.h"
 #include "battle/state/records.h"
-#include "battle/standins.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/tables.h"
 #include "battle/stats.h"
 #include "campaign/state/records.h"
 #include "platform/rng.h"

@@ -3,7 +3,11 @@
 // its table. Prints one line a fault; exit code 1 when there is any.
 #include "datakit/tool/command.h"
 
+#include "campaign/end_turn.h"
+#include "campaign/officer_names.h"
 #include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/script_keywords.h"
+#include "platform/ui_help.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
@@ -97,6 +101,82 @@ const SampleList SAMPLE_LISTS[] = {
     {"S_SOUNDS.DEF", S_SOUND_COUNT, 1},    {"O_SOUNDS.DEF", O_SOUND_COUNT, 2},
     {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
 };
+
+// The end of turn's data: the officer names, the messages' numbers and the levels'
+// attacks.
+struct MessageNumbers {
+    const char* name;
+    int numbers; // how many "%d" the game formats into it
+};
+const MessageNumbers END_TURN_MESSAGES[] = {{"MSG0013", 0}, {"MSG0015", 0}, {"MSG0016", 0}, {"MSG0023", 1}};
+
+// The "%d" of a message; -1 when it holds any other conversion, which the game's
+// formatting would read past its one number.
+int count_numbers(const std::string& text) {
+    int n = 0;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2)) {
+        if (at + 1 >= text.size() || text[at + 1] != 'd') return -1;
+        ++n;
+    }
+    return n;
+}
+
+void check_end_turn_files(Checker& c) {
+    if (const std::string* names = c.get("C_NAMES.DEF")) {
+        OfficerNameSpan spans[OFFICER_NAMES_MAX + 1];
+        int32_t n = campaign_split_officer_names(names->data(), int32_t(names->size()), spans);
+        // The splitter stops at 200: a 201st name would never be offered.
+        std::string rest = names->substr(n > 0 ? size_t(spans[n - 1].start + spans[n - 1].length) : 0);
+        if (n == OFFICER_NAMES_MAX &&
+            campaign_split_officer_names(rest.data(), int32_t(rest.size()), spans) > 0)
+            c.fault("C_NAMES.DEF", "more than 200 names");
+        std::set<std::string> seen;
+        for (int32_t i = 0; i < n; ++i) {
+            std::string name = names->substr(size_t(spans[i].start), size_t(spans[i].length));
+            if (name.size() > OFFICER_NAME_CHARS)
+                c.fault("C_NAMES.DEF", "\"" + name + "\" is longer than 29");
+            std::string key = name;
+            for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (!seen.insert(key).second) c.fault("C_NAMES.DEF", "\"" + name + "\" is there twice");
+        }
+        if (n == 0) c.fault("C_NAMES.DEF", "no names");
+    }
+    for (const MessageNumbers& m : END_TURN_MESSAGES)
+        if (const std::string* t = c.get(m.name); t && count_numbers(*t) != m.numbers)
+            c.fault(m.name, count_numbers(*t) < 0 ? std::string("holds a conversion other than %d")
+                                                  : "holds " + std::to_string(count_numbers(*t)) +
+                                                        " %d, not " + std::to_string(m.numbers));
+    for (const auto& [name, text] : c.files) {
+        if (name.rfind("LEVEL_", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".DEF")
+            continue;
+        const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+        char line[DEF_LINE_SIZE];
+        int32_t lo = 0, hi = 0, attack_types = 0;
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            int code = def_script_keyword(line);
+            if (code == SCRIPT_ATTACK_UNITS) attack_types += def_count_args(line);
+            if (code != SCRIPT_ATTACK_FLAGS) continue;
+            def_int_arg(1, &lo, line);
+            def_int_arg(2, &hi, line);
+        }
+        if (lo < 0 || lo > hi || hi > ENEMY_ARMY_MAX)
+            c.fault(name, "AttackFlags(" + std::to_string(lo) + "," + std::to_string(hi) +
+                              ",...) is not an army size range within 0-50");
+        if (attack_types == 0) c.fault(name, "AttackUnits lists no unit type");
+    }
+    // The frame's quick help: every zone on the 640 x 480 screen (edges included).
+    if (const std::string* qh = c.get("STRBAR.QH")) {
+        help_parse_zones(qh->c_str(), 0, 0, 0);
+        for (int32_t z = 0; z < help_zone_count; ++z) {
+            const QuickHelpZone& h = help_zones[z];
+            if (h.x < 0 || h.y < 0 || h.x + h.w > 639 || h.y + h.h > 479)
+                c.fault("STRBAR.QH", "zone " + std::to_string(z + 1) + " at " + std::to_string(h.x) + " " +
+                                         std::to_string(h.y) + " runs off the screen");
+        }
+        if (help_zone_count == 0) c.fault("STRBAR.QH", "no zones");
+        help_clear_zones();
+    }
+}
 
 // What the steps of the check share: the files, the faults, the sample lists'
 // record counts, the unit types in use and the section counts of the tables.
@@ -475,6 +555,7 @@ int data_check(const TvkitArgs& args) {
     check_bonuses(dc);
     check_music(dc);
     check_start_up_pictures(dc);
+    check_end_turn_files(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }

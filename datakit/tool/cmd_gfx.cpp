@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +237,7 @@ int gfx_icons(const TvkitArgs& a) {
             text = col(look, "text", 119), shadow = col(look, "shadow", 254);
     std::string spec;
     if (!read_text(src, spec)) return 1;
+    std::set<std::string> drawn; // the pictures icons.txt draws itself
     for (const std::string& l : lines_of(spec)) {
         std::istringstream s(l);
         std::string kind, name, extra;
@@ -254,6 +256,7 @@ int gfx_icons(const TvkitArgs& a) {
             if (kind == "icon") c.bevel(0, 0, w, h, light, dark);
             draw_label(c, extra, label);
             if (!write_file(out + "/" + name + ".ICO", gfx_encode_runs(c.px.data(), w, h))) return 1;
+            drawn.insert(name);
             continue;
         }
         std::string style, caption;
@@ -304,7 +307,7 @@ int gfx_icons(const TvkitArgs& a) {
             if (l.size() < 30) continue;
             std::string icon = l.substr(29, 8);
             while (!icon.empty() && icon.back() == ' ') icon.pop_back();
-            if (icon.empty()) continue;
+            if (icon.empty() || drawn.count(icon)) continue;
             Canvas c(24, 24, face);
             c.bevel(0, 0, 24, 24, light, dark);
             draw_label(c, l.substr(0, 1), label);

@@ -56,6 +56,7 @@ char tutorial_mission_name[13];
 namespace {
 
 enum : uint16_t { MENU_MODE = 0x101 };
+enum : uint32_t { SAVE_FAILED_TEXT_SIZE = 512 }; // room for the notice of a failed save
 
 const char* const RESUME_FILES[] = {"SAVE\\WORKDIR\\MISSION.CNT", "SAVE\\WORKDIR\\RET_DATA.CNT",
                                     "SAVE\\WORKDIR\\MAP.CNT", "SAVE\\WORKDIR\\BIG_MAP.CNT"};
@@ -307,7 +308,8 @@ enum : int { FLOW_GO_ON = -1 }; // the start-up went through: no exit code yet
 
 // What the passes hand each other across the menu loop.
 struct FlowState {
-    int32_t last_result = 0; // the last battle's result; -1 ends the program with a message
+    int32_t last_result = 0;  // the last battle's result; -1 ends the program with a message
+    bool save_failed = false; // a state file of the way to the menu was not written
 };
 
 // How a strategic pass ends.
@@ -529,7 +531,7 @@ PassEnd play_and_score_mission(FlowState& flow, bool resuming) {
     if (result == BATTLE_NOT_SET_UP) return PassEnd::PROGRAM_ENDS;
     back_to_strategic_mode();
     if (result == BATTLE_LEFT) {
-        save_write_file("RET_DATA.CNT", &ret_data, sizeof ret_data);
+        if (save_write_file("RET_DATA.CNT", &ret_data, sizeof ret_data) != 0) flow.save_failed = true;
         ret_data.state = RET_MENU;
         return PassEnd::LEVEL_ENDS;
     }
@@ -614,8 +616,29 @@ bool campaign_loop(FlowState& flow) {
 
 // After the campaign loop: the campaign saved on the way to the menu, or the
 // game over with the work directory cleared.
-void after_campaign() {
-    if (ret_data.state == RET_MENU && !tutorial_mode) save_write_campaign("BIG_MAP.SAV");
+// The player is told that the game on the way to the menu was not saved (the error log
+// has the cause). The screens have faded out by then, so the notice stands alone on a
+// cleared screen in the menu's colours, and fades out again for the menu.
+void tell_save_failed() {
+    char text[SAVE_FAILED_TEXT_SIZE];
+    uint8_t palette[768];
+    if (archive_load_text("MSG0032", text, sizeof text, 0) < 0) return;
+    if (archive_load_common("MAINMENU.PAL", palette, sizeof palette) != int32_t(sizeof palette)) return;
+    screen_clear();
+    palette_set(palette);
+    pointer_show();
+    ui_message_box(text, frame_texture, -1, -1, BOX_NOTICE, -1, nullptr, nullptr);
+    pointer_hide();
+    palette_fade_out(4);
+}
+
+void after_campaign(FlowState& flow) {
+    if (ret_data.state == RET_MENU && !tutorial_mode && save_write_campaign("BIG_MAP.SAV") != 0)
+        flow.save_failed = true;
+    if (flow.save_failed) {
+        tell_save_failed();
+        flow.save_failed = false;
+    }
     if (ret_data.state == RET_GAME_OVER) {
         music_end_menu_loop();
         music_stop();
@@ -662,7 +685,7 @@ int game_main(const std::vector<std::string>& args) {
         new_level_flag = 0;
         if (choice == MENU_EXIT) break;
         if (!campaign_loop(flow)) break;
-        after_campaign();
+        after_campaign(flow);
         if (ret_data.state != RET_MENU) break;
     }
     return end_program(flow);

@@ -1,5 +1,5 @@
 #include "ai/connect.h"
-#include "battle/standins.h"
+#include "battle/abilities.h"
 #include "battle/state/ai_entries.h"
 #include "battle/state/battle_state.h"
 #include "tests/ai/ai_fixture.h"

@@ -116,25 +116,31 @@ TEST(Combat, HitChanceDifficultyDraws) {
         {0, 0, 50, true}, {0, 50, 0, false}, {1, 0, 50, false}, {1, 50, 0, false},
         {2, 50, 0, true}, {2, 0, 50, false}, {0, 0, 1, false},
     };
-    for (const Case& c : cases) {
-        Duel d(10, 10);
-        d.f.unit(1, 2, 6, 10);
-        battle_units[c.attacker].attack[0] = 10;
-        battle_units[c.target].defence = 10;
-        battle_units[c.attacker].morale = 0; // 48 before the bonus
-        difficulty = c.difficulty;
-        rng_set_state(5150);
-        RngReplay r(5150);
-        int want = 48 + (c.draws ? static_cast<int>(r.below(16)) : 0);
-        EXPECT_EQ(combat_calc_hit_chance(c.attacker, c.target, -1), want)
-            << c.difficulty << " " << c.attacker;
-        EXPECT_EQ(rng_get_state(), r.state);
-        // The explicit value keeps the bonus and the clamp.
-        rng_set_state(5150);
-        RngReplay r2(5150);
-        int want2 = std::min(100, 100 + (c.draws ? static_cast<int>(r2.below(16)) : 0));
-        EXPECT_EQ(combat_calc_hit_chance(c.attacker, c.target, 30), want2);
-        EXPECT_EQ(rng_get_state(), r2.state);
+    // Seeds the generator steps to a state whose high half mod 16 is the draw.
+    struct Seed {
+        uint32_t seed, stepped;
+        int draw;
+    };
+    const Seed seeds[] = {{0x36277EF1u, 0x80005A5Au, 0},   // 0x8000 = 32768, mod 16 = 0
+                          {0x79A07EF1u, 0x7FF95A5Au, 9},   // 32761 mod 16 = 9
+                          {0x2EB67EF1u, 0xC00F5A5Au, 15}}; // 49167 mod 16 = 15
+    for (const Seed& k : seeds) {
+        for (const Case& c : cases) {
+            Duel d(10, 10);
+            d.f.unit(1, 2, 6, 10);
+            battle_units[c.attacker].attack[0] = 10;
+            battle_units[c.target].defence = 10;
+            battle_units[c.attacker].morale = 0; // 48 before the bonus
+            difficulty = c.difficulty;
+            rng_set_state(k.seed);
+            EXPECT_EQ(combat_calc_hit_chance(c.attacker, c.target, -1), 48 + (c.draws ? k.draw : 0))
+                << c.difficulty << " " << c.attacker << " draw " << k.draw;
+            EXPECT_EQ(rng_get_state(), c.draws ? k.stepped : k.seed);
+            // The explicit value keeps the bonus and the clamp.
+            rng_set_state(k.seed);
+            EXPECT_EQ(combat_calc_hit_chance(c.attacker, c.target, 30), 100);
+            EXPECT_EQ(rng_get_state(), c.draws ? k.stepped : k.seed);
+        }
     }
 }
 
@@ -176,12 +182,18 @@ TEST(Combat, DamageZeroDefenceChoiceAndBonus) {
 }
 
 TEST(Combat, DamageDrawsInOrder) {
+    // From 0x428C9218 the generator's states are 0xBEEF0101, 0x6C88E46A and 0xE7147C53,
+    // whose draws of 6 are 48879 mod 6 = 3, 27784 mod 6 = 4 and 59156 mod 6 = 2.
+    // Randomised: attack 20 + 3, defence 16 + 4, e = 3: 9 x 84 / 196 + 16 = 19, then the
+    // difficulty's draw of 2 added or taken. Not randomised: e = 4: 16 x 84 / 196 + 16 = 22,
+    // and the difficulty's draw is the first, 3.
     struct Case {
-        int difficulty, attacker, target, sign;
+        int difficulty, attacker, target;
+        int want_randomised, want_plain;
     } cases[] = {
-        {0, 0, 50, +1}, {0, 50, 0, -1}, {1, 0, 50, 0}, {2, 50, 0, +1}, {2, 0, 50, -1}, {2, 0, 1, 0},
+        {0, 0, 50, 21, 25}, {0, 50, 0, 17, 19}, {1, 0, 50, 19, 22},
+        {2, 50, 0, 21, 25}, {2, 0, 50, 17, 19}, {2, 0, 1, 19, 22},
     };
-    // The difficulty draw is made with or without the randomise flag.
     for (int randomise : {1, 0}) {
         for (const Case& c : cases) {
             Duel d(0, 0);
@@ -189,17 +201,15 @@ TEST(Combat, DamageDrawsInOrder) {
             battle_units[c.attacker].attack[0] = 20;
             battle_units[c.target].defence = 16;
             difficulty = c.difficulty;
-            rng_set_state(2024);
-            RngReplay r(2024);
-            int attack = 20 + (randomise ? static_cast<int>(r.below(6)) : 0);
-            int defence = 16 + (randomise ? static_cast<int>(r.below(6)) : 0);
-            int e = attack - defence;
-            int want = e >= 0 ? e * e * 84 / 196 + 16 : 16 - e * e * 16 / 100;
-            if (c.sign) want += c.sign * static_cast<int>(r.below(6));
-            want = std::max(4, std::min(100, want));
-            EXPECT_EQ(combat_calc_damage_percent(c.attacker, c.target, -1, randomise, 0), want)
+            rng_set_state(0x428C9218u);
+            bool sign_draw = c.want_randomised != 19;
+            EXPECT_EQ(combat_calc_damage_percent(c.attacker, c.target, -1, randomise, 0),
+                      randomise ? c.want_randomised : c.want_plain)
                 << c.difficulty << " " << c.attacker << " randomise " << randomise;
-            EXPECT_EQ(rng_get_state(), r.state);
+            uint32_t after =
+                randomise ? (sign_draw ? 0xE7147C53u : 0x6C88E46Au) : (sign_draw ? 0xBEEF0101u : 0x428C9218u);
+            EXPECT_EQ(rng_get_state(), after)
+                << c.difficulty << " " << c.attacker << " randomise " << randomise;
         }
     }
 }
@@ -207,12 +217,36 @@ TEST(Combat, DamageDrawsInOrder) {
 TEST(Combat, KillFactorDraws) {
     struct Case {
         int difficulty, attacker_type, target_type, percent;
+        int draws; // 1: the draw of 40 alone; 2: and a second, of 100 (the hunter) or of 40
     } cases[] = {
-        {1, 1, 2, 50},   {0, 1, 2, 50},   {2, 1, 2, 50},   {2, 1, 2, 95},  {1, 1, 60, 10},
-        {2, 40, 17, 10}, {0, 40, 17, 10}, {1, 40, 17, 10}, {1, 40, 2, 10}, {0, 1, 17, 100},
+        {1, 1, 2, 50, 1},   {0, 1, 2, 50, 1},   {2, 1, 2, 50, 2},   {2, 1, 2, 95, 2},  {1, 1, 60, 10, 1},
+        {2, 40, 17, 10, 1}, {0, 40, 17, 10, 2}, {1, 40, 17, 10, 2}, {1, 40, 2, 10, 1}, {0, 1, 17, 100, 1},
     };
-    for (uint32_t seed : {1u, 77u, 1234u, 99999u}) {
-        for (const Case& c : cases) {
+    // Each seed steps to a first state whose high half mod 40 is the first draw, and then to
+    // a second whose high half mod 100 (the hunter's test) or mod 40 (difficulty 2's) is
+    // the second. The factor: (percent + first) / 100, at most 1; difficulty 2 adds
+    // second / 100; the hunter on a listed type is sure at difficulty 2 and on a second
+    // below 66 (difficulty 0) or 80 (difficulty 1); a fragile target is always 1.
+    struct Seed {
+        uint32_t seed, first, second;
+        float want[10];
+    };
+    const Seed seeds[] = {
+        // 4119 mod 40 = 39; 20965 mod 100 = 65, mod 40 = 5
+        {0x8C9AC680u, 0x10176969u, 0x51E580D2u, {0.89f, 0.89f, 0.89f + 0.05f, 1, 1, 1, 1, 1, 0.49f, 1}},
+        // 4120 mod 40 = 0; 21066 mod 100 = 66, mod 40 = 26
+        {0x4529AA48u, 0x10183131u, 0x524A2C9Au, {0.5f, 0.5f, 0.5f + 0.26f, 1, 1, 1, 0.1f, 1, 0.1f, 1}},
+        // 4100 mod 40 = 20; 18479 mod 100 = 79, mod 40 = 39
+        {0x2D59233Au, 0x10042323u, 0x482F178Cu, {0.7f, 0.7f, 1, 1, 1, 1, 0.3f, 1, 0.3f, 1}},
+        // 4127 mod 40 = 7; 21980 mod 100 = 80, mod 40 = 20
+        {0xA46B355Eu,
+         0x101F4747u,
+         0x55DC4DB0u,
+         {0.57f, 0.57f, 0.57f + 0.2f, 1, 1, 1, 0.17f, 0.17f, 0.17f, 1}},
+    };
+    for (const Seed& k : seeds) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
             Duel d(10, 10);
             d.f.type(17);
             d.f.type(40);
@@ -222,26 +256,12 @@ TEST(Combat, KillFactorDraws) {
             d.a.type = static_cast<uint16_t>(c.attacker_type);
             d.t.type = static_cast<uint16_t>(c.target_type);
             difficulty = c.difficulty;
-            rng_set_state(seed);
-            RngReplay r(seed);
-
-            int p = c.percent + static_cast<int>(r.below(40));
-            float want = -1;
-            if (c.target_type == 17 && c.attacker_type == 40) {
-                if (c.difficulty == 2)
-                    want = 1.0f;
-                else if (static_cast<int>(r.below(100)) < (c.difficulty == 0 ? 66 : 80))
-                    want = 1.0f;
-            }
-            if (want < 0 && c.target_type == 60) want = 1.0f;
-            if (want < 0) {
-                want = p >= 100 ? 1.0f : static_cast<float>(p) / 100.0f;
-                if (c.difficulty == 2) want += static_cast<float>(r.below(40)) / 100.0f;
-                want = std::min(want, 1.0f);
-            }
-            EXPECT_EQ(combat_roll_effect_factor(50, c.percent, 0), want)
-                << seed << ": " << c.difficulty << " " << c.attacker_type << " " << c.target_type;
-            EXPECT_EQ(rng_get_state(), r.state);
+            rng_set_state(k.seed);
+            EXPECT_EQ(combat_roll_effect_factor(50, c.percent, 0), k.want[i])
+                << std::hex << k.seed << std::dec << ": " << c.difficulty << " " << c.attacker_type << " "
+                << c.target_type;
+            EXPECT_EQ(rng_get_state(), c.draws == 1 ? k.first : k.second)
+                << std::hex << k.seed << " case " << i;
         }
     }
     // Difficulty 2 never falls below percentage / 100.

@@ -47,16 +47,16 @@ TEST(Stats, RanksFromExperience) {
 
 TEST(Stats, RolledExperienceDrawsInTheLowerHalfOfTheBand) {
     const UnitType t = curve(100, 1000);
-    rng_set_state(777);
-    RngReplay r(777);
-    EXPECT_EQ(stats_roll_experience(t, 3, 1), 214 + static_cast<int32_t>(r.below((256 - 214) / 2)));
-    EXPECT_EQ(rng_get_state(), r.state);
+    // 214 + a draw of (256 - 214) / 2 = 21; the seed steps to 0xFFFF3333: 65535 mod 21 = 15.
+    rng_set_state(0xE1D02B4Au);
+    EXPECT_EQ(stats_roll_experience(t, 3, 1), 229);
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u);
     EXPECT_EQ(stats_roll_experience(t, 3, 0), 214);
-    EXPECT_EQ(rng_get_state(), r.state); // no draw without the flag
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u); // no draw without the flag
     // A falling curve gives a negative band: no draw, the threshold itself.
     const UnitType falling = curve(1000, 100);
     EXPECT_EQ(stats_roll_experience(falling, 3, 1), 1985);
-    EXPECT_EQ(rng_get_state(), r.state);
+    EXPECT_EQ(rng_get_state(), 0xFFFF3333u);
 }
 
 TEST(Stats, ActionPointsAndAttackCost) {
@@ -181,6 +181,40 @@ TEST(Stats, AlternativeFormSight) {
     t.ability = 2; // only ability kind 1 changes its sight
     stats_update_unit(0);
     EXPECT_EQ(+u.sight, 6);
+}
+
+TEST(Stats, AnEnemysRankIsTheFloorPlusADrawOfThreeAtMostOneMore) {
+    // Difficulty 1 and one player's unit of rank 1: the floor b is 1. The other side's
+    // rank-0 unit draws r = 1 + rng_below(3), at most 2, and is raised to r with the
+    // experience 100 + a draw of 57 for rank 1 (thresholds 100 and 214 of the curve
+    // 100, 1000) or 214 + a draw of 21 for rank 2 (214 and 256). The generator steps
+    // each seed to the first state, whose high half mod 3 is the first draw, and then
+    // to the second.
+    struct Case {
+        uint32_t seed;
+        int rank;
+        int32_t experience;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x561AC9CBu, 1, 138, "0x99991234: 39321 mod 3 = 0; 0x9C3B8F1D: 39995 mod 57 = 38"},
+        {0x8980C9CBu, 2, 217, "0x7FFF1234: 32767 mod 3 = 1; 0xB5A18F1D: 46497 mod 21 = 3"},
+        {0x5E2CC9CBu, 2, 234, "0xAAAB1234: 43691 mod 3 = 2, capped to b + 1; 0x364D8F1D: 13901 mod 21 = 20"},
+    };
+    for (const Case& c : cases) {
+        BattleFixture f;
+        f.type(12);
+        unit_types[12].exp_t1 = 100;
+        unit_types[12].exp_t2 = 1000;
+        difficulty = 1;
+        f.unit(0, 12, 2, 10).rank = 1;
+        f.unit(50, 12, 3, 20).rank = 0;
+        rng_set_state(c.seed);
+        stats_scale_enemy_ranks();
+        ASSERT_EQ(enemy_rank_floor, 1);
+        EXPECT_EQ(+battle_units[50].rank, c.rank) << c.why;
+        EXPECT_EQ(+battle_units[50].experience, c.experience) << c.why;
+    }
 }
 
 TEST(Stats, EnemyRanksFollowThePlayersByDifficulty) {

@@ -2,6 +2,7 @@
 // jobs, offers and the income, and the calls that stop and continue a turn.
 #include "end_turn_fixture.h"
 
+#include "campaign/screens.h"
 #include "campaign/officer_names.h"
 #include "platform/pointer.h"
 
@@ -592,6 +593,25 @@ TEST_F(EndTurnTest, MessagesPulseRedOnTheBigMapAndGreenElsewhereAndClicksAreDrop
         EXPECT_EQ(right_click.latched, 0);
         TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EndTurnTest, TheCatchUpGrantsTheUnitsOfAnEventABattleInterruptedOnce) {
+    level_events[2] = {-1, EVENT_ARMED | EVENT_HAS_UNITS | EVENT_HAS_TEXT, 0, 0}; // fell due, not carried out
+    level_events[3] = {-1, EVENT_ARMED | EVENT_HAS_ARMY, 0, 0};                   // no units: left alone
+    level_events[4] = {0, EVENT_ARMED | EVENT_HAS_UNITS, 0, 0};                   // not due yet
+    level_events[5] = {-1, EVENT_HAS_UNITS, 0, 0};                                // not armed
+    campaign_catch_up_event_units();
+    EXPECT_EQ(campaign_count_event_units(), 2) << "Event(2)'s two units";
+    EXPECT_STREQ(army_units[1].name, "Second Guard");
+    EXPECT_TRUE(level_events[2].flags & EVENT_DONE);
+    for (int n : {3, 4, 5}) EXPECT_FALSE(level_events[n].flags & EVENT_DONE) << n;
+    campaign_catch_up_event_units();
+    EXPECT_EQ(campaign_count_event_units(), 2) << "once";
+    EXPECT_TRUE(record.messages.empty()) << "the catch-up shows no text";
 }
 
 } // namespace

@@ -32,12 +32,12 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
         const char* screens; // TARNVALE_SCREENS: play a territory, then back to the menu
         const char* battle;  // TARNVALE_BATTLE: the battles answered before the one that plays
     } cases[] = {
-        {"R0200", "ASHFORD", "1,0", "2:0,1:0", ""},      {"M02_01", "ASHFORD", "1,0", "2:1,1:0", ""},
-        {"M02_02", "MILLROAD", "1,0", "2:2,1:0", ""},    {"M02_02B", "MILLROAD", "1,0", "2:2,2:2,1:0", "0"},
-        {"M02_03", "SIGNAL", "1,0", "2:3,1:0", ""},      {"M02_04", "HARROW", "1,0", "2:4,1:0", ""},
-        {"M02_09", "HARROW", "1,0", "2:4,2:4,1:0", "1"}, {"M02_05", "REEDMERE", "1,0", "2:5,1:0", ""},
-        {"M02_06", "MILLROAD", "1,0", "2:6,1:0", ""},    {"M02_07", "SIGNAL", "1,0", "2:7,1:0", ""},
-        {"M02_08", "GREYKEEP", "1,0", "2:8,1:0", ""},    {"TUT01", "ASHFORD", "100,0", "", ""},
+        {"R0201", "ASHFORD", "1,0", "2:1,1:0", ""},      {"M02_01", "ASHFORD", "1,0", "2:2,1:0", ""},
+        {"M02_02", "MILLROAD", "1,0", "2:3,1:0", ""},    {"M02_02B", "MILLROAD", "1,0", "2:3,2:3,1:0", "0"},
+        {"M02_03", "SIGNAL", "1,0", "2:4,1:0", ""},      {"M02_04", "HARROW", "1,0", "2:5,1:0", ""},
+        {"M02_09", "HARROW", "1,0", "2:5,2:5,1:0", "1"}, {"M02_05", "REEDMERE", "1,0", "2:6,1:0", ""},
+        {"M02_06", "MILLROAD", "1,0", "2:7,1:0", ""},    {"M02_07", "SIGNAL", "1,0", "2:8,1:0", ""},
+        {"M02_08", "GREYKEEP", "1,0", "2:9,1:0", ""},    {"TUT01", "ASHFORD", "100,0", "", ""},
     };
     for (const Case& k : cases) {
         Game g;
@@ -67,7 +67,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,2:1,1:0";
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,2:2,1:0";
     g.script = keep_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -91,7 +91,7 @@ TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
+    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:3,1:0";
     g.script = keep_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;

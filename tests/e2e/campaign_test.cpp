@@ -9,6 +9,7 @@ using e2e::GameResult;
 namespace {
 
 const std::string MENU_EXIT = "menu 0 (page flipping on)";
+constexpr size_t AT_STATISTICS = 20737; // of the campaign state
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
 // M02_01 in territory 1.
@@ -173,6 +174,11 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     a0[42] = 1;      // strength
     a1[30] = 1;
     a1[38] = 0x0002; // granted
+    // The campaign statistics: 14 counters of 4 bytes, 1000 + i in counter i.
+    for (int i = 0; i < 14; ++i) {
+        int32_t v = 1000 + i;
+        std::memcpy(&start.b[AT_STATISTICS + 4 * size_t(i)], &v, 4);
+    }
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
     g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
     GameResult r = g.run();
@@ -186,6 +192,12 @@ TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
     EXPECT_EQ(b0[38], 0x01);
     EXPECT_GT(b0[42], 1) << "repaired to the type's strength";
     EXPECT_EQ(b0[66 + 38], 0) << "the granted unit is gone";
+    // The first seven counters cover the campaign, the last seven (7 to 13) the level.
+    for (int i = 0; i < 14; ++i) {
+        int32_t v = 0;
+        std::memcpy(&v, &c.b[AT_STATISTICS + 4 * size_t(i)], 4);
+        EXPECT_EQ(v, i < 7 ? 1000 + i : 0) << "counter " << i;
+    }
 }
 
 TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
@@ -258,6 +270,7 @@ TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
     EXPECT_EQ(c.money(), 100);
     EXPECT_EQ(c.b[e2e::AT_PLAYER + 2], 2) << "rank 2";
+    EXPECT_EQ(c.prestige(), 50) << "the prestige rank 2 needs (the bundled ranks: 0, 20, 50, 90, ...)";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON";
 const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+const std::string CONTENT_TEXTS = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/TEXTS";
 const std::string TVKIT = tvtest::TVKIT_BINARY;
 
 int run_check(const std::string& dirs) {
@@ -39,7 +40,7 @@ void start_with_bundled_archive(tvtest::TempDir& dir) {
 }
 
 TEST(BundledData, PassesTheConsistencyCheck) {
-    EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON), 0);
+    EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS), 0);
 }
 
 TEST(BundledData, TheCheckFindsFaults) {
@@ -56,12 +57,24 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"UPGROUPS.DEF", "UpgradeGroups {\r\nUnitsToGroup(Boats, 0)\r\n}\r\n"},
         {"A_SOUNDS.DEF", "ONE\r\nTWO\r\n"},
         {"JEDNOTKY.DEF", std::string(207, '\0')},
+        {"C_NAMES.DEF", "Alda Venn\r\nA name of thirty characters xx\r\n"},
+        {"C_NAMES.DEF", "Alda Venn\r\nBram Holt\r\nALDA VENN\r\n"},
+        {"C_NAMES.DEF", "\r\n"},
+        {"MSG0023", "The spare points bring gold."},
+        {"MSG0013", "Research %d is complete:\r\n"},
+        {"MSG0023", "Spare points bring %d gold, %s."},
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(5,3,0,3,1,0)\r\n}\r\n"},
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;
         dir.write(d.file, d.content);
-        EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + dir.path()), 0)
-            << d.file;
+        EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
+                            " --dir " + dir.path()),
+                  0)
+            << d.file << ": " << d.content;
     }
 }
 

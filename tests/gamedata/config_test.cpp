@@ -81,6 +81,23 @@ TEST(Config, ValuesAndRanges) {
     EXPECT_NE(log.find("BigMapSoundVolume(-5)"), std::string::npos) << log;
 }
 
+TEST(Config, AFileIsReadToItsFirst16383Bytes) {
+    // The buffer holds 16 KB with the terminating zero. The value line's last digit is the
+    // 16383rd byte (its ')' is not read, which the reader allows); the next line, in the
+    // same section, is never read.
+    std::string file = lines({"SoundSettings {", "WarMapMusicVolume(10)"});
+    const std::string value = "WarMapSoundVolume(45";
+    while (file.size() + 64 + value.size() < 16383) file += ";" + std::string(61, '-') + "\r\n";
+    file += std::string(16383 - value.size() - file.size(), ' ') + value + ")" +
+            lines({"", "BigMapSoundVolume(33)", "}"});
+    ASSERT_EQ(file.substr(16381, 3), "45)");
+    ConfigDir c;
+    c.load(file);
+    EXPECT_EQ(war_map_music_volume, 10);
+    EXPECT_EQ(war_map_sound_volume, 45) << "its last digit is the 16383rd byte";
+    EXPECT_EQ(big_map_sound_volume, 127) << "past the 16383rd byte: the default";
+}
+
 TEST(Config, QuickHelpAndNamesFallBack) {
     // An unknown word is the default, On, and logged, as for the other words.
     struct Help {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -108,6 +111,92 @@ TEST(DefParse, KeywordMaps) {
     EXPECT_EQ(def_bonus_keyword("Move(1)"), 4);
     EXPECT_EQ(def_bonus_keyword("Sight(1)"), -1);
     EXPECT_EQ(def_bonus_keyword(""), -1);
+}
+
+TEST(DefParse, TheScriptKeywordMapHoldsAll66Codes) {
+    struct Entry {
+        int code;
+        const char* keyword;
+    };
+    const Entry entries[] = {
+        {1, "Start"},
+        {2, "Territory"},
+        {3, "End"},
+        {4, "EndOKMission"},
+        {5, "EndBadMission"},
+        {6, "EndOKEvent"},
+        {7, "EndBadEvent"},
+        {8, "Time"},
+        {9, "AbsTime"},
+        {10, "MissionMap"},
+        {11, "AddUnit"},
+        {12, "Army"},
+        {13, "AddMissionObjective"},
+        {14, "EndOK"},
+        {15, "EndBad"},
+        {16, "AddSpecialEvent"},
+        {17, "AddSpecialUnit"},
+        {18, "EventText"},
+        {19, "MissionText"},
+        {20, "MissionStartText"},
+        {21, "MissionEndOKText"},
+        {22, "MissionEndBadText"},
+        {23, "AttackUnits"},
+        {24, "AttackSpecialUnits"},
+        {25, "AttackFlags"},
+        {26, "WaitForTerritories"},
+        {27, "ChangeMission"},
+        {28, "AddUnitToPlayer"},
+        {29, "AddStartSquare"},
+        {30, "FrequencyOfRandomAttacks"},
+        {31, "AddCommanderToPlayer"},
+        {32, "LevelMusic"},
+        {33, "MissionMusic"},
+        {34, "SetResearchFlag"},
+        {35, "RunEvents"},
+        {36, "DefineCommander"},
+        {37, "AddEscapeSquare"},
+        {38, "AddTargetSquare"},
+        {39, "NightMission"},
+        {40, "DefineStrategicPoints"},
+        {41, "SetSpecialTerritory"},
+        {42, "WaitForResearch"},
+        {43, "SetPlayersTerritory"},
+        {44, "AddMusic"},
+        {45, "PlayDeltaAnimation"},
+        {46, "PlayCANAnimation"},
+        {47, "PlayStartDeltaAnim"},
+        {48, "PlayEndDeltaAnim"},
+        {49, "PlayStartCANAnim"},
+        {50, "PlayEndCANAnim"},
+        {51, "EndOKDeltaAnim"},
+        {52, "EndBadDeltaAnim"},
+        {53, "EndOKCANAnim"},
+        {54, "EndBadCANAnim"},
+        {55, "StartSpeaker"},
+        {56, "EndSpeaker"},
+        {57, "PlayStartMissionDeltaAnim"},
+        {58, "PlayStartMissionCANAnim"},
+        {59, "TutorialFile"},
+        {60, "TutorialEnd"},
+        {61, "WaitForInput"},
+        {62, "UnitToSquare"},
+        {63, "WaitObjDest"},
+        {64, "LClickOnSquare"},
+        {65, "CenterOnSquare"},
+        {66, "SeeSquare"},
+    };
+    static_assert(std::size(entries) == 66);
+    for (const Entry& e : entries) {
+        std::string line = std::string(e.keyword) + "(1)";
+        EXPECT_EQ(def_script_keyword(line.c_str()), e.code) << e.keyword;
+        std::string upper = line;
+        for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(def_script_keyword(upper.c_str()), e.code) << upper;
+        std::string lower_first = line;
+        lower_first[0] = char(std::tolower(static_cast<unsigned char>(lower_first[0])));
+        EXPECT_EQ(def_script_keyword(lower_first.c_str()), -1) << lower_first;
+    }
 }
 
 std::vector<std::string> body_lines(const char* text, int skip_blanks) {

@@ -1,6 +1,9 @@
 // The program flow over the bundled game, each run in a child process so that it
-// starts as a fresh program does: what a tutorial leaves the sound layer with.
+// starts as a fresh program does: what a tutorial leaves the sound layer with, and
+// the notice of a save that fails on the way to the menu.
 #include "gamedata/flow/flow.h"
+#include "host/dos_faults.h"
+#include "tests/e2e/game_run.h"
 #include "platform/archive.h"
 #include "platform/sound.h"
 #include "tests/support/game_binary.h"
@@ -11,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +55,110 @@ TEST(Flow, ATutorialThatFailsOrIsLeftGoesToTheMenuWithoutTheStrategicMusic) {
         {"2", -1},  // left to the menu: the same
     };
     for (const Case& c : cases) EXPECT_EQ(override_after_tutorial(c.battle), c.override_volume) << c.battle;
+}
+
+} // namespace
+
+namespace {
+
+const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/gamedata/reference/";
+
+// Runs the game in a child over g's directory with the answers in env ("NAME=value"
+// pairs) and the script, the nth rename from the start failing. The exit code, -1
+// when the run did not end.
+int run_with_failing_rename(const e2e::Game& g, const std::vector<std::pair<std::string, std::string>>& env,
+                            int32_t rename) {
+    g.dir.write("script.txt", g.script);
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (!std::freopen("/dev/null", "w", stdout)) ::_exit(200);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+        ::setenv("TARNVALE_TRACE", "C:\\TRACE.TXT", 1);
+        archive_close_current();
+        HostOptions o = tvtest::headless_options(g.dir.path(), tvtest::BUNDLED_CD);
+        o.seed = 1;
+        o.script = g.dir.file("script.txt");
+        o.picture_dir = g.pictures.path();
+        host_stop();
+        std::string error;
+        if (!host_start(o, error)) ::_exit(201);
+        DosFaults faults;
+        faults.watched = DOS_CALL_RENAME; // a state file is written whole, then renamed into place
+        faults.fail_call = rename;
+        dos_faults_arm(faults);
+        ::_exit(game_main({}));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+void expect_reference(const e2e::Game& g, const std::string& picture, const std::string& reference) {
+    const std::string shot = g.pictures.file(picture + ".png");
+    const char* update = std::getenv("TV_UPDATE_REFERENCE");
+    if (update && *update == '1') {
+        std::filesystem::create_directories(REFERENCE);
+        std::filesystem::copy_file(shot, REFERENCE + reference,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    e2e::Picture got, want;
+    ASSERT_TRUE(e2e::read_png(shot, got)) << picture << " was not taken";
+    ASSERT_TRUE(e2e::read_png(REFERENCE + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
+    ASSERT_EQ(got.w, want.w);
+    ASSERT_EQ(got.h, want.h);
+    size_t differ = 0;
+    for (size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
+    EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
+}
+
+// Level 2 with territory 3 held and the mission M02_05 in territory 5.
+e2e::Campaign level2() {
+    e2e::Campaign c(2);
+    c.held(3).mission(1, "M02_01").mission(3, "M02_03").mission(5, "M02_05").money(500);
+    return c;
+}
+
+// Up by 14.5 s (the logos, no intro with a campaign saved), the notice waits for a key.
+const std::string NOTICE_SCRIPT =
+    "at 18000\npicture notice\nat 19000\nkey down ENTER\nat 19050\nkey up ENTER\n"
+    "at 22000\npicture after\n";
+
+TEST(Flow, AGameThatCannotBeSavedOnTheWayToTheMenuIsToldToThePlayer) {
+    struct Case {
+        const char* what;
+        const char* screens;
+        const char* battle;
+        int32_t rename;   // the failing one, counted from 0
+        const char* lost; // the file not written
+    };
+    const Case cases[] = {
+        // The campaign saved on the way to the menu is the run's first rename.
+        {"the campaign", "1:0", "", 0, "BIG_MAP.SAV"},
+        // A battle left to the menu: its three pieces, then RET_DATA.CNT.
+        {"the battle's return", "2:5", "2", 3, "RET_DATA.CNT"},
+    };
+    for (const Case& c : cases) {
+        e2e::Game g;
+        REQUIRE_INSTALLED(g);
+        e2e::Campaign before = level2();
+        g.write_work("BIG_MAP.SAV", before.b);
+        std::string saved = g.dir.read(g.work("BIG_MAP.SAV"));
+        g.script = NOTICE_SCRIPT;
+        std::vector<std::pair<std::string, std::string>> env = {{"TARNVALE_MENU", "1,0"},
+                                                                {"TARNVALE_SCREENS", c.screens}};
+        if (*c.battle) env.push_back({"TARNVALE_BATTLE", c.battle});
+        EXPECT_EQ(run_with_failing_rename(g, env, c.rename), 0) << c.what;
+        if (std::string(c.lost) == "BIG_MAP.SAV")
+            EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), saved) << "the old campaign stays whole";
+        else
+            EXPECT_FALSE(g.dir.exists(g.work(c.lost))) << c.what;
+        EXPECT_NE(g.dir.read("TARNVALE.ERR").find(c.lost), std::string::npos)
+            << c.what << ": " << g.dir.read("TARNVALE.ERR");
+        expect_reference(g, "notice", "save_failed.png");
+        EXPECT_TRUE(std::filesystem::exists(g.pictures.file("after.png"))) << c.what << ": the run went on";
+        EXPECT_EQ(g.trace().back(), "menu 0 (page flipping on)") << c.what << ": then the menu";
+    }
 }
 
 } // namespace

@@ -140,9 +140,20 @@ TEST(Loaders, OtherTextsKeepToTheirSlots) {
     g.common["OTHER.ENG"] = text;
     g.start();
     load_misc_texts();
-    for (int slot = 1; slot <= 65; ++slot)
-        EXPECT_EQ(std::strlen(other_texts[slot]), other_text_sizes[slot] - 1u) << slot;
-    EXPECT_EQ(std::strlen(other_texts[1]), 7u);
+    // Each slot's size with its terminating zero, line by line of the file.
+    const uint8_t sizes[66] = {
+        0,  8,  8,  30, 30, 20, 12, 18, 20, 20, 20, // 1-10
+        20, 20, 20, 20, 20, 20, 22, 12, 20, 20,     // 11-20
+        20, 12, 14, 18, 14, 14, 16, 16, 16, 20,     // 21-30
+        20, 30, 30, 40, 28, 50, 34, 34, 20, 12,     // 31-40
+        34, 10, 44, 44, 24, 24, 24, 24, 28, 28,     // 41-50
+        28, 36, 30, 28, 16, 36, 28, 12, 34, 12,     // 51-60
+        24, 24, 20, 20, 20,                         // 61-65
+    };
+    for (int slot = 1; slot <= 65; ++slot) {
+        EXPECT_EQ(std::strlen(other_texts[slot]), sizes[slot] - 1u) << slot;
+        EXPECT_EQ(other_texts[slot][0], 'A' + slot % 26) << "slot " << slot << " holds line " << slot;
+    }
     EXPECT_EQ(g.error_log(), "");
 }
 

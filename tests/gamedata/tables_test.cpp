@@ -69,6 +69,18 @@ TEST(Tables, PrerequisitesOutsideTheTableAreDropped) {
                                     "Bad research item -1 in file \"RESEARCH.DEF\" !!!!"}));
 }
 
+TEST(Tables, APrerequisiteLineWithoutArgumentsAddsNoGroup) {
+    GameDir g;
+    g.common["RESEARCH.DEF"] =
+        lines({"Item(0) {", "ORconnections(4, 7)", "ORconnections", "ORconnections(9)", "}"});
+    g.start();
+    def_load_research();
+    def_load_research_prereqs(research_prereqs);
+    // Two groups: (4, 7) and (9).
+    const uint16_t want[] = {2, 2, 4, 7, 1, 9};
+    for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(research_prereqs[0][i], want[i]) << i;
+}
+
 TEST(Tables, GroupAndKindWords) {
     const std::pair<const char*, int> groups[] = {{"Races", 2},        {"races", 2}, {"UPGRADES", 3},
                                                   {"Technologies", 4}, {"Tech", 1},  {"", 1}};

@@ -382,11 +382,12 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
     };
     std::vector<Case> cases;
     {
-        // 41 events, and the bytes they would need.
+        // 41 events, each a copy of a valid one: refused for the count alone.
         std::vector<uint8_t> b(state, state + 447166);
         uint16_t count = 41;
         std::memcpy(&b[447164], &count, 2);
-        b.resize(447166 + 410, 0);
+        for (int e = 0; e < 41; ++e)
+            b.insert(b.end(), state + 447166 + 10 * (e % 3), state + 447166 + 10 * (e % 3 + 1));
         b.insert(b.end(), state + 447166 + 30, state + n);
         cases.push_back({"event count past 40", b, BATTLE_CHECK_LENGTH});
     }
@@ -422,6 +423,11 @@ TEST(SaveFiles, BattleStatesWithBadCountsOrIndexesAreRefused) {
     {
         std::vector<uint8_t> b(state, state + n - 1);
         cases.push_back({"one byte short", b, BATTLE_CHECK_LENGTH});
+    }
+    {
+        std::vector<uint8_t> b(state, state + n);
+        b.push_back(0);
+        cases.push_back({"one byte long", b, BATTLE_CHECK_LENGTH});
     }
     for (const Case& c : cases) {
         // Each check on its own: the one for the fault refuses, the others pass (all

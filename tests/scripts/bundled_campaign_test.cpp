@@ -39,8 +39,11 @@ TEST(BundledCampaign, LevelTwoLoadsWhole) {
     Bundled b;
     ASSERT_GT(level_load(2, &campaign_level), 0);
     const CampaignLevel& l = campaign_level;
-    EXPECT_EQ(+l.end_territory, 8);
-    EXPECT_EQ(+l.territories[0].flags & TERRITORY_HELD, TERRITORY_HELD);
+    EXPECT_EQ(+l.end_territory, 9);
+    EXPECT_EQ(+l.territories[1].flags & TERRITORY_HELD, TERRITORY_HELD);
+    EXPECT_EQ(+l.territories[1].flags & TERRITORY_SPECIAL, TERRITORY_SPECIAL) << "the home camp";
+    EXPECT_EQ(+l.territories[9].flags & TERRITORY_SPECIAL, 0) << "the End territory can be attacked";
+    EXPECT_EQ(l.territories[0].mission[0], 0) << "territory 0 stands for none";
     int with_missions = 0;
     for (int t = 0; t < TERRITORY_COUNT; ++t) {
         if (!l.territories[t].mission[0]) continue;
@@ -59,7 +62,7 @@ TEST(BundledCampaign, LevelTwoLoadsWhole) {
     EXPECT_STREQ(army_units[1].name, "Ashford Rifles");
     EXPECT_EQ(+commanders[0].flags, COMMANDER_EXISTS);
     EXPECT_EQ(+level_events[0].flags & EVENT_ARMED, EVENT_ARMED);
-    EXPECT_EQ(+level_events[3].wait_territories, (1u << 3) | (1u << 5));
+    EXPECT_EQ(+level_events[3].wait_territories, (1u << 4) | (1u << 6)) << "territories 5 and 7";
     EXPECT_EQ(b.error_log(), "");
 }
 

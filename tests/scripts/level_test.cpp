@@ -51,18 +51,24 @@ TEST(LevelLoad, TerritoriesTimingAndNeighbours) {
 }
 
 TEST(LevelLoad, TimeRangeDrawsOncePerLine) {
-    for (uint32_t seed : {1u, 2u, 3u, 99u, 12345u}) {
+    // Time(3, 5) is 3 + a draw of 3. The generator steps these states to 0x99991234,
+    // 0x7FFF1234 and 0xAAAB1234, whose high halves 39321, 32767 and 43691 leave 0, 1 and 2
+    // divided by 3.
+    struct Case {
+        uint32_t seed, stepped;
+        int32_t time;
+    };
+    const Case cases[] = {
+        {0x561AC9CBu, 0x99991234u, 3}, {0x8980C9CBu, 0x7FFF1234u, 4}, {0x5E2CC9CBu, 0xAAAB1234u, 5}};
+    for (const Case& c : cases) {
         ScriptWorld w;
         w.common["LEVEL_02.DEF"] =
             lines({"LevelInit {", "Territory(0,M1,MAP,MUS)", "}", "Mission(M1) {", "Time(3,5)", "}"});
         w.start();
-        rng_set_state(seed);
-        uint32_t want = 3 + rng_below(3);
-        uint32_t after = rng_get_state();
-        rng_set_state(seed);
+        rng_set_state(c.seed);
         ASSERT_GT(level_load(2, &campaign_level), 0);
-        EXPECT_EQ(+campaign_level.territories[0].time, static_cast<int32_t>(want)) << seed;
-        EXPECT_EQ(rng_get_state(), after) << "one draw, seed " << seed;
+        EXPECT_EQ(+campaign_level.territories[0].time, c.time) << std::hex << c.seed;
+        EXPECT_EQ(rng_get_state(), c.stepped) << "one draw, seed " << std::hex << c.seed;
     }
 }
 
@@ -141,13 +147,13 @@ TEST(LevelLoad, AddCommanderDrawsWithinTheRankBand) {
     w.start();
     rank_records[2].officer_experience = 100;
     rank_records[3].officer_experience = 140;
-    rng_set_state(4242);
-    uint32_t want = 100 + rng_below(10);
-    rng_set_state(4242);
+    // 100 + a draw of (140 - 100) / 4 = 10; the seed steps to 0x66672222: 26215 mod 10 = 5.
+    rng_set_state(0x221C62B9u);
     ASSERT_GT(level_load(2, &campaign_level), 0);
     EXPECT_EQ(+commanders[0].flags, COMMANDER_EXISTS);
     EXPECT_EQ(+commanders[0].rank, 2);
-    EXPECT_EQ(+commanders[0].experience, want);
+    EXPECT_EQ(+commanders[0].experience, 105);
+    EXPECT_EQ(rng_get_state(), 0x66672222u) << "one draw";
     EXPECT_STREQ(commanders[0].name, "Oren Vell");
     EXPECT_EQ(+commanders[0].command_slot, -1);
     EXPECT_EQ(+commanders[0].unit, -1);

@@ -47,6 +47,11 @@ TEST(MovementRange, StepCosts) {
         {"class 1 on a bridge", 3, 1, 0x7001, 1, false, 4, 6},
         {"class 1 on a slope", 3, 1, 0, 4, false, 5, 8},
         {"class 1, 4 per step", 4, 1, 0, 1, false, 5, 8},
+        {"class 1, 2 per step: f = 0.67 counts as 1", 2, 1, 0, 1, false, 3, 5},
+        {"class 1, 1 per step: f = 0.33 counts as 1", 1, 1, 0, 1, false, 2, 3},
+        {"class 1, 2 per step on a bridge: 1 x 1.5", 2, 1, 0x7001, 1, false, 3, 5},
+        {"class 1, 2 per step on a slope: 1 x 2", 2, 1, 0, 4, false, 4, 6},
+        {"class 0, 2 per step: a factor of 0 is not raised", 2, 0, 0, 1, false, 2, 3},
         {"class 2", 4, 2, 0, 1, false, 8, 12},
         {"class 3 on a slope", 2, 3, 0, 4, false, 10, 15},
         {"class 9 counts as class 3", 2, 9, 0, 1, false, 6, 9},
@@ -72,6 +77,23 @@ TEST(MovementRange, StepCosts) {
         EXPECT_EQ(cost_at(21, 20), c.edge) << c.what;   // SE
         EXPECT_EQ(cost_at(21, 21), c.corner) << c.what; // E
         EXPECT_EQ(cost_at(19, 21), c.corner) << c.what; // N
+        path_clear_range_marks();
+    }
+}
+
+TEST(MovementRange, AUnitThatFiresOnlyFromFlatGroundKeepsItsAttackMarksOnFlatCells) {
+    for (bool flat_only : {false, true}) {
+        F f;
+        if (flat_only) unit_types[1].combat_flags |= 0x10;
+        BattleUnit& u = f.unit_at(0, 1);
+        u.ap = 12;
+        u.ap_step = 4;
+        u.ap_attack = 4;
+        f.wc(20, 21).shape = 4; // the NE neighbour a slope, the SE one flat
+        path_compute_range(0);
+        for (int cell : {f.win(20, 21), f.win(21, 20)}) EXPECT_TRUE(F::marked(cell, CELL_IN_RANGE)) << cell;
+        EXPECT_TRUE(F::marked(f.win(21, 20), CELL_IN_RANGE_ATTACK)) << flat_only;
+        EXPECT_EQ(F::marked(f.win(20, 21), CELL_IN_RANGE_ATTACK), !flat_only) << flat_only;
         path_clear_range_marks();
     }
 }

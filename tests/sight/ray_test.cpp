@@ -126,6 +126,58 @@ TEST(SightRay, FirstStepGuard) {
     }
 }
 
+TEST(SightRay, EachSlopePlaneTiltsItsOwnWay) {
+    // Ground at level 4, the slope at (2, 0) on level 5, the eye 0.3 above the observer's
+    // ground; the line runs along y = 0 over the slope's square from x = 1.5 to 2.5. The
+    // table's corners give the plane along that line: it rises from (S + W) / 2 at x = 1.5
+    // to (N + E) / 2 at x = 2.5 above level 5. Line A ends at a flat target on level 4
+    // (0.7 above it): over the slope it runs from -0.55 to -0.45; line B ends on level 5
+    // and runs from -0.175 to +0.175. A line meets the plane when their difference
+    // changes sign inside the square. A shape tilted the other way (its plane mirrored
+    // about level 5) would answer differently on one of the two lines.
+    struct Case {
+        uint8_t shape;
+        float near_edge, far_edge; // the plane at x = 1.5 and x = 2.5, above level 5
+        int clear_a, clear_b;
+    };
+    const Case cases[] = {
+        {2, -0.5f, 0.5f, 1, 0}, {3, -0.5f, 0.5f, 1, 0},  {4, 0.5f, 0.5f, 1, 1},   {5, 0.5f, -0.5f, 0, 0},
+        {6, 0.5f, -0.5f, 0, 0}, {7, 1.0f, 0.0f, 1, 0},   {8, 0.5f, -0.5f, 0, 0},  {9, 0.5f, -0.5f, 0, 0},
+        {10, 0.5f, 0.5f, 1, 1}, {11, -0.5f, 0.5f, 1, 0}, {12, -0.5f, 0.5f, 1, 0}, {13, 0.0f, 1.0f, 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (int target_level : {4, 5}) {
+            RayWindow w(4, 0.3f);
+            RayWindow::at(2, 0).height = 5;
+            RayWindow::at(2, 0).shape_code = c.shape;
+            RayWindow::at(4, 0).height = static_cast<uint16_t>(target_level);
+            int want = target_level == 4 ? c.clear_a : c.clear_b;
+            EXPECT_EQ(RayWindow::ray(4, 0), want)
+                << "shape " << int(c.shape) << ", line " << (target_level == 4 ? "A" : "B") << " (plane "
+                << c.near_edge << " to " << c.far_edge << ")";
+        }
+    }
+}
+
+TEST(SightRay, AnObserverOnASlopeLooksFromHalfALevelHigher) {
+    // Observer on level 5, a flat ridge on level 6 next to it, the target on level 6 four
+    // cells out (0.7 above it). From a flat cell the eye is at 5.7 and the line crosses
+    // level 6 inside the ridge's square (at x = 1.2); from a slope the eye is at 6.2 and the
+    // line passes 6.26 over the ridge's near edge.
+    struct Case {
+        uint8_t observer_shape;
+        int clear;
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {4, 1}, {7, 1}, {13, 1}};
+    for (const Case& c : cases) {
+        RayWindow w(5);
+        RayWindow::at(0, 0).shape_code = c.observer_shape;
+        RayWindow::at(1, 0).height = 6;
+        RayWindow::at(4, 0).height = 6;
+        EXPECT_EQ(RayWindow::ray(4, 0), c.clear) << "observer shape " << int(c.observer_shape);
+    }
+}
+
 TEST(SightRay, WallOfKindOneDoesNotBlock) {
     for (bool kind_1 : {false, true}) {
         SightFixture f;

@@ -49,6 +49,62 @@ TEST(PathTrace, OccupiedTarget) {
     }
 }
 
+TEST(PathTrace, TheWindowsRimIsNeverATarget) {
+    F f;
+    BattleUnit& u = mover(f);
+    u.ap = 200; // 50 steps of 4: the whole window is in reach
+    path_compute_range(0);
+    ASSERT_LT(range_window[20][40].cost, 10000) << "the rim has costs";
+    int cells[PATH_MAX_CELLS], costs[PATH_MAX_CELLS];
+    EXPECT_EQ(path_trace_to_cell(f.win(20, 39), cells, costs, 0), 19);
+    for (auto [j, k] : {std::pair{20, 40}, {40, 20}, {0, 20}, {20, 0}, {0, 0}, {40, 40}})
+        EXPECT_EQ(path_trace_to_cell(f.win(j, k), cells, costs, 0), 0) << j << "," << k;
+    path_clear_range_marks();
+}
+
+TEST(Routes, TheSearchVisitsTheNorthernNeighboursBeforeTheSouthernOnes) {
+    // From (30, 60), an even row, with its W (or E) neighbour walled, the cell two columns
+    // that way is three steps away through the NW (NE) neighbour and through the SW (SE)
+    // one. The search visits NW before SW and NE before SE, so the northern branch gets
+    // there first.
+    struct Case {
+        int wall_col, target_col;
+        int via[2][2]; // the route's second and third cells
+    };
+    const Case cases[] = {
+        {29, 28, {{30, 59}, {29, 59}}}, // NW (30, 59), then its W
+        {31, 32, {{31, 59}, {32, 59}}}, // NE (31, 59), then its E
+    };
+    for (const Case& c : cases) {
+        F f;
+        f.unit(0, 1, 30, 60);
+        f.at(c.wall_col, 60).object = 0xA001;
+        int route[8] = {};
+        ASSERT_EQ(path_find_route_to_target(0, F::cell(c.target_col, 60), 4, route, 8), 3) << c.target_col;
+        EXPECT_EQ(route[0], F::cell(30, 60));
+        EXPECT_EQ(route[1], F::cell(c.via[0][0], c.via[0][1])) << c.target_col;
+        EXPECT_EQ(route[2], F::cell(c.via[1][0], c.via[1][1])) << c.target_col;
+    }
+}
+
+TEST(Routes, AFlyingUnitsRouteLengthIsItsDistance) {
+    // A wall of border cells between the two units: routes go round it, a flying unit's
+    // length in mode 1 is the plain distance.
+    for (bool flying : {false, true}) {
+        F f;
+        f.map(40, 60);
+        for (int y = 0; y < 60; y++)
+            if (y != 4) f.at(20, y).marks |= CELL_BORDER;
+        BattleUnit& a = f.unit(0, 1, 18, 40);
+        if (flying) a.class_bits |= CLASS_FLYING;
+        f.unit(1, 1, 22, 40);
+        int distance = path_measure_distance(F::cell(18, 40), F::cell(22, 40));
+        int around = path_find_route_to_target(0, 1, 3, nullptr, 0);
+        ASSERT_GT(around, distance) << flying;
+        EXPECT_EQ(path_find_route_to_target(0, 1, 1, nullptr, 0), flying ? distance : around) << flying;
+    }
+}
+
 TEST(Routes, FarthestOnRoute) {
     F f;
     mover(f);

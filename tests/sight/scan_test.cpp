@@ -35,6 +35,36 @@ TEST(SightRings, CellsWithinEachRingCount) {
     EXPECT_EQ(sight_ring_table[5][12], 17); // a = 15, b = 8
 }
 
+TEST(SightScan, ObjectClassesGiveTheirBlockingCodes) {
+    struct Case {
+        uint16_t object;
+        bool wall_kind_1;
+        uint8_t code; // the ray test's code for a cell of shape 4
+    };
+    const Case cases[] = {
+        {0x0000, false, 4},    {0x0800, false, 4},    {0x1001, false, 0x46}, {0x2002, false, 0x47},
+        {0x3003, false, 0x48}, {0x4004, false, 4},    {0x5005, false, 4},    {0x6006, false, 4},
+        {0x7007, false, 4},    {0x8008, false, 4},    {0x8809, false, 0x47}, {0x900A, false, 0x2C},
+        {0x980B, false, 4},    {0xA00C, false, 0x2E}, {0xB00D, false, 0x2F}, {0xC00E, false, 0x30},
+        {0xD00F, false, 0x31}, {0xE010, false, 0x32}, {0xF011, false, 0x33}, {0xA00C, true, 4},
+        {0xB00D, true, 4},     {0xF011, true, 4},     {0x900A, true, 0x2C},  {0x2002, true, 0x47},
+    };
+    for (const Case& c : cases) {
+        F f;
+        f.unit_at(0, 1);
+        MapCell& m = f.wc(20, 22);
+        m.object = c.object;
+        m.shape = 4;
+        if (c.wall_kind_1) m.cell_flags |= CELL_WALL_KIND_1;
+        f.wc(20, 20).object = c.object; // the observer's own cell keeps its shape
+        los_scan_window(0, 3, 0, SCAN_REACH);
+        EXPECT_EQ(sight_window[20][22].shape_code, c.code)
+            << std::hex << c.object << " kind 1 " << c.wall_kind_1;
+        EXPECT_EQ(sight_window[20][20].shape_code, 1) << std::hex << c.object;
+        los_clear_target_marks();
+    }
+}
+
 TEST(SightScan, ReachListsExactlyTheRingsOfTheRange) {
     F f;
     f.unit_at(0, 1);

@@ -1,5 +1,7 @@
 // Message boxes, the edit line and the input waits.
+#include "host/timer.h"
 #include "platform/palette.h"
+#include "platform/tick.h"
 #include "platform/rng.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
@@ -229,6 +231,37 @@ TEST_F(Box, PulseColourStepsEveryFourTicks) {
     EXPECT_EQ(palette_dac_writes(), 0u);
 }
 
+// The timer call after each pulse step: the step sets the pulse countdown again.
+std::vector<uint32_t> g_pulse_steps;
+int32_t g_pulse_count_seen = 0;
+void note_pulse_steps(uint32_t) {
+    int32_t now = box_pulse_countdown;
+    if (now > g_pulse_count_seen) g_pulse_steps.push_back(uint32_t(fast_ticks));
+    g_pulse_count_seen = now;
+}
+
+TEST_F(Box, ThePulseStepsExactlyEveryFourGameTicks) {
+    const uint8_t a[3] = {180, 0, 0}, b[3] = {80, 0, 0};
+    palette_reset_counters();
+    g_pulse_count_seen = 0;
+    g_pulse_steps.clear();
+    int h = host_timer_register(note_pulse_steps);
+    host_timer_set_frequency(h, 600);
+    host_timer_start(h);
+    key_at(60, {'x'});
+    std::string text = "Pulse";
+    ui_message_box(text.data(), nullptr, -1, -1, BOX_ANY_INPUT, 123, a, b);
+    host_timer_release(h);
+    ASSERT_GE(g_pulse_steps.size(), 10u);
+    EXPECT_EQ(palette_dac_writes(), g_pulse_steps.size()) << "one palette write a step";
+    // Four game ticks are 28 calls of the 600 Hz routine. The first step comes with the box,
+    // between two game ticks, so its countdown's first tick is 1 to 7 calls away.
+    EXPECT_GE(g_pulse_steps[1] - g_pulse_steps[0], 22u);
+    EXPECT_LE(g_pulse_steps[1] - g_pulse_steps[0], 28u);
+    for (size_t i = 2; i < g_pulse_steps.size(); ++i)
+        EXPECT_EQ(g_pulse_steps[i] - g_pulse_steps[i - 1], 28u) << "between steps " << i - 1 << " and " << i;
+}
+
 TEST_F(Box, ModeZeroKeepsRightClickLatched) {
     click_at(3, false, 1, 1);
     bool latched_during = false;
@@ -274,10 +307,11 @@ TEST_F(Box, BufferFormRestoresItsBuffer) {
     EXPECT_EQ(ui_message_box_in_buffer(text, buf.data(), 0, 0, 320, 200, 320, BOX_QUESTION, -1), 1);
     EXPECT_EQ(buf, std::vector<uint8_t>(320 * 200, 33));
     ASSERT_FALSE(seen.empty());
-    int darkened = 0, text_pixels = 0;
-    for (uint8_t v : seen) darkened += v == 16, text_pixels += v == BOX_BUFFER_TEXT_COLOUR;
+    int darkened = 0, text_pixels = 0, screen_form_pixels = 0;
+    for (uint8_t v : seen) darkened += v == 16, text_pixels += v == 255, screen_form_pixels += v == 119;
     EXPECT_GT(darkened, 0);
-    EXPECT_GT(text_pixels, 0);
+    EXPECT_GT(text_pixels, 0) << "lines, button outlines and captions in colour 255";
+    EXPECT_EQ(screen_form_pixels, 0) << "nothing in the screen form's colour";
 }
 
 TEST_F(Box, ClampedBoxDrawsNoLineBelowItsArea) {
@@ -344,8 +378,10 @@ TEST_F(Box, EditLineCases) {
     }
     std::vector<uint8_t> hundred(100, 'a');
     hundred.push_back(13);
-    EXPECT_EQ(edit("", hundred, nullptr, 500).size(), size_t(EDIT_MAX_CHARS))
-        << "a 100th character is refused";
+    EXPECT_EQ(edit("", hundred, nullptr, 500).size(), 99u) << "a 100th character is refused";
+    std::vector<uint8_t> ninety_nine(99, 'b');
+    ninety_nine.push_back(13);
+    EXPECT_EQ(edit("", ninety_nine, nullptr, 99).size(), 99u) << "the 99th is taken";
 
     click_at(3, false, 0, 0);
     int32_t r = -1;

@@ -62,6 +62,50 @@ TEST_F(Font, EscapesAndUndrawnBytesDoNotMoveThePen) {
     EXPECT_EQ(first_col(buf, 40, 0, 7), -1);
 }
 
+TEST_F(Font, OnlyCharacters32To182AreDrawnButEveryGlyphHasItsWidth) {
+    struct Case {
+        uint8_t c;
+        int32_t width; // font_char_width
+        bool drawn;    // writes pixels and moves the pen
+    };
+    const Case cases[] = {{31, 0, false},
+                          {32, width_of(32), true},
+                          {182, width_of(182), true},
+                          {183, width_of(183), false},
+                          {200, width_of(200), false},
+                          {214, width_of(214), false},
+                          {215, 0, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(font_char_width(c.c), c.width) << int(c.c);
+        uint8_t buf[16 * 40] = {};
+        char s[3] = {char(c.c), 'A', 0};
+        text_draw(s, buf, 40, 7);
+        // 'A' follows at 0 when the first byte drew nothing, else behind it and the spacing.
+        int a_at = c.drawn ? width_of(c.c) + 2 : 0;
+        EXPECT_EQ(buf[a_at], 7) << int(c.c);
+        if (c.drawn) {
+            EXPECT_EQ(buf[0], 7) << int(c.c);
+        } else if (a_at == 0) {
+            EXPECT_EQ(buf[width_of('A')], TEXT_SHADOW_COLOUR) << int(c.c) << ": only 'A' and its shadow";
+        }
+    }
+}
+
+TEST_F(Font, TheThinShadowLiesRightOfAndBelowEachPixel) {
+    uint8_t buf[16 * 20] = {};
+    text_draw("A", buf + 20 + 1, 20, 7); // 'A' is a 4 x 8 block at (1, 1)
+    auto px = [&](int x, int y) { return buf[y * 20 + x]; };
+    EXPECT_EQ(px(1, 1), 7);
+    EXPECT_EQ(px(4, 8), 7);
+    EXPECT_EQ(px(5, 1), TEXT_SHADOW_COLOUR) << "right of the top row's last pixel";
+    EXPECT_EQ(px(5, 8), TEXT_SHADOW_COLOUR);
+    EXPECT_EQ(px(1, 9), TEXT_SHADOW_COLOUR) << "below the bottom row's first pixel";
+    EXPECT_EQ(px(4, 9), TEXT_SHADOW_COLOUR);
+    EXPECT_EQ(px(5, 9), 0) << "not diagonally";
+    EXPECT_EQ(px(0, 1), 0);
+    EXPECT_EQ(px(1, 0), 0);
+}
+
 TEST_F(Font, DropShadowAndClippedDrawing) {
     text_shadow = TEXT_SHADOW_DROP;
     uint8_t buf[16 * 20] = {};

@@ -164,6 +164,55 @@ TEST_F(Help, TooltipEndsOnMovementAndKeepsLeftClick) {
     EXPECT_EQ(right_click.latched, 0);
 }
 
+TEST_F(Help, ATooltipDismissedWithXOrYUnchangedDoesNotComeBack) {
+    help_parse_zones("0 0 639 479\nHelp\n", 0, 0, 0);
+    struct Case {
+        int dx, dy;
+        bool key;
+        bool done; // idle count set to 1152
+    };
+    const Case cases[] = {{0, 0, true, true}, {5, 0, false, true}, {0, 5, false, true}, {5, 5, false, false}};
+    for (const Case& c : cases) {
+        events().clear();
+        calls() = 0;
+        pointer_x = 200;
+        pointer_y = 200;
+        if (c.key) {
+            key_at(3, {'k'});
+        } else {
+            at_tick(3, [c] {
+                pointer_x = uint16_t(200 + c.dx);
+                pointer_y = uint16_t(200 + c.dy);
+            });
+        }
+        idle_ticks = 200;
+        help_tick(119, 77);
+        EXPECT_EQ(idle_ticks == uint32_t(HELP_IDLE_DONE), c.done) << c.dx << "," << c.dy << " key " << c.key;
+        key_queue_clear();
+    }
+}
+
+TEST_F(Help, ATooltipIs28WiderThanItsText) {
+    // "ab" with the thin shadow: 4 + 2 + 5 = 11 pixels, so 39 wide; one line: 9 + 24 = 33
+    // high, standing above the pointer at (100, 300): rows 267 to 299.
+    std::vector<uint8_t> black(640 * 480, 0);
+    screen_put_rect(0, 0, 640, 480, black.data(), 640);
+    pointer_x = 100;
+    pointer_y = 300;
+    std::vector<uint8_t> top(60), left(40);
+    at_tick(2, [&] {
+        screen_get_rect(90, 267, 60, 1, top.data());
+        screen_get_rect(100, 262, 1, 40, left.data());
+    });
+    key_at(3, {'k'});
+    char text[] = "ab";
+    help_show_tooltip(100, 300, text, 119, 77);
+    for (int x = 90; x < 150; ++x)
+        EXPECT_EQ(top[size_t(x - 90)], x >= 100 && x <= 138 ? 254 : 0) << "top edge at x " << x;
+    for (int y = 262; y < 302; ++y)
+        EXPECT_EQ(left[size_t(y - 262)], y >= 267 && y <= 299 ? 254 : 0) << "left edge at y " << y;
+}
+
 TEST_F(Help, TooltipCutToTheScratchAreaDrawsNoLineBelowIt) {
     // A 16-row font and 21 lines under a 67-letter one: the tooltip (562 wide) is cut to
     // 350 rows, the room the scratch area has for it twice, and line 20 starts at row 350.
@@ -206,7 +255,7 @@ const uint8_t* unit_type(int32_t t) {
     return t >= 0 && t < 90 ? g_types[t] : nullptr;
 }
 bool available(int32_t t) {
-    return t <= 8 || t == 35;
+    return t <= 8 || t == 35 || t == 73;
 }
 UiRecordSource g_records = {nullptr, unit_type, nullptr, nullptr, nullptr, nullptr, available};
 
@@ -286,6 +335,58 @@ TEST_F(Popup, UpgradeLines) {
                       "       T4~\r\n");
     u[50] = 200; // a count past the list is kept to the record
     ui_format_upgrade(out, sizeof out, u, true);
+}
+
+int g_last_sample = -1;
+const char* sample_of(int32_t n) {
+    g_last_sample = n;
+    return "";
+}
+bool commander_of(int32_t, PopupCommander* out) {
+    *out = PopupCommander{"Vance", "Major", 77};
+    return true;
+}
+bool army_unit_of(int32_t, PopupArmyUnit* out) {
+    *out = PopupArmyUnit{"Rangers", 4, 9, 3, 150};
+    return true;
+}
+const uint8_t* upgrade_of(int32_t) {
+    static uint8_t u[142] = {'U'};
+    return u;
+}
+
+class PopupBox : public UiTest {};
+
+TEST_F(PopupBox, EveryPopupPlaysSample26First) {
+    static UiTextSource texts = {other, big_map, info, nullptr, nullptr, sample_of};
+    static UiRecordSource records = {army_unit_of, unit_type, upgrade_of, commander_of,
+                                     nullptr,      nullptr,   available};
+    ui_set_text_source(&texts);
+    ui_set_record_source(&records);
+    struct Case {
+        const char* what;
+        void (*show)();
+    };
+    const Case cases[] = {
+        {"army unit", [] { ui_popup_army_unit(0, 500, 200, -1, nullptr, nullptr); }},
+        {"unit type", [] { ui_popup_unit_type(2, 500, 200, -1, nullptr, nullptr); }},
+        {"upgrade", [] { ui_popup_upgrade(0, 500, 200, -1, nullptr, nullptr, nullptr); }},
+        {"commander", [] { ui_popup_commander(0, 500, 200, -1, nullptr, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        events().clear();
+        calls() = 0;
+        click_at(2, false, 1, 1); // a right click closes the box at once
+        g_last_sample = -1;
+        c.show();
+        EXPECT_EQ(g_last_sample, 26) << c.what;
+    }
+    char out[MESSAGE_TEXT_SIZE];
+    g_last_sample = -1;
+    ui_popup_upgrade(0, 500, 200, -1, nullptr, nullptr, out);
+    EXPECT_EQ(g_last_sample, -1) << "the text alone plays nothing";
+    ui_set_text_source(nullptr);
+    ui_set_record_source(nullptr);
 }
 
 TEST_F(Popup, CommanderLines) {

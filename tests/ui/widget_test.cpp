@@ -246,6 +246,29 @@ TEST_F(ButtonDraw, ActionButtonPictureIconAndCaptionInThePanel) {
     ui_set_action_services(nullptr);
 }
 
+TEST_F(ButtonDraw, AButtonsCaptionIsCentredWithTheThinShadow) {
+    const uint8_t face[] = {0, 0, 0, 0, 1, 0, 1, 0, 1, 3, 0xFF};
+    ButtonImages img{};
+    for (auto& slot : img.slot) slot = reinterpret_cast<const ByteRunFrame*>(face);
+    // "Fire #": glyphs 5 + 4 + 5 + 4 + 3 + 6 and five spacings of 2, 37 wide with the thin
+    // shadow; in a button 60 wide at x 2 it starts at 2 + (60 - 37) / 2 = 13, and on row
+    // 2 + (12 - 8) / 2 = 4 of a button 12 high at y 2.
+    for (uint8_t flags : {uint8_t(0), uint8_t(BUTTON_DISABLED)}) {
+        std::vector<uint8_t> buf(80 * 20, 0);
+        ButtonRecord b[1] = {button(0, 2, 2, 60, 12, flags, 5)};
+        text_shadow = TEXT_SHADOW_DROP;
+        ui_draw_button(b, 0, buf.data(), 80, &img, 119, 100);
+        auto px = [&](int x, int y) { return buf[size_t(y * 80 + x)]; };
+        uint8_t colour = flags ? 100 : 119;
+        EXPECT_EQ(px(13, 4), colour) << int(flags);
+        EXPECT_EQ(px(12, 4), 0) << int(flags);
+        EXPECT_EQ(px(13, 3), 0) << int(flags);
+        EXPECT_EQ(px(13, 12), TEXT_SHADOW_COLOUR) << "the thin shadow under the glyph";
+        EXPECT_EQ(px(16, 14), 0) << "no drop shadow";
+        EXPECT_EQ(text_shadow, TEXT_SHADOW_DROP) << "the drop shadow is on again";
+    }
+}
+
 TEST_F(ButtonDraw, PicturesLoadAndDraw) {
     // A 2 x 1 picture per state, colour = state, written as COMMON entries.
     const char* suffixes[] = {"_N", "_A", "_D", "_P"};
@@ -328,6 +351,58 @@ TEST(ListBox, LayoutScrollingAndTheThumb) {
         }
     }
     uitest::load_test_font();
+}
+
+TEST(ListBox, DrawsTheThumbsEndRowColoursAndIcons) {
+    uitest::load_test_font(); // rows of 8
+    // 16 rows in a box 100 high: 11 visible; track 100 - 2 x 10 = 80; the thumb is
+    // 80 x 11 / 16 = 55 long from row 10: its first 51 rows are the thumb picture's rows
+    // 0 to 50, its last 4 the picture's last rows, 76 to 79 (track - 4 on).
+    std::vector<uint8_t> thumb(6 * 80), bg(100 * 100, 1), work(100 * 100);
+    for (int r = 0; r < 80; ++r)
+        for (int x = 0; x < 6; ++x) thumb[size_t(r * 6 + x)] = uint8_t(100 + r);
+    std::vector<ListItem> items(16, ListItem{{'a'}, LIST_LINE, 0, 0, {}, 0});
+    items[0] = ListItem{{'H'}, LIST_HEADER, 0, 0, {}, 0};
+    items[1] = ListItem{{'H'}, LIST_HEADER, LIST_DISABLED, 0, {}, 0};
+    items[3].flags = LIST_DISABLED;
+    items[4].flags = LIST_SELECTED;
+    ListBox b{};
+    b.w = 100, b.h = 100, b.bar_width = 12, b.arrow_height = 10, b.thumb_width = 6;
+    b.thumb = thumb.data(), b.background = bg.data(), b.work = work.data();
+    b.items = items.data(), b.item_count = 16;
+    const uint8_t colours[5] = {40, 41, 42, 43, 44}; // header, disabled header, line, disabled, selected
+    std::memcpy(b.colours, colours, 5);
+    b.icons[0] = reinterpret_cast<const ByteRunFrame*>(kIcon);
+    list_init(&b, 0);
+    items[2].icon = 0;
+    list_draw(&b, 0);
+    auto px = [&](int x, int y) { return work[size_t(y * 100 + x)]; };
+    ASSERT_EQ(b.thumb_length, 55);
+    ASSERT_EQ(b.thumb_x, 91);
+    EXPECT_EQ(px(91, 10), 100);
+    EXPECT_EQ(px(91, 60), 150);
+    EXPECT_EQ(px(91, 61), 176);
+    EXPECT_EQ(px(91, 64), 179);
+    EXPECT_EQ(px(91, 65), 1) << "the track below the thumb";
+    // Row i stands at y = 6 + 8 i.
+    auto band_has = [&](int row, uint8_t c) {
+        for (int y = 6 + 8 * row; y < 14 + 8 * row; ++y)
+            for (int x = 0; x < 88; ++x)
+                if (px(x, y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(band_has(0, 40));
+    EXPECT_FALSE(band_has(0, 41));
+    EXPECT_TRUE(band_has(1, 41)) << "a disabled header in its own colour";
+    EXPECT_FALSE(band_has(1, 40));
+    EXPECT_EQ(px(14, 22), 42);
+    EXPECT_EQ(px(14, 30), 43);
+    EXPECT_EQ(px(14, 38), 44);
+    EXPECT_EQ(px(14, 46), 42);
+    // The icon's origin is 9 pixels left of the text: x 5 on the row's first line.
+    EXPECT_EQ(px(5, 22), 9);
+    EXPECT_EQ(px(6, 22), 10);
+    EXPECT_EQ(px(4, 22), 1);
 }
 
 TEST(ListBox, HitTestsAndSelection) {
