@@ -76,7 +76,7 @@ TEST(WarMap, TheFirstMissionsMapAsThePlayerEntersItInBothScreenModes) {
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
         war_map_resolution(g, c.resolution);
-        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:1,1:0";
+        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
         g.script = new_campaign_to_the_war_map();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << c.resolution << r.out;
