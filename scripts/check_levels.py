@@ -2,7 +2,9 @@
 """Fails when a source file includes a header of a higher level, or of another
 folder of its own level, by the table in scripts/levels.txt. Also checks that
 every library folder's CMakeLists names the library the table gives it and
-links only libraries below it. Prints one line per fault."""
+links only libraries below it, and that a test folder includes no other test
+folder's headers (what tests share lives in tests/support). Prints one line per
+fault."""
 import os
 import re
 import sys
@@ -60,6 +62,25 @@ def check_includes(levels, faults):
                                           (path, number, own, own_level, target, other_level))
 
 
+def check_test_folders(faults):
+    tests = os.path.join(ROOT, 'tests')
+    for dirpath, dirnames, filenames in os.walk(tests):
+        for name in sorted(filenames):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.relpath(os.path.join(dirpath, name), ROOT)
+            folder = path.split('/')[1] if path.count('/') >= 2 else ''
+            with open(os.path.join(ROOT, path), errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m or not m.group(1).startswith('tests/'):
+                        continue
+                    other = m.group(1).split('/')[1]
+                    if other not in ('support', folder):
+                        faults.append('%s:%d: includes %s of another test folder; shared test code '
+                                      'belongs in tests/support' % (path, number, m.group(1)))
+
+
 def check_libraries(levels, faults):
     by_name = {lib: (folder, level) for folder, (level, lib) in levels.items() if lib != '-'}
     for folder, (level, lib) in sorted(levels.items()):
@@ -86,13 +107,14 @@ def main():
     levels = read_levels()
     faults = []
     check_includes(levels, faults)
+    check_test_folders(faults)
     check_libraries(levels, faults)
     for fault in faults:
         print(fault)
     if faults:
         print('levels: %d faults' % len(faults))
         return 1
-    print('levels: every include and library link points down')
+    print('levels: every include and library link points down; test folders share only tests/support')
     return 0
 
 

@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "tests/support/test_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +35,7 @@ bool set_up() {
     static int done = 0;
     if (done) return done > 0;
     done = -1;
-    static std::string dir;
-    char tmpl[] = "/tmp/tvbench-XXXXXX";
-    const char* p = ::mkdtemp(tmpl);
-    if (!p) return false;
-    dir = p;
+    const std::string& dir = tvtest::run_temp_dir();
     std::filesystem::create_directories(dir + "/DATA");
     const std::string cd = std::string(TV_BINARY_DIR) + "/cd";
     std::error_code ec;

@@ -13,7 +13,7 @@
 #include "battle/movement.h"
 #include "battle/reaction_fire.h"
 #include "battle/sight.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 

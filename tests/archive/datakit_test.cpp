@@ -1,7 +1,8 @@
 // tvkit's archive commands, run as the build runs them.
 #include "platform/archive.h"
 #include "platform/lzw.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
 #include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ TEST(Tvkit, CdBuildMergesContentAndGenerated) {
 TEST(Tvkit, BundledGammaTable) {
     std::string image;
     {
-        std::ifstream f(std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS", std::ios::binary);
+        std::ifstream f(tvtest::BUNDLED_CD + "/DATA/COMMON.FS", std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     ASSERT_FALSE(image.empty());

@@ -1,5 +1,6 @@
 #include "platform/archive.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 

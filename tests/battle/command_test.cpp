@@ -1,5 +1,5 @@
 #include "battle/command.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "gamedata/tables.h"
 #include "platform/buffers.h"
 #include "platform/ui_help.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "tests/battle/view_recorder.h"
 #include "tests/support/game_dir.h"
 

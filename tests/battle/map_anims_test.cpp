@@ -1,6 +1,6 @@
 #include "battle/map_anims.h"
 #include "battle/state/map_file.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "tests/battle/view_recorder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "map_fixture.h"
 
 #include "battle/map_demolish.h"
-#include "fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // read here by the layout they have, and the restoring of the saved enemies.
 #include "map_fixture.h"
 
-#include "fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "gamedata/state_names.h"
 #include "host/dos_faults.h"
 #include "platform/lzw.h"

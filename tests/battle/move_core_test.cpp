@@ -3,7 +3,7 @@
 #include "battle/grid.h"
 #include "battle/move_core.h"
 #include "battle/move_step.h"
-#include "tests/sight/sight_fixture.h"
+#include "tests/support/sight_fixture.h"
 
 #include <cstring>
 #include <vector>

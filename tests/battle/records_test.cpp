@@ -1,4 +1,4 @@
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "battle/units.h"
 
 #include <gtest/gtest.h>

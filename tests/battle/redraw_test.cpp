@@ -1,7 +1,7 @@
 #include "battle/redraw.h"
 #include "battle/state/map_file.h"
 #include "battle/state/view_geometry.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "tests/battle/view_recorder.h"
 
 #include <gtest/gtest.h>

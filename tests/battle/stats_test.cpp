@@ -1,5 +1,5 @@
 #include "battle/stats.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A selected unit's marks replace those of the unit selected before it.
 #include "battle/unit_selection.h"
-#include "tests/sight/sight_fixture.h"
+#include "tests/support/sight_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "battleview/unit_sprites.h"
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <algorithm>

@@ -2,8 +2,9 @@
 // missing picture.
 #include "battleview/timed_picture.h"
 #include "platform/ui_box.h"
-#include "tests/archive/archive_fixture.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

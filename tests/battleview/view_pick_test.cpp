@@ -3,7 +3,7 @@
 #include "battle/state/view_geometry.h"
 #include "battleview/bar_state.h"
 #include "battleview/view_pick.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <cmath>
 #include <cstring>

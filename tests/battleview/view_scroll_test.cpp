@@ -3,7 +3,7 @@
 #include "battle/state/records.h"
 #include "battle/state/view_geometry.h"
 #include "battleview/view_scroll.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

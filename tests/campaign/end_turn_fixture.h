@@ -10,7 +10,7 @@
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
 #include "platform/rng.h"
-#include "tests/archive/archive_fixture.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>

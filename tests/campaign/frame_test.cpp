@@ -8,8 +8,9 @@
 #include "gamedata/loaders.h"
 #include "gamedata/scripts/level.h"
 #include "gamedata/tables.h"
-#include "tests/archive/archive_fixture.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <string>

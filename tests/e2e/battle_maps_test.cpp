@@ -1,6 +1,6 @@
 // The bundled battle maps through the program flow: every mission's map loads in
 // the battle, and a lost mission's map and mission states are there at the next visit.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 #include <algorithm>
 

@@ -1,6 +1,9 @@
 // The campaign through the program flow: resuming a battle, tutorials, the
 // results of a mission, game over and the end of the campaign.
-#include "game_run.h"
+#include "tests/support/game_run.h"
+
+#include <cstring>
+#include <functional>
 
 using e2e::Campaign;
 using e2e::Game;
@@ -19,22 +22,184 @@ Campaign level2() {
     return c;
 }
 
-TEST(Campaign, AllFourFilesOfABattleSkipTheMenuOnceAndResumeIt) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "none", "none", 70, 5));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 2: 1:0", MENU_EXIT}));
+// A battle interrupted in the work directory, resumed at the start and answered:
+// what the program does next and what the campaign holds after it.
+struct Scenario {
+    const char* what;
+    Campaign start;
+    std::vector<uint8_t> mission;                               // MISSION.CNT
+    const char* battle;                                         // the TARNVALE_BATTLE answers
+    bool screens;                                               // the strategic screens answer 1:0
+    std::vector<std::string> trace;                             // TRACE.TXT
+    std::function<void(const Game&, const std::string&)> check; // what the run left
+    std::function<void(Game&)> prepare = nullptr;               // beside the four pieces
+};
+
+// The campaign the run wrote; what names the scenario in a failure.
+Campaign written(const Game& g, const std::string& what) {
     Campaign c;
-    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-    EXPECT_TRUE(c.is_held(1)) << "won with no follow-up: the territory is held";
-    EXPECT_EQ(c.money(), 570);
-    EXPECT_EQ(c.prestige(), 5);
-    for (const char* f : {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"})
-        EXPECT_FALSE(g.dir.exists(g.work(f))) << f;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    EXPECT_TRUE(g.read_campaign("BIG_MAP.SAV", c)) << what;
+    return c;
+}
+
+std::vector<uint8_t> lost_with_penalty() {
+    std::vector<uint8_t> m = e2e::mission_record("M02_01", "none", "none", 70, 5);
+    const int16_t bad_prestige = 4, bad_money = -30;
+    std::memcpy(&m[126], &bad_prestige, 2);
+    std::memcpy(&m[128], &bad_money, 2);
+    return m;
+}
+
+// Level 3 ends with territory 1: army slot 0 active and damaged, slot 1 granted for
+// the level, and every campaign counter set.
+Campaign end_of_level_3() {
+    Campaign c(3);
+    c.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
+    c.b[e2e::AT_LEVEL + 1] = 9; // turn
+    uint8_t* a0 = &c.b[e2e::AT_ARMY];
+    uint8_t* a1 = a0 + 66;
+    a0[30] = 1;      // type 1
+    a0[38] = 0x0001; // active
+    a0[42] = 1;      // strength
+    a1[30] = 1;
+    a1[38] = 0x0002; // granted
+    // The campaign statistics: 14 counters of 4 bytes, 1000 + i in counter i.
+    for (int i = 0; i < 14; ++i) {
+        int32_t v = 1000 + i;
+        std::memcpy(&c.b[AT_STATISTICS + 4 * size_t(i)], &v, 4);
+    }
+    return c;
+}
+
+Campaign held_too(Campaign c, int t) {
+    c.held(t);
+    return c;
+}
+
+Campaign last_territory(bool with_3) {
+    Campaign c(2);
+    c.mission(1, "M02_01").held(1);
+    if (with_3) c.held(3);
+    return c;
+}
+
+std::vector<std::string> then_screens(const char* battle, int level = 2) {
+    return {std::string("battle M02_01 ") + battle, "screens level " + std::to_string(level) + ": 1:0",
+            MENU_EXIT};
+}
+
+TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
+    const Scenario scenarios[] = {
+        {"all four pieces: the menu is skipped once and the battle resumed; won with no follow-up, "
+         "the territory is held",
+         level2(), e2e::mission_record("M02_01", "none", "none", 70, 5), "1", true, then_screens("1"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_TRUE(c.is_held(1)) << what;
+             EXPECT_EQ(c.money(), 570) << what;
+             EXPECT_EQ(c.prestige(), 5) << what;
+             for (const char* f : {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"})
+                 EXPECT_FALSE(g.dir.exists(g.work(f))) << what << f;
+             EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << what << g.dir.read("TARNVALE.ERR");
+         }},
+        {"a won mission with a follow-up leaves the territory to the next mission", level2(),
+         e2e::mission_record("M02_01", "M02_09", "none", 25, 0), "1", true, then_screens("1"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_FALSE(c.is_held(1)) << what;
+             EXPECT_EQ(c.mission_of(1), "M02_09") << what;
+             EXPECT_EQ(c.money(), 525) << what;
+         }},
+        {"a lost mission with no follow-up gives up the territory", held_too(level2(), 1),
+         e2e::mission_record("M02_01", "none", "none"), "0", true, then_screens("0"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_FALSE(c.is_held(1)) << what;
+             EXPECT_TRUE(c.is_held(3)) << what;
+             EXPECT_EQ(c.mission_of(1), "M02_01") << what;
+         }},
+        {"a lost mission with a follow-up gives up the territory to it", held_too(level2(), 1),
+         e2e::mission_record("M02_01", "none", "M02_02B"), "0", true, then_screens("0"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_FALSE(c.is_held(1)) << what;
+             EXPECT_TRUE(c.is_held(3)) << what;
+             EXPECT_EQ(c.mission_of(1), "M02_02B") << what;
+         }},
+        {"a lost mission takes the lost branch's penalty from money and prestige", level2(),
+         lost_with_penalty(), "0", true, then_screens("0"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_EQ(c.money(), level2().money() - 30) << what << ": a negative value is a penalty";
+             EXPECT_EQ(c.prestige(), level2().prestige() + 4) << what;
+         }},
+        {"losing the last territory is game over",
+         last_territory(false),
+         e2e::mission_record("M02_01"),
+         "0",
+         false,
+         {"battle M02_01 0", MENU_EXIT},
+         [](const Game& g, const std::string& what) {
+             EXPECT_EQ(g.work_file_count(), 0u) << what << ": the work directory is emptied";
+         }},
+        {"a lost unit that was the last one is game over",
+         last_territory(true),
+         e2e::mission_record("M02_01"),
+         "3",
+         false,
+         {"battle M02_01 3", MENU_EXIT},
+         [](const Game& g, const std::string& what) {
+             EXPECT_EQ(g.work_file_count(), 0u) << what << ": the work directory is emptied";
+         }},
+        {"the end of another level goes on to the next with the army mended", end_of_level_3(),
+         e2e::mission_record("M02_01"), "1", true, then_screens("1", 3),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_EQ(c.money(), 140) << what << ": the reserves of the held territories";
+             EXPECT_EQ(c.b[e2e::AT_LEVEL + 1], 0) << what << ": turn";
+             const uint8_t* b0 = &c.b[e2e::AT_ARMY];
+             EXPECT_EQ(b0[38], 0x01) << what;
+             EXPECT_GT(b0[42], 1) << what << ": repaired to the type's strength";
+             EXPECT_EQ(b0[66 + 38], 0) << what << ": the granted unit is gone";
+             // The first seven counters cover the campaign, the last seven (7 to 13) the level.
+             for (int i = 0; i < 14; ++i) {
+                 int32_t v = 0;
+                 std::memcpy(&v, &c.b[AT_STATISTICS + 4 * size_t(i)], 4);
+                 EXPECT_EQ(v, i < 7 ? 1000 + i : 0) << what << ", counter " << i;
+             }
+         }},
+        {"result 4 enters the battle again at once",
+         level2(),
+         e2e::mission_record("M02_01"),
+         "4,4,1",
+         true,
+         {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1", "screens level 2: 1:0", MENU_EXIT},
+         [](const Game&, const std::string&) {}},
+        // RET_DATA.CNT only ever holds state 2; any other state in it is damage
+        // (7 would end the level though the battle was lost).
+        {"a resumed battle always comes back as a played mission", level2(), e2e::mission_record("M02_01"),
+         "0", true, then_screens("0"),
+         [](const Game& g, const std::string& what) {
+             Campaign c = written(g, what);
+             EXPECT_EQ(c.b[e2e::AT_LEVEL], 2) << what;
+             EXPECT_FALSE(c.is_held(1)) << what;
+         },
+         [](Game& g) {
+             g.write_work("RET_DATA.CNT", {7, 1, 0});
+         }},
+    };
+    for (const Scenario& s : scenarios) {
+        Game g;
+        REQUIRE_INSTALLED(g);
+        g.write_interrupted_battle(s.start, s.mission);
+        if (s.prepare) s.prepare(g);
+        g.env = std::string("TARNVALE_MENU=0 ") + (s.screens ? "TARNVALE_SCREENS=1:0 " : "") +
+                "TARNVALE_BATTLE=" + s.battle;
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << s.what << r.out;
+        EXPECT_EQ(g.trace(), s.trace) << s.what;
+        s.check(g, s.what);
+    }
 }
 
 TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign) {
@@ -83,55 +248,6 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
     }
 }
 
-TEST(Campaign, AWonMissionWithAFollowUpLeavesTheTerritoryToTheNextMission) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01", "M02_09", "none", 25, 0));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    Campaign c;
-    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-    EXPECT_FALSE(c.is_held(1));
-    EXPECT_EQ(c.mission_of(1), "M02_09");
-    EXPECT_EQ(c.money(), 525);
-}
-
-TEST(Campaign, ALostMissionGivesUpTheTerritory) {
-    for (const char* follow_up : {"none", "M02_02B"}) {
-        Game g;
-        REQUIRE_INSTALLED(g);
-        Campaign start = level2();
-        start.held(1);
-        g.write_interrupted_battle(start, e2e::mission_record("M02_01", "none", follow_up));
-        g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
-        GameResult r = g.run();
-        EXPECT_EQ(r.code, 0) << r.out;
-        Campaign c;
-        ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-        EXPECT_FALSE(c.is_held(1)) << follow_up;
-        EXPECT_TRUE(c.is_held(3));
-        EXPECT_EQ(c.mission_of(1), std::string(follow_up) == "none" ? "M02_01" : follow_up);
-    }
-}
-
-TEST(Campaign, LosingTheLastTerritoryIsGameOver) {
-    for (const char* battle : {"0", "3"}) {
-        Game g;
-        REQUIRE_INSTALLED(g);
-        Campaign start(2);
-        start.mission(1, "M02_01").held(1);
-        if (std::string(battle) == "3") start.held(3);
-        g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
-        g.env = std::string("TARNVALE_MENU=0 TARNVALE_BATTLE=") + battle;
-        GameResult r = g.run();
-        EXPECT_EQ(r.code, 0) << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 " + std::string(battle), MENU_EXIT}))
-            << battle;
-        EXPECT_EQ(g.work_file_count(), 0u) << "the work directory is emptied";
-    }
-}
-
 TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     Game g;
     REQUIRE_INSTALLED(g);
@@ -158,57 +274,6 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the three credit pictures in order";
-}
-
-TEST(Campaign, TheEndOfAnotherLevelGoesOnToTheNextWithTheArmyMended) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    Campaign start(3);
-    start.held(3).mission(1, "M02_01").end_territory(1).reserve(3, 40).reserve(7, 99).money(100);
-    start.b[e2e::AT_LEVEL + 1] = 9; // turn
-    // Army slot 0 active and damaged, slot 1 granted for the level.
-    uint8_t* a0 = &start.b[e2e::AT_ARMY];
-    uint8_t* a1 = a0 + 66;
-    a0[30] = 1;      // type 1
-    a0[38] = 0x0001; // active
-    a0[42] = 1;      // strength
-    a1[30] = 1;
-    a1[38] = 0x0002; // granted
-    // The campaign statistics: 14 counters of 4 bytes, 1000 + i in counter i.
-    for (int i = 0; i < 14; ++i) {
-        int32_t v = 1000 + i;
-        std::memcpy(&start.b[AT_STATISTICS + 4 * size_t(i)], &v, 4);
-    }
-    g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 1", "screens level 3: 1:0", MENU_EXIT}));
-    Campaign c;
-    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-    EXPECT_EQ(c.money(), 140) << "the reserves of the held territories";
-    EXPECT_EQ(c.b[e2e::AT_LEVEL + 1], 0) << "turn";
-    const uint8_t* b0 = &c.b[e2e::AT_ARMY];
-    EXPECT_EQ(b0[38], 0x01);
-    EXPECT_GT(b0[42], 1) << "repaired to the type's strength";
-    EXPECT_EQ(b0[66 + 38], 0) << "the granted unit is gone";
-    // The first seven counters cover the campaign, the last seven (7 to 13) the level.
-    for (int i = 0; i < 14; ++i) {
-        int32_t v = 0;
-        std::memcpy(&v, &c.b[AT_STATISTICS + 4 * size_t(i)], 4);
-        EXPECT_EQ(v, i < 7 ? 1000 + i : 0) << "counter " << i;
-    }
-}
-
-TEST(Campaign, Result4EntersTheBattleAgainAtOnce) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=4,4,1";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 4", "battle M02_01 4", "battle M02_01 1",
-                                                   "screens level 2: 1:0", MENU_EXIT}));
 }
 
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
@@ -291,49 +356,6 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
                                                    "battle M02_05 2", "menu 100 (page flipping on)",
                                                    "battle TUT01 1", MENU_EXIT}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
-}
-
-} // namespace
-
-namespace {
-
-TEST(Campaign, AResumedBattleAlwaysComesBackAsAPlayedMission) {
-    // RET_DATA.CNT only ever holds state 2; any other state in it is damage
-    // (7 would end the level though the battle was lost).
-    Game g;
-    REQUIRE_INSTALLED(g);
-    g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
-    g.write_work("RET_DATA.CNT", {7, 1, 0});
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 0", "screens level 2: 1:0", MENU_EXIT}));
-    Campaign c;
-    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-    EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
-    EXPECT_FALSE(c.is_held(1));
-}
-
-} // namespace
-
-namespace {
-
-TEST(Campaign, ALostMissionTakesItsPenaltyFromMoneyAndPrestige) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    Campaign start = level2();
-    std::vector<uint8_t> m = e2e::mission_record("M02_01", "none", "none", 70, 5);
-    const int16_t bad_prestige = 4, bad_money = -30;
-    std::memcpy(&m[126], &bad_prestige, 2);
-    std::memcpy(&m[128], &bad_money, 2);
-    g.write_interrupted_battle(start, m);
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=0";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    Campaign c;
-    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
-    EXPECT_EQ(c.money(), start.money() - 30) << "the lost branch's own values, a negative one a penalty";
-    EXPECT_EQ(c.prestige(), start.prestige() + 4);
 }
 
 } // namespace

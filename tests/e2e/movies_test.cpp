@@ -2,7 +2,7 @@
 // headless run: the intro at the first start, the game-over clip, and a new
 // campaign's opening movie and talking head. Pictures are compared with the
 // references in tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites them).
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 using e2e::Campaign;
 using e2e::Game;

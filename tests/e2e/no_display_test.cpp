@@ -1,7 +1,7 @@
 // A window nobody can see: the game and ./play.sh stop with one clear line when
 // SDL would only find a driver that shows nothing, and start when the user named
 // such a driver on purpose.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The game from its start to the menu and its end, and the start-up's failures.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 #include <map>
 

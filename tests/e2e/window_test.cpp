@@ -1,6 +1,6 @@
 // ./play.sh under Xvfb: the game directory it prepares, and the window showing
 // the logos and then the menu.
-#include "game_run.h"
+#include "tests/support/game_run.h"
 #include "tests/support/require.h"
 
 #include <cstdlib>
@@ -39,8 +39,8 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     // the virtual display; the screen is taken every half second and the script
     // ends the game.
     std::string inner =
-        "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" TV_BINARY_DIR " XDG_DATA_HOME=" + home.path() + " " +
-        TV_SOURCE_DIR + "/play.sh --scale 1 --script " + home.file("quit.txt") + " > " +
+        "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" + tvtest::BUILD_DIR + " XDG_DATA_HOME=" + home.path() +
+        " " + TV_SOURCE_DIR + "/play.sh --scale 1 --script " + home.file("quit.txt") + " > " +
         home.file("out.txt") + " 2>&1 & pid=$!; i=0; while [ $i -lt " + std::to_string(SHOTS) +
         " ]; do sleep 0.5; import -window root " + home.path() + "/shot_$i.png; i=$((i+1)); done; wait $pid";
     std::string cmd =
@@ -78,9 +78,9 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     // A second run keeps the directory and its settings.
     std::string settings = home.read("tarnvale/TARNVALE.CFG");
     home.write("tarnvale/SAVE/WORKDIR/KEEP.SAV", "x");
-    std::string again =
-        "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" TV_BINARY_DIR " TARNVALE_MENU=0 XDG_DATA_HOME=" +
-        home.path() + " " + TV_SOURCE_DIR + "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
+    std::string again = "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" + tvtest::BUILD_DIR +
+                        " TARNVALE_MENU=0 XDG_DATA_HOME=" + home.path() + " " + TV_SOURCE_DIR +
+                        "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
     ASSERT_EQ(
         std::system(
             ("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a sh -c '" + again + "'").c_str()),

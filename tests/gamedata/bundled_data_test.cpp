@@ -20,7 +20,7 @@
 namespace {
 
 const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON";
-const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 const std::string CONTENT_TEXTS = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/TEXTS";
 const std::string TVKIT = tvtest::TVKIT_BINARY;
 
@@ -29,7 +29,7 @@ int run_check(const std::string& dirs) {
     return std::system(cmd.c_str());
 }
 
-const std::string CD_COMMON = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+const std::string CD_COMMON = tvtest::BUNDLED_CD + "/DATA/COMMON.FS";
 
 // A game directory holding the bundled COMMON archive as the kit built it.
 void start_with_bundled_archive(tvtest::TempDir& dir) {
@@ -185,7 +185,7 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
 
 // The unit picture library of the CD against the unit table, and the check's
 // refusals: the table's types damaged one at a time, and a library record too big.
-const std::string CD_UNITS = std::string(TV_BINARY_DIR) + "/cd/DATA/UNITS.FSU";
+const std::string CD_UNITS = tvtest::BUNDLED_CD + "/DATA/UNITS.FSU";
 const std::string GEN_UNIT_TABLE = GEN_COMMON + "/JEDNOTKY.DEF";
 
 tvtest::CommandResult units_check(const std::string& table, const std::string& library) {

@@ -3,7 +3,7 @@
 // the notice of a save that fails on the way to the menu.
 #include "gamedata/flow/flow.h"
 #include "host/dos_faults.h"
-#include "tests/e2e/game_run.h"
+#include "tests/support/game_run.h"
 #include "platform/archive.h"
 #include "platform/sound.h"
 #include "tests/support/game_binary.h"

@@ -5,7 +5,7 @@
 #include "host/mouse_driver.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/test_host.h"
 
 #include <SDL2/SDL.h>

@@ -2,7 +2,7 @@
 #include "host/vesa.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "platform/tick.h"
 #include "tests/support/test_host.h"
 

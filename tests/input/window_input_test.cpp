@@ -4,7 +4,7 @@
 #include "host/video.h"
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/require.h"
 
 #include <SDL2/SDL.h>

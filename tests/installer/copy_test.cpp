@@ -66,7 +66,7 @@ class Copy : public InstallerTest {
         ASSERT_GE(total, 0);
         install_total_bytes = uint32_t(total);
     }
-    void install_archive() { cd.write("DATA/INSTALL.FS", insttest::fs_image({{"MSG0003.ENG", "Stop?"}})); }
+    void install_archive() { cd.write("DATA/INSTALL.FS", tvtest::build_fs({{"MSG0003.ENG", "Stop?"}})); }
 };
 
 TEST_F(Copy, CopiesEveryFileAndNotesWhatItMade) {

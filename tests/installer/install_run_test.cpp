@@ -4,6 +4,7 @@
 // screen against the reviewed references in tests/installer/reference/
 // (TV_UPDATE_REFERENCE=1 rewrites them).
 #include "tests/support/require.h"
+#include "tests/support/game_binary.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using tvtest::TempDir;
 
-const std::string INSTALL = std::string(TV_BINARY_DIR) + "/installer/install";
-const std::string SETSOUND = std::string(TV_BINARY_DIR) + "/installer/setsound";
+const std::string INSTALL = tvtest::INSTALL_BINARY;
+const std::string SETSOUND = tvtest::SETSOUND_BINARY;
 const std::string GAME = tvtest::GAME_BINARY;
 const std::string CD = tvtest::BUNDLED_CD;
 const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/installer/reference/";

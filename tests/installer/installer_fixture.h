@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +25,6 @@
 #include <vector>
 
 namespace insttest {
-
-// An archive image: the count, the sorted 21-byte directory, the data.
-inline std::string fs_image(const std::map<std::string, std::string>& entries) {
-    std::string out(4, '\0');
-    uint32_t n = uint32_t(entries.size());
-    std::memcpy(out.data(), &n, 4);
-    uint32_t offset = 4 + 21 * n;
-    std::string data;
-    for (const auto& [name, bytes] : entries) {
-        char rec[21] = {};
-        std::strncpy(rec, name.c_str(), 12);
-        uint32_t at = offset + uint32_t(data.size()), size = uint32_t(bytes.size());
-        std::memcpy(rec + 13, &at, 4);
-        std::memcpy(rec + 17, &size, 4);
-        out.append(rec, 21);
-        data += bytes;
-    }
-    return out + data;
-}
 
 // A PCX file as the installer reads it: the header fields it looks at, run-length
 // rows of the given pixels (each row padded to per_row bytes), the marker, the palette.

@@ -55,9 +55,9 @@ TEST(Buttons, HitRectanglesRunFromLeftPlusOneForSixtySixColumns) {
 class MessageTexts : public insttest::InstallerTest {};
 
 TEST_F(MessageTexts, EntriesAreCutTo4095BytesAndEnded) {
-    cd.write("DATA/INSTALL.FS", insttest::fs_image({{"MSG0001.ENG", "Read error"},
-                                                    {"MSG0002.ENG", std::string(5000, 'w')},
-                                                    {"INSTALL.ENG", "A\nB\n"}}));
+    cd.write("DATA/INSTALL.FS", tvtest::build_fs({{"MSG0001.ENG", "Read error"},
+                                                  {"MSG0002.ENG", std::string(5000, 'w')},
+                                                  {"INSTALL.ENG", "A\nB\n"}}));
     start();
     enter_cd();
     char buffer[INSTALL_MESSAGE_SIZE];

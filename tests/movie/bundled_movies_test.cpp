@@ -4,6 +4,7 @@
 #include "host/movie.h"
 #include "tests/movie/memory_movie.h"
 #include "tests/support/test_host.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ std::string fs_entry(const std::string& archive, const std::string& name) {
 }
 
 TEST(BundledMovies, EachDecodesToItsStoryboardFrameByFrameAndSampleBySample) {
-    const std::string archive = slurp(std::string(TV_BINARY_DIR) + "/cd/DATA/MOVIE.FS");
+    const std::string archive = slurp(tvtest::BUNDLED_CD + "/DATA/MOVIE.FS");
     ASSERT_FALSE(archive.empty()) << "the bundled CD is built with the tests";
     tvtest::TempDir t;
     int movies = 0;
@@ -57,8 +58,8 @@ TEST(BundledMovies, EachDecodesToItsStoryboardFrameByFrameAndSampleBySample) {
         }
         if (kind != "movie") continue;
         ++movies;
-        std::string cmd = std::string(TV_BINARY_DIR) + "/datakit/tvkit movie encode " + e.path().string() +
-                          " " + t.file("out.smk") + " --font " + TV_SOURCE_DIR +
+        std::string cmd = tvtest::TVKIT_BINARY + " movie encode " + e.path().string() + " " +
+                          t.file("out.smk") + " --font " + TV_SOURCE_DIR +
                           "/datakit/gfx/font_001.txt --source " + t.file("source");
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         const std::string src = t.read("source");

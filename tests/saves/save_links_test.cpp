@@ -3,7 +3,7 @@
 #include "gamedata/saves/saves.h"
 
 #include "platform/log.h"
-#include "tests/scripts/script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

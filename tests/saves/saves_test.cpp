@@ -4,7 +4,7 @@
 #include "gamedata/scripts/scripts.h"
 #include "host/dos_faults.h"
 #include "platform/lzw.h"
-#include "tests/scripts/script_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>

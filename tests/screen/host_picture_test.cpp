@@ -1,6 +1,6 @@
 // Pictures of the screen: the host's PNG of the displayed page, and a real
 // window under Xvfb that keeps the picture's shape when scaled.
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include "host/video.h"
 #include "tests/support/require.h"

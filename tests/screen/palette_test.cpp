@@ -1,5 +1,5 @@
 // DAC writes through the gamma table, read-back, fades, pulse, cycling.
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 using namespace tvtest;
 

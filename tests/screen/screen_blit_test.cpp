@@ -1,5 +1,5 @@
 // The put family, get, remap, clear, the doubled blit and the present routines.
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 using namespace tvtest;
 

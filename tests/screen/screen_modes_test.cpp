@@ -1,5 +1,5 @@
 // Mode sets, the page-2 rules, bank arithmetic and the two-window card.
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include "host/dpmi.h"
 #include "host/timer.h"

@@ -1,5 +1,5 @@
 // Screenshots: names, run-length coding, and a file an independent reader accepts.
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 #include "host/dos.h"
 #include "tests/support/require.h"

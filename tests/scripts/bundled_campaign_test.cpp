@@ -5,7 +5,8 @@
 #include "gamedata/scripts/mission.h"
 #include "gamedata/scripts/scripts.h"
 
-#include "script_fixture.h"
+#include "tests/support/script_fixture.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 struct Bundled : ScriptWorld {
     Bundled() {
         for (const char* a : {"COMMON", "TEXTS"}) {
-            std::ifstream f(std::string(TV_BINARY_DIR) + "/cd/DATA/" + a + ".FS", std::ios::binary);
+            std::ifstream f(tvtest::BUNDLED_CD + "/DATA/" + a + ".FS", std::ios::binary);
             std::stringstream s;
             s << f.rdbuf();
             cd[a] = s.str();

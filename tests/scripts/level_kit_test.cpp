@@ -59,7 +59,7 @@ TEST(LevelKit, CheckNamesWhatIsMissing) {
     for (const char* s : {"T05_01", "HERE", "entry HEADX is"})
         EXPECT_EQ(err.find(s), std::string::npos) << s << err;
     EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF --gen " +
-                        TV_BINARY_DIR + "/datakit-gen",
+                        tvtest::BUNDLED_GEN,
                     t, &err),
               0)
         << err;

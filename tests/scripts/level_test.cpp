@@ -1,6 +1,6 @@
 #include "gamedata/scripts/level.h"
 
-#include "script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

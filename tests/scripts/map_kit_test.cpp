@@ -1,6 +1,7 @@
 // tvkit's map tool: map files from their sources, the layers read back through the
 // game's loader, and the sources it refuses.
 #include "tests/support/test_host.h"
+#include "tests/support/game_binary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,14 @@ const std::string CATALOGUE = std::string(TV_SOURCE_DIR) + "/datakit/content-src
 
 int tvkit(const std::string& args, const tvtest::TempDir& t, std::string* out = nullptr) {
     std::string outfile = t.file("out.txt");
-    int rc = std::system(
-        (std::string(TV_BINARY_DIR) + "/datakit/tvkit " + args + " >" + outfile + " 2>&1").c_str());
+    int rc = std::system((tvtest::TVKIT_BINARY + " " + args + " >" + outfile + " 2>&1").c_str());
     if (out) *out = t.read("out.txt");
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 TEST(MapKit, EveryBundledMapDumpsTheLayersOfItsSource) {
     tvtest::TempDir t;
-    const std::string archive = std::string(TV_BINARY_DIR) + "/cd/DATA/TERRAIN1.FS";
+    const std::string archive = tvtest::BUNDLED_CD + "/DATA/TERRAIN1.FS";
     ASSERT_TRUE(std::filesystem::exists(archive));
     int maps = 0;
     for (const auto& e :

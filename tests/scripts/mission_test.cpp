@@ -1,6 +1,6 @@
 #include "gamedata/scripts/mission.h"
 
-#include "script_fixture.h"
+#include "tests/support/script_fixture.h"
 #include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "gamedata/scripts/scripts.h"
 
 #include "gamedata/config.h"
-#include "script_fixture.h"
+#include "tests/support/script_fixture.h"
 
 #include <gtest/gtest.h>
 

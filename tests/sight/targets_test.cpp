@@ -1,4 +1,4 @@
-#include "tests/sight/sight_fixture.h"
+#include "tests/support/sight_fixture.h"
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "platform/sound_pos.h"
 #include "platform/sound_world.h"
 #include "platform/tick.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +28,6 @@ inline void put16(Bytes& b, uint16_t v) {
 }
 inline void put32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-// An .FS archive: count, sorted 21-byte entries, data.
-inline Bytes make_fs(const std::map<std::string, Bytes>& entries) {
-    Bytes out;
-    put32(out, uint32_t(entries.size()));
-    uint32_t off = 4 + 21 * uint32_t(entries.size());
-    for (const auto& [name, data] : entries) {
-        char n[13] = {};
-        std::strncpy(n, name.c_str(), 12);
-        out.append(n, 13);
-        put32(out, off);
-        put32(out, uint32_t(data.size()));
-        off += uint32_t(data.size());
-    }
-    for (const auto& e : entries) out += e.second;
-    return out;
 }
 
 inline Bytes make_wav(int channels, int bits, int rate, const Bytes& pcm) {
@@ -80,7 +64,7 @@ class SoundFixture : public ::testing::Test {
     std::string dig_ini = "driver=silent\nrate=11025\n";
     std::vector<uint8_t> menu_area = std::vector<uint8_t>(1267400);
 
-    void write_samples() { dir.write("DATA/SAMPLES.FS", make_fs(samples)); }
+    void write_samples() { dir.write("DATA/SAMPLES.FS", tvtest::build_fs(samples)); }
 
     void start() {
         write_samples();

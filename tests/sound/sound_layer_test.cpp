@@ -328,7 +328,7 @@ TEST_F(SoundLayer, SpeechStreamPlaysAnArchiveEntryToItsEnd) {
     std::vector<int16_t> speech = ramp(3000, 1, 10);
     std::map<std::string, Bytes> speaker = {{"S_OVER.DP2", make_wav(1, 16, 11025, pcm16(speech))},
                                             {"ZZZ", filled(5000, 0x7F)}};
-    dir.write("DATA/SPEAKER.FS", make_fs(speaker));
+    dir.write("DATA/SPEAKER.FS", tvtest::build_fs(speaker));
     start();
     EXPECT_EQ(clip_open_speech("SPEAKER", "missing"), 0);
     ASSERT_EQ(clip_open_speech("SPEAKER", "s_over.dp2"), 1);
@@ -360,7 +360,7 @@ TEST_F(SoundLayer, SpeechReadsOnlyItsEntryWhateverItsHeaderSays) {
     wav[42] = char(0x01);
     wav[4] = wav[5] = wav[6] = char(0x7F);
     std::map<std::string, Bytes> speaker = {{"S_BAD.DP2", wav}, {"T", filled(20000, 0x7F)}};
-    dir.write("DATA/SPEAKER.FS", make_fs(speaker));
+    dir.write("DATA/SPEAKER.FS", tvtest::build_fs(speaker));
     samples["A"] = filled(10, 0);
     start();
     ASSERT_EQ(clip_open_speech("SPEAKER", "S_BAD.DP2"), 1);

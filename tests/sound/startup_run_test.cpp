@@ -29,7 +29,7 @@ GameRun run_game(const std::string& env, const std::string& args) {
 // before the CD marker file, on the archive layer's first CD letter X.
 std::string game_dirs(const tvtest::TempDir& dir) {
     dir.write("TARNVALE.CD", "X");
-    return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " TV_BINARY_DIR "/cd";
+    return "--game-dir " + dir.path() + " --cd-letter X --cd-dir " + tvtest::BUNDLED_CD;
 }
 } // namespace
 

@@ -1,10 +1,11 @@
-// A game directory with a COMMON archive built from entries given in the test,
-// mapped as drive C: on the headless host.
+// The game directory of the tests: COMMON and TEXTS archives built from entries
+// given in the test, mapped as drive C: on the headless host.
 #pragma once
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_host.h"
 
 #include <cstdint>
@@ -14,28 +15,9 @@
 
 namespace tvtest {
 
-// The archive format: entry count, 21-byte records sorted by name, then data.
-inline std::string build_fs(const std::map<std::string, std::string>& entries) {
-    std::string dir, data;
-    auto put32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put32(dir, static_cast<uint32_t>(entries.size()));
-    uint32_t offset = 4 + 21 * static_cast<uint32_t>(entries.size());
-    for (const auto& [name, content] : entries) {
-        char rec[13] = {};
-        std::strncpy(rec, name.c_str(), 12);
-        dir.append(rec, 13);
-        put32(dir, offset + static_cast<uint32_t>(data.size()));
-        put32(dir, static_cast<uint32_t>(content.size()));
-        data += content;
-    }
-    return dir + data;
-}
-
 class GameDir {
   public:
-    std::map<std::string, std::string> common;
+    std::map<std::string, std::string> common, texts;
     // Every test starts from the zeroed tables of a fresh start-up.
     static void clear_tables() {
         std::memset(unit_types, 0, sizeof unit_types);
@@ -57,9 +39,14 @@ class GameDir {
     }
     void start() {
         clear_tables();
-        dir.write("DATA/COMMON.FS", build_fs(common));
-        archive_close_current(); // the next read opens this directory's archive
+        write_archives(!texts.empty());
         start_headless(dir.path());
+    }
+    // COMMON.FS, and TEXTS.FS when asked for, from the entries; the next read opens them.
+    void write_archives(bool texts_archive) {
+        dir.write("DATA/COMMON.FS", build_fs(common));
+        if (texts_archive) dir.write("DATA/TEXTS.FS", build_fs(texts));
+        archive_close_current();
     }
     std::string error_log() const { return dir.read("TARNVALE.ERR"); }
     TempDir dir;

@@ -5,6 +5,9 @@
 #pragma once
 #include "host/dos.h"
 #include "host/host.h"
+#ifdef TV_BINARY_DIR
+#include "tests/support/game_binary.h"
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -87,7 +90,7 @@ inline void start_headless(const std::string& dir, const std::string& cd_dir = "
 // the hard disk and TARNVALE.CD naming the CD's letter. False when the bundled
 // data is not built.
 inline bool install_bundled_game(const TempDir& dir, char cd_letter = 'D') {
-    std::string common = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+    std::string common = BUNDLED_CD + "/DATA/COMMON.FS";
     if (!std::filesystem::exists(common)) return false;
     std::filesystem::create_directories(dir.file("DATA"));
     std::filesystem::copy_file(common, dir.file("DATA/COMMON.FS"),

@@ -5,8 +5,10 @@
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
 #include "png_io.h"
-#include "tests/archive/archive_fixture.h"
-#include "ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/game_binary.h"
+#include "tests/support/test_host.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +21,8 @@ namespace {
 using namespace uitest;
 namespace fs = std::filesystem;
 
-const std::string kGen = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
-const std::string kCommon = std::string(TV_BINARY_DIR) + "/cd/DATA/COMMON.FS";
+const std::string kGen = tvtest::BUNDLED_GEN_COMMON;
+const std::string kCommon = tvtest::BUNDLED_CD + "/DATA/COMMON.FS";
 const std::string kReference = std::string(TV_SOURCE_DIR) + "/tests/ui/reference/message_box.png";
 
 std::string slurp(const fs::path& p) {

@@ -1,7 +1,7 @@
 // Font loading, measuring, drawing and the word wrapper.
 #include "platform/font.h"
 #include "platform/picture.h"
-#include "ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

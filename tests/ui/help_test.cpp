@@ -2,8 +2,9 @@
 #include "platform/buffers.h"
 #include "platform/ui_help.h"
 #include "platform/ui_services.h"
-#include "tests/archive/archive_fixture.h"
-#include "ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

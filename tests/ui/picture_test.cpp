@@ -1,6 +1,6 @@
 // Pixel routines and run-length pictures.
 #include "platform/picture.h"
-#include "ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

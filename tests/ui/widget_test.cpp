@@ -3,8 +3,9 @@
 #include "platform/ui_button.h"
 #include "platform/ui_list.h"
 #include "platform/ui_services.h"
-#include "tests/archive/archive_fixture.h"
-#include "ui_fixture.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_host.h"
+#include "tests/support/ui_fixture.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "battle/movement.h"
 #include "battle/sight.h"
 #include "battle/window.h"
-#include "tests/battle/fixture.h"
+#include "tests/support/battle_fixture.h"
 #include "battle/state/view_entries.h"
 
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@ namespace e2e {
 
 inline const std::string GAME = tvtest::GAME_BINARY;
 inline const std::string CD = tvtest::BUNDLED_CD;
-inline const std::string GEN_COMMON = std::string(TV_BINARY_DIR) + "/datakit-gen/fs/COMMON";
+inline const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 
 // The start-up on the virtual clock: the three logo pictures end, and the intro
 // (INTRO.SMK, 8 s with its fades) begins, when no campaign is saved; the menu is

@@ -1,6 +1,5 @@
-// A game directory for the script tests: COMMON and TEXTS archives built from
-// entries given in the test, the save directories, and cleared script, battle and
-// campaign tables. Unit types are set in memory.
+// The game directory for the script tests, with the save directories, and cleared
+// script, battle and campaign tables. Unit types are set in memory.
 #pragma once
 #include "ai/state/records.h"
 #include "battle/state/records.h"
@@ -25,10 +24,7 @@
 
 namespace tvtest {
 
-struct ScriptWorld {
-    std::map<std::string, std::string> common, texts;
-    TempDir dir;
-
+struct ScriptWorld : GameDir {
     ScriptWorld() {
         std::memset(&campaign_level, 0, sizeof campaign_level);
         std::memset(level_events, 0, sizeof level_events);
@@ -56,15 +52,12 @@ struct ScriptWorld {
     }
     ~ScriptWorld() { archive_close_current(); }
 
-    // Writes the archives and maps the directory as C:.
+    // Writes both archives and maps the directory as C:; the tables stay as set.
     void start() {
-        archive_close_current();
-        dir.write("DATA/COMMON.FS", build_fs(common));
-        dir.write("DATA/TEXTS.FS", build_fs(texts));
+        write_archives(true);
         start_headless(dir.path());
         save_create_directories();
     }
-    std::string error_log() const { return dir.read("TARNVALE.ERR"); }
     // A flat map of width x height cells.
     void map(int width, int height) {
         map_width = width;

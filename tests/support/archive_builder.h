@@ -1,10 +1,12 @@
-// Builds archive and unit library files for the tests.
+// The one builder of the game's archive files for tests and fuzz targets: .FS
+// archives (an entry count, 21-byte directory records, the data), .FSU unit
+// libraries, LZW-packed blocks, and the little-endian numbers they are made of.
 #pragma once
-#include "platform/archive.h"
 #include "platform/lzw.h"
-#include "tests/support/test_host.h"
 
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +23,8 @@ inline void put_u16(std::string& s, uint16_t v) {
     s += char(v >> 8);
 }
 
-// The entries in the order given (the tests sort them where they should be sorted).
+// An archive of the entries in the order given (the tests sort them where they
+// should be sorted).
 inline std::string fs_image(const FsFiles& files) {
     std::string dir, data;
     put_u32(dir, uint32_t(files.size()));
@@ -82,6 +85,11 @@ inline std::string fsu_image(const std::vector<UnitRecordSource>& records) {
         }
     }
     return dir + data;
+}
+
+// An archive of the entries sorted by name, as the game's archives are.
+inline std::string build_fs(const std::map<std::string, std::string>& entries) {
+    return fs_image(FsFiles(entries.begin(), entries.end()));
 }
 
 } // namespace tvtest

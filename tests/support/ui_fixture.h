@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer.h"
 #include "platform/sound.h"
-#include "tests/screen/screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/test_host.h"
 
 #include <functional>
