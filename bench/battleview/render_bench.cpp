@@ -14,7 +14,6 @@
 #include "host/host.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
-#include "tests/support/test_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +34,16 @@ bool set_up() {
     static int done = 0;
     if (done) return done > 0;
     done = -1;
-    const std::string& dir = tvtest::run_temp_dir();
+    static std::string dir;
+    char tmpl[] = "/tmp/tvbench-XXXXXX";
+    const char* p = ::mkdtemp(tmpl);
+    if (!p) return false;
+    dir = p;
+    // The temporary drive C: goes with the program.
+    std::atexit([] {
+        std::error_code gone;
+        std::filesystem::remove_all(dir, gone);
+    });
     std::filesystem::create_directories(dir + "/DATA");
     const std::string cd = std::string(TV_BINARY_DIR) + "/cd";
     std::error_code ec;

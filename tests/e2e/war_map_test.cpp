@@ -2,7 +2,7 @@
 // movie and talking head, the first territory's mission (M02_01) on the bundled
 // map, drawn by the renderer at 640 x 480 and at 1024 x 768 and compared with the
 // references in tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites them).
-#include "game_run.h"
+#include "tests/support/game_run.h"
 
 using e2e::Game;
 using e2e::GameResult;
