@@ -18,21 +18,29 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktra
 # under CI a test fails when a tool is missing instead of skipping itself.
 export CI=${CI:-true}
 
-echo "== checks"
+# Each stage says how long the run has taken so far (the whole run's goal: 12
+# minutes from a clean clone on 15 cores).
+stage() { echo "== $1 (at ${SECONDS}s)"; }
+
+stage "checks"
 python3 scripts/check_levels.py
 scripts/check_format.sh
 
-echo "== normal build"
+stage "normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-if [ "${TV_QUICK:-0}" = 1 ]; then exit 0; fi
+if [ "${TV_QUICK:-0}" = 1 ]; then
+    stage "done"
+    exit 0
+fi
 
-echo "== sanitizer build"
+stage "sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_SANITIZE=ON -DTV_BENCH=OFF > /dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-echo "== fuzzing"
+stage "fuzzing"
 scripts/fuzz.sh "${TV_FUZZ_SECONDS:-15}"
+stage "done"

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "battle/attack_pictures.h"
+#include "battle/state/bar_link.h" // overlay_changed: the view is shaded anew at the next full present
 
 enum AttackPhase : uint32_t {
     ATTACK_NONE = 0,
@@ -65,9 +66,6 @@ extern uint8_t projectile_picture[ATTACK_PROJECTILE_SIZE];
 extern uint32_t projectile_shown;
 extern uint32_t projectile_saved;
 extern uint32_t projectile_address;
-
-// Set when the view must shade the whole view again at the next full present.
-extern uint32_t overlay_changed;
 
 // attacker and target: unit slots. The new attack_phase, ATTACK_NONE when over.
 uint32_t combat_attack_unit(int attacker, int target, int32_t origin_col, int32_t origin_row);

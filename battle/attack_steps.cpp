@@ -22,7 +22,6 @@ uint8_t projectile_picture[ATTACK_PROJECTILE_SIZE];
 uint32_t projectile_shown = 0;
 uint32_t projectile_saved = 0;
 uint32_t projectile_address = 0;
-uint32_t overlay_changed = 0;
 
 namespace {
 

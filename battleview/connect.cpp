@@ -3,6 +3,10 @@
 #include "battle/movement.h"
 #include "battle/state/records.h"
 #include "battle/state/view_entries.h"
+#include "battleview/bar_bottom.h"
+#include "battleview/bar_card.h"
+#include "battleview/bar_present.h"
+#include "battleview/hud_panels.h"
 #include "battleview/render_anims.h"
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
@@ -51,5 +55,11 @@ void battleview_connect() {
     battle_view.unitgfx_load = unitgfx_load;
     battle_view.unitgfx_load_named = unitgfx_load_named;
     battle_view.anim_cell_has_anim = anim_cell_has_anim;
+    battle_view.hud_animate_radar = hud_animate_radar;
+    battle_view.panel_present_frame = panel_present_frame;
+    battle_view.panel_redraw_marked = panel_redraw_marked;
+    battle_view.panel_redraw_whole_bar = panel_redraw_whole_bar;
+    battle_view.panel_draw_unit_strip = panel_draw_unit_strip;
+    battle_view.panel_draw_bottom_bar = panel_draw_bottom_bar;
     sprite_set_morph_services(&morph_services);
 }

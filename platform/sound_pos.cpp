@@ -354,15 +354,16 @@ void sound_play_weapon(int shooter, int32_t target_cell, int target_unit, int ki
     if (!unit(shooter, s)) return;
     bool has_target = target_unit >= 0 && sound_world.unit_info && sound_world.unit_info(target_unit, &t);
     int32_t record = s.weapon_sounds[0];
-    if (has_target && (t.class_bits & 0x04)) record = s.weapon_sounds[1];
-    if (has_target && (t.class_bits & 0x10)) record = s.weapon_sounds[2];
+    if (has_target && (t.class_bits & SOUND_CLASS_FLYING)) record = s.weapon_sounds[1];
+    if (has_target && (t.class_bits & SOUND_CLASS_TARGET_0)) record = s.weapon_sounds[2];
     // An index from the unit-type table outside the list plays nothing.
     if (!sound_world.a_sound_names || record >= sound_world.a_sound_count) return;
     const char(*names)[SOUND_NAME_SIZE] = sound_world.a_sound_names[record];
     switch (kind) {
     case 1: play_at(names[0], s.cell, view_col, view_row); break;
     case 2:
-        play_at((has_target && (t.class_bits & 0x40)) ? names[1] : names[2], target_cell, view_col, view_row);
+        play_at((has_target && (t.class_bits & SOUND_CLASS_FLAG_FIRST_SIDE)) ? names[1] : names[2],
+                target_cell, view_col, view_row);
         break;
     case 3: play_at(names[3], target_cell, view_col, view_row); break;
     default: break;

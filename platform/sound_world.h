@@ -25,12 +25,18 @@ static_assert(offsetof(SoundMusicEntry, cd_track) == 36);
 // type's sound records.
 struct SoundUnitInfo {
     int32_t cell;             // BattleUnit.cell
-    uint8_t class_bits;       // BattleUnit.class_bits
+    uint8_t class_bits;       // BattleUnit.class_bits: SOUND_CLASS_* among them
     uint8_t engine_sound;     // UnitType.engine_sound: record of m_sound_names
     uint8_t weapon_sounds[3]; // UnitType.weapon_sounds: records of a_sound_names
     uint8_t sound_z;          // UnitType.sound_z
     uint8_t sound_s;          // UnitType.sound_s
     uint8_t sound_h;          // UnitType.sound_h
+};
+// The class bits that choose a weapon's sounds, as BattleUnit.class_bits holds them.
+enum : uint8_t {
+    SOUND_CLASS_FLYING = 0x04,          // the weapon's second sound record
+    SOUND_CLASS_TARGET_0 = 0x10,        // the weapon's third sound record
+    SOUND_CLASS_FLAG_FIRST_SIDE = 0x40, // the impact's second name
 };
 struct SoundCellInfo {
     uint8_t seen_player; // MapCell.seen_player

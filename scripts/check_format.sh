@@ -8,11 +8,9 @@ if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
 else
     mapfile -t files < <(find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
 fi
-off=()
-for f in "${files[@]}"; do
-    [ -e "$f" ] || continue
-    clang-format --dry-run -Werror "$f" > /dev/null 2>&1 || off+=("$f")
-done
+# One clang-format a file, TV_JOBS at once; each prints the name of a file that is off.
+mapfile -t off < <(printf '%s\0' "${files[@]}" | xargs -0 -P "${TV_JOBS:-$(nproc)}" -I{} \
+    sh -c '[ ! -e "$1" ] || clang-format --dry-run -Werror "$1" > /dev/null 2>&1 || echo "$1"' _ {} | sort)
 if [ ${#off[@]} -ne 0 ]; then
     printf 'not formatted: %s\n' "${off[@]}"
     echo "format: ${#off[@]} files off .clang-format (clang-format -i FILE)"

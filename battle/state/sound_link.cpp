@@ -19,6 +19,10 @@ bool unit_info(int unit, SoundUnitInfo* out) {
     return true;
 }
 
+// The sound layer reads the unit records' class bits by its own names.
+static_assert(+SOUND_CLASS_FLYING == +CLASS_FLYING && +SOUND_CLASS_TARGET_0 == +CLASS_TARGET_0 &&
+              +SOUND_CLASS_FLAG_FIRST_SIDE == +CLASS_FLAG_FIRST_SIDE);
+
 bool cell_info(int32_t cell, SoundCellInfo* out) {
     if (cell < 0 || cell >= MAP_CELL_CAPACITY || !out) return false;
     *out = {map_cells[cell].seen_player, map_cells[cell].shape};

@@ -23,6 +23,8 @@ int32_t no_slot_stepping() {
 }
 void no_present(int32_t) {}
 void no_notice(const char*) {}
+void no_strip(int32_t, int32_t) {}
+void no_bottom_bar(int32_t, int32_t, int32_t, int32_t) {}
 } // namespace
 
 BattleViewEntries battle_view_defaults() {
@@ -48,6 +50,9 @@ BattleViewEntries battle_view_defaults() {
     e.panel_present_frame = no_present;
     e.panel_redraw_whole_bar = no_step;
     e.view_show_notice = no_notice;
+    e.panel_redraw_marked = no_step;
+    e.panel_draw_unit_strip = no_strip;
+    e.panel_draw_bottom_bar = no_bottom_bar;
     return e;
 }
 

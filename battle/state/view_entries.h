@@ -64,6 +64,13 @@ struct BattleViewEntries {
     // (battle/move_step.h). Default: null (see above).
     int32_t (*anim_step_move)(int32_t unit, int32_t from_cell, int32_t to_cell, int32_t next_cell,
                               int32_t origin_col, int32_t origin_row);
+    // The marked parts of the bottom bar onto the screen. Default: nothing.
+    void (*panel_redraw_marked)();
+    // The bar's left card: unit (or -1) compared with other (or -1). Default: nothing.
+    void (*panel_draw_unit_strip)(int32_t unit, int32_t other);
+    // The bar's middle and right parts for what lies under the pointer: mode 0 the unit
+    // target - 1, mode 1 the object of cell target. Default: nothing.
+    void (*panel_draw_bottom_bar)(int32_t target, int32_t mode, int32_t pointer_cell, int32_t selected);
 };
 
 extern BattleViewEntries battle_view;

@@ -15,6 +15,8 @@ int32_t officer_name_index = 0;
 int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT];
 uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];
 
+int32_t level_number = 2;
+
 uint16_t mission_unit_list[ARMY_UNIT_COUNT];
 uint16_t mission_unit_count = 0;
 

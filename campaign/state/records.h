@@ -144,6 +144,10 @@ extern int32_t officer_name_index;                             // next line of t
 extern int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT]; // the last seven count per level
 extern uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];   // UNIT_TYPE_OWNED, UNIT_TYPE_AVAILABLE
 
+// The campaign level played (not saved: the level travels inside CampaignLevel); the
+// main menu sets 2 for a new campaign.
+extern int32_t level_number;
+
 // Chosen on the big map for the mission and handed to the battle (not saved).
 extern uint16_t mission_unit_list[ARMY_UNIT_COUNT];
 extern uint16_t mission_unit_count;

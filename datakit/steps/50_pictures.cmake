@@ -1,7 +1,7 @@
-# COMMON: the logos VOR_LOGO, KEL_LOGO and FERROWYN, the credits CRED_01 to CRED_03
-# (each .LZ with its .PAL) and MAINMENU.PAL, drawn by tvkit with the bundled font.
+# COMMON: the logos VOR_LOGO, KEL_LOGO and FERROWYN and the credits CRED_01 to CRED_03
+# (each .LZ with its .PAL), drawn by tvkit with the bundled font.
 set(_pic_dir ${TV_GEN_DIR}/fs/COMMON)
-set(_pic_outs ${_pic_dir}/MAINMENU.PAL)
+set(_pic_outs)
 foreach(n VOR_LOGO KEL_LOGO FERROWYN CRED_01 CRED_02 CRED_03)
     list(APPEND _pic_outs ${_pic_dir}/${n}.LZ ${_pic_dir}/${n}.PAL)
 endforeach()

@@ -2,6 +2,7 @@
 // definition refers to exists, every line fits its field, every count is within
 // its table. Prints one line a fault; exit code 1 when there is any.
 #include "datakit/tool/command.h"
+#include "datakit/tool/kit.h"
 
 #include "campaign/end_turn.h"
 #include "campaign/officer_names.h"
@@ -102,6 +103,36 @@ const SampleList SAMPLE_LISTS[] = {
     {"H_SOUNDS.DEF", H_SOUND_COUNT, 3},
 };
 
+// The pictures and palettes the screens load, with their sizes: a picture (.LZ, its
+// plain bytes) holds exactly w x h pixels; a palette loaded at entry `first` holds
+// whole colours, no more than are left from there.
+struct ScreenPicture {
+    const char* name;
+    int w, h;
+};
+struct ScreenPalette {
+    const char* name;
+    int first;
+};
+const ScreenPicture SCREEN_PICTURES[] = {
+    // the main menu
+    {"MAINMENU.LZ", 640, 480}, {"MAINM_BG.LZ", 255, 272}, {"MAINM_0.LZ", 255, 62}, {"MAINM_1.LZ", 255, 62},
+    {"MAINM_2.LZ", 255, 62},   {"MAINM_3.LZ", 255, 62},   {"MAINM_4.LZ", 255, 62}, {"MAINM_5.LZ", 255, 62},
+    {"MAINM_6.LZ", 255, 62},   {"MAINMD0.LZ", 255, 62},   {"MAINMD1.LZ", 255, 62}, {"MAINMD2.LZ", 255, 62},
+    {"MAINMD3.LZ", 255, 62},   {"MAINMD4.LZ", 255, 62},   {"MAINMD5.LZ", 255, 62}, {"MAINMD6.LZ", 255, 62},
+    {"MM_LOAD.LZ", 402, 255},  {"DIFFIC.LZ", 249, 152},   {"DIFF01.LZ", 200, 31},  {"DIFF02.LZ", 200, 31},
+    {"TUTMNU.LZ", 250, 214},   {"T01.LZ", 200, 31},       {"T02.LZ", 200, 31},     {"T01C.LZ", 200, 31},
+    {"T02C.LZ", 200, 31},      {"T01CH.LZ", 200, 31},     {"T02CH.LZ", 200, 31},
+};
+const ScreenPalette SCREEN_PALETTES[] = {
+    // the main menu
+    {"MAINMENU.PAL", 0},
+    {"CURSOR.PAL", 250},
+};
+// Texts and samples the screens name by number (counted from 1 and from 0).
+const int SCREEN_OTHER_TEXTS[] = {39};
+const int SCREEN_SAMPLES[] = {37, 38, 43};
+
 // The end of turn's data: the officer names, the messages' numbers and the levels'
 // attacks.
 struct MessageNumbers {
@@ -184,6 +215,7 @@ struct DataCheck {
     Checker c;
     std::map<std::string, int> records;
     std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
+    std::set<std::string> portraits; // the portrait names of the used types
     int upgrade_n = 0, research_n = 0;
 };
 
@@ -260,6 +292,8 @@ void check_unit_types(DataCheck& dc) {
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
+            if (u.portrait[0])
+                dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
 }
@@ -525,6 +559,62 @@ void check_music(DataCheck& dc) {
 }
 
 // The interface pictures the start-up loads.
+// The bottom bar's pictures: plain pixels of their sizes; the radar's frames from
+// RAD00.LZ on without a gap; a portrait for every used unit type, in the units' and
+// the system's colours only, which every war-map palette and the strategic screens
+// that show it share.
+void check_bar_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    auto check_size = [&](const std::string& name, size_t bytes, bool packed = false) {
+        const std::string* p = c.get(name);
+        if (!p) return;
+        std::string plain = *p;
+        if (packed) {
+            try {
+                plain = kit::lzw_unpack_bytes(*p, name);
+            } catch (const kit::Error&) {
+                c.fault(name, "is not a packed block");
+                return;
+            }
+        }
+        if (plain.size() != bytes)
+            c.fault(name, std::to_string(plain.size()) + " bytes, expected " + std::to_string(bytes));
+    };
+    check_size("LISTA_0.LZ", 640 * 100);
+    check_size("LISTA_0B.LZ0", 160 * 68, true);
+    check_size("LISTAPAT.LZ", 32 * 100);
+    check_size("WM_STAT.LZ", 408 * 175);
+    check_size("I_TAB", 60 * 45);
+    for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
+        check_size(icon, 20 * 20);
+    for (const char* lamp : {"ULED_ON.LZ", "ULED_OFF.LZ", "ZLED_ON.LZ"}) check_size(lamp, 4 * 4);
+    check_size("LEV_GFK.LZ", 9 * 9);
+    int radar = 0;
+    for (;; ++radar) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", radar);
+        if (radar > 99 || !c.files.count(name)) break;
+        check_size(name, 78 * 76);
+    }
+    if (radar == 0) c.fault("RAD00.LZ", "missing");
+    for (int n = radar + 1; n <= 99; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RAD%02d.LZ", n);
+        if (c.files.count(name)) c.fault(name, "follows a missing radar frame");
+    }
+    for (const std::string& p : dc.portraits) {
+        const std::string* px = c.get(p + ".LZ");
+        if (!px) continue;
+        if (px->size() != 60 * 50) c.fault(p + ".LZ", std::to_string(px->size()) + " bytes, expected 3000");
+        for (unsigned char v : *px)
+            if (v < 128 || v > 239) {
+                c.fault(p + ".LZ",
+                        "colour " + std::to_string(v) + " lies outside the units' and the system's 128-239");
+                break;
+            }
+    }
+}
+
 void check_start_up_pictures(DataCheck& dc) {
     Checker& c = dc.c;
     std::vector<std::string> pictures = {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO",
@@ -533,6 +623,34 @@ void check_start_up_pictures(DataCheck& dc) {
     for (int d = 0; d < DIGIT_ICON_COUNT; ++d) pictures.push_back("VM_" + std::to_string(d) + ".ICO");
     for (const InterfacePicture& p : interface_pictures) pictures.push_back(p.file);
     for (const std::string& p : pictures) c.get(p);
+}
+
+// The pictures, palettes, texts and samples of the screens' table.
+void check_screen_files(DataCheck& dc) {
+    Checker& c = dc.c;
+    std::vector<std::string> other;
+    if (c.files.count("OTHER.ENG")) c.values("OTHER.ENG", other); // a missing file is reported once, above
+    for (const ScreenPicture& p : SCREEN_PICTURES) {
+        const std::string* f = c.get(p.name);
+        size_t want = size_t(p.w) * size_t(p.h);
+        if (f && f->size() != want)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, not " + std::to_string(p.w) + " x " +
+                                std::to_string(p.h));
+    }
+    for (const ScreenPalette& p : SCREEN_PALETTES) {
+        const std::string* f = c.get(p.name);
+        size_t room = size_t(256 - p.first);
+        if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
+            c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
+                                std::to_string(room) + " from entry " + std::to_string(p.first));
+    }
+    for (int n : SCREEN_OTHER_TEXTS)
+        if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
+    std::vector<std::string> samples;
+    if (!c.values("SAMPLES.DEF", samples)) return;
+    for (int n : SCREEN_SAMPLES)
+        if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
+            c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
 }
 
 int data_check(const TvkitArgs& args) {
@@ -555,6 +673,8 @@ int data_check(const TvkitArgs& args) {
     check_bonuses(dc);
     check_music(dc);
     check_start_up_pictures(dc);
+    check_bar_pictures(dc);
+    check_screen_files(dc);
     check_end_turn_files(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;

@@ -1,15 +1,22 @@
 // "gen cursors": the nine pointer pictures of the COMMON archive, drawn from the
-// character pictures below ('#' outline, 'o' fill, '.' transparent). The
+// character pictures below ('#' outline, 'o' fill, '.' transparent), and their
+// colours CURSOR.PAL (entries 250-255, which the screens load it at). The
 // pointer's hot spot is the top-left corner, so every picture points there.
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-enum { OUTLINE = 254, FILL = 255, SIDE = 16 };
+enum { OUTLINE = 254, FILL = 255, SIDE = 16, CURSOR_FIRST = 250 };
+
+// 8-bit R, G, B of entries 250 to 255: greys, a near black outline and a white fill.
+const uint8_t CURSOR_COLOURS[6][3] = {{0, 0, 0},       {51, 51, 51}, {102, 102, 102},
+                                      {153, 153, 153}, {8, 8, 8},    {255, 255, 255}};
+static_assert(OUTLINE - CURSOR_FIRST == 4 && FILL - CURSOR_FIRST == 5);
 
 struct CursorArt {
     const char* name;
@@ -201,6 +208,9 @@ int gen_cursors(const TvkitArgs& args) {
     try {
         for (const CursorArt& a : ART)
             kit::write_file_atomic(args[0] + "/" + a.name + ".CUR", cursor_file(a));
+        kit::write_file_atomic(
+            args[0] + "/CURSOR.PAL",
+            std::string(reinterpret_cast<const char*>(CURSOR_COLOURS), sizeof CURSOR_COLOURS));
     } catch (const kit::Error& e) {
         std::fprintf(stderr, "tvkit gen cursors: %s\n", e.what());
         return 1;

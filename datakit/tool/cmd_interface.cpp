@@ -103,16 +103,8 @@ int gen_interface(const TvkitArgs& args) {
         items.push_back({"VM_" + std::to_string(d) + ".ICO", run_picture(8, 10, 0, 119)});
     items.push_back({"LASTTERT.ICO", run_picture(16, 16, 79, 119)});
     // ".LZ" sources hold the plain bytes; the archive build packs them.
-    items.push_back({"ULED_ON.LZ", raw_picture(4, 4, 47, 47)});
-    items.push_back({"ULED_OFF.LZ", raw_picture(4, 4, 20, 20)});
-    items.push_back({"ZLED_ON.LZ", raw_picture(4, 4, 63, 63)});
-    items.push_back({"LEV_GFK.LZ", raw_picture(9, 9, 111, 119)});
-    items.push_back({"LISTA_0B.LZ0", packed(raw_picture(160, 68, 24, 107))});
-    items.push_back({"LISTA_0.LZ", raw_picture(640, 100, 22, 107)});
     items.push_back({"O_LEDON.LZ", raw_picture(8, 8, 47, 119)});
     items.push_back({"O_LEDOFF.LZ", raw_picture(8, 8, 20, 119)});
-    items.push_back({"MRAZIK.ICO", run_picture(10, 10, 79, 119)});
-    items.push_back({"PARALIZ.ICO", run_picture(10, 10, 40, 119)});
     for (const std::string& icon : button_icons(buttons))
         items.push_back({icon + ".ICO", run_picture(24, 24, 24, 119)});
     for (const Item& it : items)

@@ -1,10 +1,11 @@
 // "gen pictures": the full-screen pictures of the program's start and end (the
 // three logos and the three credit pictures, 640 x 480, stored as .LZ entries)
-// with their palettes, and the menu palette. Shapes and gradients in one palette;
+// with their palettes. Shapes and gradients in one palette;
 // the words are drawn with the bundled font's glyphs, enlarged.
 #include "datakit/tool/command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
+#include "datakit/tool/picture_kit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,40 +20,17 @@ constexpr int W = 640, H = 480;
 
 // Interface colours (datakit/gfx/look.txt) and the ramps the pictures use.
 enum : uint8_t {
-    C_GREY = 16,   // 16-31 grey ramp, the interface faces
-    C_SKY = 32,    // 32-95 night blue to pale cyan
-    C_LABEL = 107, // gold
-    C_TEXT = 119,  // off-white
-    C_WARM = 128,  // 128-191 dark red to yellow
-    C_LAND = 192,  // 192-249 dark green to sand
-    C_SHADOW = 254,
+    C_GREY = kit::TITLE_GREY,
+    C_SKY = kit::TITLE_SKY,
+    C_LABEL = kit::TITLE_LABEL,
+    C_TEXT = kit::TITLE_TEXT,
+    C_WARM = kit::TITLE_WARM,
+    C_LAND = kit::TITLE_LAND,
+    C_SHADOW = kit::TITLE_SHADOW,
 };
 
 std::string palette() {
-    std::string p(768, '\0');
-    auto set = [&](int i, int r, int g, int b) {
-        p[size_t(i) * 3] = char(r);
-        p[size_t(i) * 3 + 1] = char(g);
-        p[size_t(i) * 3 + 2] = char(b);
-    };
-    auto ramp = [&](int first, int count, int r0, int g0, int b0, int r1, int g1, int b1) {
-        for (int k = 0; k < count; ++k) {
-            double t = count > 1 ? double(k) / (count - 1) : 0.0;
-            set(first + k, int(std::lround(r0 + (r1 - r0) * t)), int(std::lround(g0 + (g1 - g0) * t)),
-                int(std::lround(b0 + (b1 - b0) * t)));
-        }
-    };
-    ramp(1, 15, 10, 10, 30, 40, 40, 90);
-    ramp(C_GREY, 16, 0, 0, 0, 255, 255, 255);
-    ramp(C_SKY, 64, 4, 8, 40, 150, 220, 235);
-    ramp(96, 32, 40, 20, 60, 200, 150, 220);
-    set(C_LABEL, 230, 200, 80);
-    set(C_TEXT, 240, 240, 225);
-    ramp(C_WARM, 64, 40, 0, 0, 255, 230, 90);
-    ramp(C_LAND, 58, 10, 40, 10, 220, 200, 140);
-    ramp(250, 6, 0, 0, 0, 255, 255, 255);
-    set(C_SHADOW, 8, 8, 8);
-    return p;
+    return kit::title_palette().rgb;
 }
 
 struct Canvas {
@@ -184,7 +162,6 @@ int gen_pictures(const TvkitArgs& args) {
             kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".LZ"), canvas.bytes());
             kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".PAL"), pal);
         }
-        kit::write_file_atomic(kit::fs::path(args[0]) / "MAINMENU.PAL", pal);
     } catch (const kit::Error& e) {
         std::fprintf(stderr, "tvkit gen pictures: %s\n", e.what());
         return 1;

@@ -38,6 +38,21 @@ void Palette::ramp(int first, int count, int r0, int g0, int b0, int r1, int g1,
     }
 }
 
+Palette title_palette() {
+    Palette p;
+    p.ramp(TITLE_DARK, 15, 10, 10, 30, 40, 40, 90);
+    p.ramp(TITLE_GREY, 16, 0, 0, 0, 255, 255, 255);
+    p.ramp(TITLE_SKY, 64, 4, 8, 40, 150, 220, 235);
+    p.ramp(TITLE_DUSK, 32, 40, 20, 60, 200, 150, 220);
+    p.set(TITLE_LABEL, 230, 200, 80);
+    p.set(TITLE_TEXT, 240, 240, 225);
+    p.ramp(TITLE_WARM, 64, 40, 0, 0, 255, 230, 90);
+    p.ramp(TITLE_LAND, 58, 10, 40, 10, 220, 200, 140);
+    p.ramp(250, 6, 0, 0, 0, 255, 255, 255);
+    p.set(TITLE_SHADOW, 8, 8, 8);
+    return p;
+}
+
 uint8_t dither(double t, uint8_t first, int count, int x, int y) {
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     if (t < 0) t = 0;

@@ -33,6 +33,22 @@ struct Palette {
     void ramp(int first, int count, int r0, int g0, int b0, int r1, int g1, int b1);
 };
 
+// The palette of the full-screen pictures (the logos, the credits and the menu): the
+// interface colours of gfx/look.txt and the ramps the pictures draw with. The purple
+// ramp gives up 107 and 119 to the label and text colours.
+enum : uint8_t {
+    TITLE_DARK = 1,  // 1-15 night blue
+    TITLE_GREY = 16, // 16-31 black to white, the interface faces
+    TITLE_SKY = 32,  // 32-95 night blue to pale cyan
+    TITLE_DUSK = 96, // 96-127 dark purple to lilac
+    TITLE_LABEL = 107,
+    TITLE_TEXT = 119,
+    TITLE_WARM = 128, // 128-191 dark red to yellow
+    TITLE_LAND = 192, // 192-249 dark green to sand
+    TITLE_SHADOW = 254,
+};
+Palette title_palette();
+
 // An ordered-dither pick between entries first..first+count-1 for t in 0..1.
 uint8_t dither(double t, uint8_t first, int count, int x, int y);
 

@@ -135,7 +135,7 @@ struct FigureState {
 void add_figure(iso::Scene& s, iso::Pose pose, const UnitModel& m, const FigureState& f, int fire_frame,
                 Paints& paints) {
     pose.lean_degrees = f.lean;
-    pose.scale = FIGURE_SCALE;
+    pose.scale *= FIGURE_SCALE;
     int legs = paints.get("body", -0.24);
     int boots = paints.get("tyre", 0);
     int torso = paints.get("body", 0.02);
@@ -366,6 +366,36 @@ UnitPicture unit_picture(const WarPalette& pal, const UnitModels& models, const 
     out.origin_row = ORIGIN_Y;
     out.px = pic.px;
     return out;
+}
+
+iso::Picture unit_portrait(const WarPalette& pal, const UnitModels& models, const UnitModel& model,
+                           const UnitModel* turret, int facing, double scale, int width, int height,
+                           int origin_x, int origin_y, int figures) {
+    iso::Scene scene;
+    Paints paints{pal, models.sides.at(model.side), scene, {}, {}};
+    iso::Pose p;
+    p.facing_degrees = iso::facing_degrees(facing);
+    p.scale = scale;
+    if (model.kind == "figure") {
+        // A small group: one in front, two behind it to the left and the right.
+        const V3 places[3] = {{0, 0, 0}, {-10, -6, 0}, {10, -6, 0}};
+        for (int n = std::min(figures, 3) - 1; n >= 0; --n) {
+            iso::Pose fp = p;
+            fp.at = places[n] * scale;
+            add_figure(scene, fp, model, FigureState{}, -1, paints);
+        }
+    } else {
+        for (const ModelPart& part : model.parts) add_part(scene, p, part, paints);
+        if (turret)
+            for (const ModelPart& part : turret->parts) add_part(scene, p, part, paints);
+        if (model.kind == "plane") add_propeller(scene, p, model, 0, paints);
+    }
+    iso::Picture pic(width, height, origin_x, origin_y);
+    iso::RenderOptions o;
+    o.shadows = false; // the portrait's ground lies behind the unit, not under it
+    iso::render(scene, pic, o);
+    iso::finish(scene, pic, o);
+    return pic;
 }
 
 } // namespace kit

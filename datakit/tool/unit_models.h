@@ -67,4 +67,11 @@ struct UnitPicture {
 UnitPicture unit_picture(const WarPalette& pal, const UnitModels& models, const UnitModel& model,
                          const UnitModel* turret, const UnitPose& pose);
 
+// The unit drawn large for its portrait: width x height pixels, seen from the
+// facing, model units enlarged by scale, the unit's origin at (origin_x, origin_y),
+// without a shadow; a soldier stands in a group of up to three.
+iso::Picture unit_portrait(const WarPalette& pal, const UnitModels& models, const UnitModel& model,
+                           const UnitModel* turret, int facing, double scale, int width, int height,
+                           int origin_x, int origin_y, int figures);
+
 } // namespace kit

@@ -46,7 +46,6 @@
 #include <cstring>
 
 RetData ret_data;
-int32_t level_number = 2;
 int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
 int32_t tutorial_mode = 0;
@@ -65,15 +64,6 @@ bool resume_files_present() {
     for (const char* f : RESUME_FILES)
         if (!file_exists(f)) return false;
     return true;
-}
-
-// "-S3" or "/s3": no second display page.
-void scan_command_line(const std::vector<std::string>& args) {
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
-            bank_window_allowed = 0;
-    }
 }
 
 // The developer option that writes the mission reports and ends the program.
@@ -348,7 +338,7 @@ int read_start_up_tables(const std::vector<std::string>& args) {
         }
         return 1;
     }
-    scan_command_line(args);
+    flow_scan_command_line(args);
     work_buffer_size = WORK_BUFFER_SIZE;
     change_to_program_directory(args);
     save_create_directories();
@@ -667,6 +657,14 @@ int end_program(const FlowState& flow) {
 }
 
 } // namespace
+
+void flow_scan_command_line(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() == 3 && (a[0] == '-' || a[0] == '/') && (a[1] == 'S' || a[1] == 's') && a[2] == '3')
+            bank_window_allowed = 0;
+    }
+}
 
 int game_main(const std::vector<std::string>& args) {
     connect_lower_levels();

@@ -6,6 +6,7 @@
 
 #include "host/dos.h"
 #include "platform/buffers.h"
+#include "platform/font.h"
 #include "platform/log.h"
 #include "platform/lzw.h"
 
@@ -206,10 +207,14 @@ uint32_t crc32(const uint8_t* data, uint32_t size) {
     return c ^ 0xFFFFFFFFu;
 }
 
-// Reads, checks and unpacks a file into unpack_buffer: the length or SAVE_MISSING / SAVE_REFUSED.
-int32_t read_packed(const char* name) {
+// A file that is there but could not be read: no fault of its bytes.
+enum { SAVE_UNREADABLE = -3 };
+
+// Reads, checks and unpacks dir\name into unpack_buffer: the length, SAVE_MISSING,
+// SAVE_REFUSED, or SAVE_UNREADABLE.
+int32_t read_packed_in(const char* dir, const char* name) {
     char path[PATH_SIZE];
-    join(path, WORKDIR, name);
+    join(path, dir, name);
     int h = dos_open(path, DOS_OPEN_READ);
     if (h < 0) return SAVE_MISSING;
     int32_t length = dos_file_length(h);
@@ -222,8 +227,8 @@ int32_t read_packed(const char* name) {
     int n = dos_read(h, pack_buffer, static_cast<uint32_t>(length));
     dos_close(h);
     if (n != length) {
-        log_errorf("Save: %s could not be read whole; refused", path);
-        return SAVE_REFUSED;
+        log_errorf("Save: %s could not be read whole", path);
+        return SAVE_UNREADABLE;
     }
     uint32_t block = static_cast<uint32_t>(length);
     bool checked =
@@ -243,6 +248,54 @@ int32_t read_packed(const char* name) {
         }
     }
     return unpacked;
+}
+
+// The same in the work directory, for the readers whose callers know two failures.
+int32_t read_packed(const char* name) {
+    int32_t n = read_packed_in(WORKDIR, name);
+    return n == SAVE_UNREADABLE ? SAVE_REFUSED : n;
+}
+
+// ---- the work directory swapped for a slot's copy ----
+
+const char WORKDIR_FRESH[] = "SAVE\\WORKDIR.NEW";
+const char WORKDIR_OLD[] = "SAVE\\WORKDIR.OLD";
+
+bool directory_has_files(const char* dir) {
+    static NameList files;
+    list_files(dir, files);
+    return files.count > 0;
+}
+
+// The whole copy beside the work directory takes its place; false (the old one in
+// place again) when a rename fails.
+bool swap_in_workdir() {
+    bool had_workdir = is_directory(WORKDIR);
+    if (had_workdir && !rename_ok(WORKDIR, WORKDIR_OLD)) return false;
+    if (rename_ok(WORKDIR_FRESH, WORKDIR)) return true;
+    if (had_workdir) rename_ok(WORKDIR_OLD, WORKDIR);
+    return false;
+}
+
+// Slot n's BIG_MAP.SAV passes the campaign-state checks. A refused one is renamed
+// BIG_MAP.BAD: the slot then counts as empty instead of failing at every try.
+bool slot_campaign_loadable(const char* slot, int n) {
+    int32_t length = read_packed_in(slot, "BIG_MAP.SAV");
+    if (length >= 0 && save_check_campaign_state(unpack_buffer, static_cast<uint32_t>(length))) return true;
+    if (length == SAVE_MISSING) log_errorf("Save: slot %d holds no BIG_MAP.SAV; not loaded", n);
+    if (length == SAVE_UNREADABLE) log_errorf("Save: slot %d not loaded", n);
+    if (length >= 0 || length == SAVE_REFUSED) {
+        char from[PATH_SIZE], to[PATH_SIZE];
+        join(from, slot, "BIG_MAP.SAV");
+        join(to, slot, "BIG_MAP.BAD");
+        if (is_file(to)) {
+            dos_chmod(to, false);
+            unlink_ok(to);
+        }
+        rename_ok(from, to);
+        log_errorf("Save: slot %d not loaded; its BIG_MAP.SAV is kept as BIG_MAP.BAD", n);
+    }
+    return false;
 }
 
 } // namespace
@@ -340,8 +393,31 @@ void save_recover_slot(int n) {
     if (!is_directory(slot)) mkdir_ok(slot);
 }
 
+void save_recover_workdir() {
+    bool has_fresh = is_directory(WORKDIR_FRESH), has_old = is_directory(WORKDIR_OLD);
+    // A folder left aside exists only once the copy beside it was whole; a work directory
+    // without files is then one made at start-up while the swap was half-way.
+    if (has_old && !directory_has_files(WORKDIR)) {
+        if (is_directory(WORKDIR)) remove_directory(WORKDIR);
+        rename_ok(has_fresh ? WORKDIR_FRESH : WORKDIR_OLD, WORKDIR);
+    }
+    if (has_fresh) remove_directory(WORKDIR_FRESH);
+    if (has_old) remove_directory(WORKDIR_OLD);
+    if (!is_directory(WORKDIR)) mkdir_ok(WORKDIR);
+}
+
 void save_recover_slots() {
     for (int n = 0; n < static_cast<int>(SAVE_SLOT_COUNT); ++n) save_recover_slot(n);
+    save_recover_workdir();
+}
+
+bool save_slot_holds_campaign(int n) {
+    if (!valid_slot_number(n)) return false;
+    save_recover_slot(n);
+    char dir[PATH_SIZE], path[PATH_SIZE];
+    slot_dir(dir, n, "");
+    join(path, dir, "BIG_MAP.SAV");
+    return is_file(path);
 }
 
 int save_store_slot(int n, const char* title) {
@@ -389,13 +465,30 @@ int save_store_slot(int n, const char* title) {
 int save_restore_slot(int n) {
     if (!valid_slot_number(n)) return -1;
     save_recover_slot(n);
+    save_recover_workdir();
+    if (is_directory(WORKDIR_FRESH) || is_directory(WORKDIR_OLD)) {
+        log_errorf("Save: %s or %s is in the way; slot %d not loaded", WORKDIR_FRESH, WORKDIR_OLD, n);
+        return -1;
+    }
     char slot[PATH_SIZE];
     slot_dir(slot, n, "");
+    if (!slot_campaign_loadable(slot, n)) return -1;
+    if (!mkdir_ok(WORKDIR_FRESH)) {
+        log_errorf("Save: cannot make %s; slot %d not loaded", WORKDIR_FRESH, n);
+        return -1;
+    }
     static NameList files;
     bool ok = list_files(slot, files);
-    for (int i = 0; i < files.count; ++i)
-        if (!is_temp_name(files.names[i]) && !copy_file(slot, WORKDIR, files.names[i])) ok = false;
-    return ok ? 0 : -1;
+    for (int i = 0; ok && i < files.count; ++i)
+        if (!is_temp_name(files.names[i])) ok = copy_file(slot, WORKDIR_FRESH, files.names[i]);
+    if (ok) ok = swap_in_workdir();
+    if (!ok) {
+        remove_directory(WORKDIR_FRESH);
+        log_errorf("Save: slot %d not loaded; the work directory is unchanged", n);
+        return -1;
+    }
+    remove_directory(WORKDIR_OLD); // a leftover is tidied by the next recovery
+    return 0;
 }
 
 int save_campaign_to_slot(int n, const char* title) {
@@ -415,5 +508,6 @@ bool save_read_slot_title(int n, char* out) {
     int got = dos_read(h, out, SAVE_TITLE_MAX);
     dos_close(h);
     out[got > 0 ? got : 0] = 0;
+    if (out[0] == TEXT_COLOUR_ESCAPE) std::memmove(out, out + 1, std::strlen(out));
     return true;
 }

@@ -6,9 +6,10 @@
 // Every file is written under a temporary name in its directory and renamed over
 // the old one only when it is complete; a slot is built beside the old one
 // (SAVE000n.NEW) and swapped in, so an interrupted save leaves the old save or the
-// new one. A packed file carries an 8-byte check after its LZW block ("TVC1" and
-// the CRC-32 of the unpacked bytes); readers of the block format stop at its end
-// mark and never see it, and files without it are still read.
+// new one; a loaded slot becomes the work directory the same way (WORKDIR.NEW). A
+// packed file carries an 8-byte check after its LZW block ("TVC1" and the CRC-32 of
+// the unpacked bytes); readers of the block format stop at its end mark and never
+// see it, and files without it are still read.
 #pragma once
 #include <cstdint>
 
@@ -89,15 +90,25 @@ void save_clear_slot(int n);
 // Copies the work directory's files into slot n with NAME.SAV holding the title:
 // 0, or -1 when the new slot could not be built (the old slot then stays).
 int save_store_slot(int n, const char* title);
-// Copies slot n's files (NAME.SAV included) into the work directory: 0 or -1.
+// True when slot n holds a saved campaign: its BIG_MAP.SAV exists.
+bool save_slot_holds_campaign(int n);
+// Makes the work directory a copy of slot n's files (NAME.SAV included): the copy
+// is built as SAVE\WORKDIR.NEW and swapped in only when it is whole. 0, or -1 when
+// the slot's BIG_MAP.SAV is missing or fails the campaign-state checks (a refused
+// one is renamed BIG_MAP.BAD, so the slot counts as empty from then on) or the copy
+// could not be made; the work directory then stays as it was.
 int save_restore_slot(int n);
 // The campaign's save into slot n: BIG_MAP.SAV written, then the slot stored; the
 // old slot stays whole until the new one is complete. 0 or -1.
 int save_campaign_to_slot(int n, const char* title);
-// Finishes or undoes a slot store that was interrupted (run at start-up, after
-// the save directories exist, and before every slot operation).
+// Finishes or undoes a slot store or a work-directory swap that was interrupted
+// (run at start-up, after the save directories exist, and before every slot
+// operation).
 void save_recover_slots();
 void save_recover_slot(int n);
-// The title in slot n's NAME.SAV (at most SAVE_TITLE_MAX bytes, NUL-terminated,
-// 81 bytes); false when the slot is empty.
+void save_recover_workdir();
+// The title in slot n's NAME.SAV into out (81 bytes): its first SAVE_TITLE_MAX
+// bytes, NUL-terminated, without a leading byte 1 (a colour switch of the font,
+// which would take the title's first letter as its colour); false when the file
+// cannot be opened (out is then empty).
 bool save_read_slot_title(int n, char* out);

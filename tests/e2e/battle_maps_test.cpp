@@ -9,13 +9,18 @@ using e2e::GameResult;
 
 namespace {
 
-// A key pressed every half second for a minute and a half: it stops the movies on the
-// way and answers every battle that waits for its choice.
-std::string keep_pressing(const char* key) {
-    std::string s;
-    for (int ms = 1000; ms < 90000; ms += 500)
+// A key pressed every half second for a minute and a half after the menu's choice:
+// it answers every battle that waits for its choice.
+std::string keep_pressing(const tvtest::MenuScript& menu, const char* key) {
+    std::string s = menu.text();
+    for (int ms = menu.now(); ms < menu.now() + 90000; ms += 500)
         s += "at " + std::to_string(ms) + "\nkey down " + key + "\nwait 50\nkey up " + key + "\n";
     return s + "wait 1000\n";
+}
+
+// A new campaign at the first difficulty, chosen in the menu after the intro.
+std::string new_campaign_pressing(const char* key) {
+    return keep_pressing(tvtest::MenuScript(true).new_game(1), key);
 }
 
 // The unit library as the installer leaves it on the hard disk, where the battle reads it.
@@ -28,24 +33,24 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     struct Case {
         const char* mission;
         const char* map;
-        const char* menu;    // TARNVALE_MENU
+        bool tutorial;       // tutorial 1 from the menu, else a new campaign
         const char* screens; // TARNVALE_SCREENS: play a territory, then back to the menu
         const char* battle;  // TARNVALE_BATTLE: the battles answered before the one that plays
     } cases[] = {
-        {"R0201", "ASHFORD", "1,0", "2:1,1:0", ""},      {"M02_01", "ASHFORD", "1,0", "2:2,1:0", ""},
-        {"M02_02", "MILLROAD", "1,0", "2:3,1:0", ""},    {"M02_02B", "MILLROAD", "1,0", "2:3,2:3,1:0", "0"},
-        {"M02_03", "SIGNAL", "1,0", "2:4,1:0", ""},      {"M02_04", "HARROW", "1,0", "2:5,1:0", ""},
-        {"M02_09", "HARROW", "1,0", "2:5,2:5,1:0", "1"}, {"M02_05", "REEDMERE", "1,0", "2:6,1:0", ""},
-        {"M02_06", "MILLROAD", "1,0", "2:7,1:0", ""},    {"M02_07", "SIGNAL", "1,0", "2:8,1:0", ""},
-        {"M02_08", "GREYKEEP", "1,0", "2:9,1:0", ""},    {"TUT01", "ASHFORD", "100,0", "", ""},
+        {"R0201", "ASHFORD", false, "2:1,1:0", ""},      {"M02_01", "ASHFORD", false, "2:2,1:0", ""},
+        {"M02_02", "MILLROAD", false, "2:3,1:0", ""},    {"M02_02B", "MILLROAD", false, "2:3,2:3,1:0", "0"},
+        {"M02_03", "SIGNAL", false, "2:4,1:0", ""},      {"M02_04", "HARROW", false, "2:5,1:0", ""},
+        {"M02_09", "HARROW", false, "2:5,2:5,1:0", "1"}, {"M02_05", "REEDMERE", false, "2:6,1:0", ""},
+        {"M02_06", "MILLROAD", false, "2:7,1:0", ""},    {"M02_07", "SIGNAL", false, "2:8,1:0", ""},
+        {"M02_08", "GREYKEEP", false, "2:9,1:0", ""},    {"TUT01", "ASHFORD", true, "", ""},
     };
     for (const Case& k : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
-        g.env = std::string("TARNVALE_MENU=") + k.menu + " TARNVALE_SCREENS=" + k.screens +
-                " TARNVALE_BATTLE=" + k.battle;
-        g.script = keep_pressing("W");
+        g.env = std::string("TARNVALE_SCREENS=") + k.screens + " TARNVALE_BATTLE=" + k.battle;
+        g.script = k.tutorial ? keep_pressing(tvtest::MenuScript(true).tutorial(1), "W")
+                              : new_campaign_pressing("W");
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.mission << r.out;
         std::vector<std::string> t = g.trace();
@@ -67,8 +72,8 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,2:2,1:0";
-    g.script = keep_pressing("L");
+    g.env = "TARNVALE_SCREENS=2:2,2:2,1:0";
+    g.script = new_campaign_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<std::string> t = g.trace();
@@ -91,8 +96,8 @@ TEST(BattleMaps, AMissionWithAFollowUpOnFailureKeepsNoMissionState) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:3,1:0";
-    g.script = keep_pressing("L");
+    g.env = "TARNVALE_SCREENS=2:3,1:0";
+    g.script = new_campaign_pressing("L");
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(g.dir.exists(g.work("MILLROAD.MAP")));

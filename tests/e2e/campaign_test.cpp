@@ -11,7 +11,6 @@ using e2e::GameResult;
 
 namespace {
 
-const std::string MENU_EXIT = "menu 0 (page flipping on)";
 constexpr size_t AT_STATISTICS = 20737; // of the campaign state
 
 // Level 2 with territory 3 held (so that the campaign goes on) and the mission
@@ -84,8 +83,7 @@ Campaign last_territory(bool with_3) {
 }
 
 std::vector<std::string> then_screens(const char* battle, int level = 2) {
-    return {std::string("battle M02_01 ") + battle, "screens level " + std::to_string(level) + ": 1:0",
-            MENU_EXIT};
+    return {std::string("battle M02_01 ") + battle, "screens level " + std::to_string(level) + ": 1:0"};
 }
 
 TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
@@ -138,7 +136,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
          e2e::mission_record("M02_01"),
          "0",
          false,
-         {"battle M02_01 0", MENU_EXIT},
+         {"battle M02_01 0"},
          [](const Game& g, const std::string& what) {
              EXPECT_EQ(g.work_file_count(), 0u) << what << ": the work directory is emptied";
          }},
@@ -147,7 +145,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
          e2e::mission_record("M02_01"),
          "3",
          false,
-         {"battle M02_01 3", MENU_EXIT},
+         {"battle M02_01 3"},
          [](const Game& g, const std::string& what) {
              EXPECT_EQ(g.work_file_count(), 0u) << what << ": the work directory is emptied";
          }},
@@ -173,7 +171,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
          e2e::mission_record("M02_01"),
          "4,4,1",
          true,
-         {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1", "screens level 2: 1:0", MENU_EXIT},
+         {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1", "screens level 2: 1:0"},
          [](const Game&, const std::string&) {}},
         // RET_DATA.CNT only ever holds state 2; any other state in it is damage
         // (7 would end the level though the battle was lost).
@@ -193,8 +191,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
         REQUIRE_INSTALLED(g);
         g.write_interrupted_battle(s.start, s.mission);
         if (s.prepare) s.prepare(g);
-        g.env = std::string("TARNVALE_MENU=0 ") + (s.screens ? "TARNVALE_SCREENS=1:0 " : "") +
-                "TARNVALE_BATTLE=" + s.battle;
+        g.env = std::string(s.screens ? "TARNVALE_SCREENS=1:0 " : "") + "TARNVALE_BATTLE=" + s.battle;
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << s.what << r.out;
         EXPECT_EQ(g.trace(), s.trace) << s.what;
@@ -210,12 +207,11 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
         g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
-        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+        g.env = "TARNVALE_SCREENS=1:0";
+        g.script = tvtest::MenuScript(false).continue_game().text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << missing << r.out;
-        EXPECT_EQ(g.trace(),
-                  (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 1:0", MENU_EXIT}))
-            << "without " << missing;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << "without " << missing;
         for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
         EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
     }
@@ -232,18 +228,17 @@ TEST(Campaign, TutorialsPlayTheirMissionAndChangeNoCampaign) {
         REQUIRE_INSTALLED(g);
         Campaign saved = level2();
         g.write_work("BIG_MAP.SAV", saved.b);
-        std::string before = g.dir.read(g.work("BIG_MAP.SAV"));
-        g.env = std::string("TARNVALE_MENU=100,0 TARNVALE_BATTLE=") + k.battle;
+        g.env = std::string("TARNVALE_BATTLE=") + k.battle;
+        g.script = tvtest::MenuScript(false).tutorial(1).text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.battle << r.out;
-        std::vector<std::string> want = {"menu 100 (page flipping on)",
-                                         "battle TUT01 " + std::string(k.battle, 1), MENU_EXIT};
-        if (std::string(k.battle) == "-1") want[1] = "battle TUT01 -1";
-        if (std::string(k.battle) == "4,1")
-            want = {"menu 100 (page flipping on)", "battle TUT01 4", "battle TUT01 1", MENU_EXIT};
+        std::vector<std::string> want = {"battle TUT01 " + std::string(k.battle, 1)};
+        if (std::string(k.battle) == "-1") want[0] = "battle TUT01 -1";
+        if (std::string(k.battle) == "4,1") want = {"battle TUT01 4", "battle TUT01 1"};
         EXPECT_EQ(g.trace(), want) << k.battle;
         EXPECT_NE(g.config().find(k.done), std::string::npos) << k.battle << g.config();
-        EXPECT_EQ(g.dir.read(g.work("BIG_MAP.SAV")), before) << "a tutorial writes no campaign";
+        EXPECT_FALSE(g.dir.exists(g.work("BIG_MAP.SAV")))
+            << "the menu empties the work directory for a tutorial, which writes no campaign";
         EXPECT_EQ(r.out.find("Error loading mission"), std::string::npos) << k.battle;
     }
 }
@@ -255,7 +250,7 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     start.end_territory(1);
     g.write_interrupted_battle(start, e2e::mission_record("M02_01"));
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_BATTLE=1";
     g.script.clear();
     for (int t = 4000; t <= 40000; t += 250)
         g.script += "at " + std::to_string(t) + "\npicture p" + std::to_string(t) + "\n";
@@ -282,21 +277,22 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
+    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
+    g.script = tvtest::MenuScript(false).continue_game().text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
-                                                   "battle M02_05 2", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2"}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
     EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
 
     std::filesystem::remove(g.dir.file("TRACE.TXT"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.script = "wait 100\n";
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0", MENU_EXIT}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0"}));
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -306,7 +302,7 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
     Game g;
     REQUIRE_INSTALLED(g);
     g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
-    g.env = "TARNVALE_MENU=0 TARNVALE_BATTLE=-1";
+    g.env = "TARNVALE_BATTLE=-1";
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_01 -1"}));
@@ -321,18 +317,20 @@ TEST(Campaign, AMissionThatCannotBeLoadedEndsTheProgramInOrder) {
 
 namespace {
 
-TEST(Campaign, ANewCampaignStartsAtLevel2WithTheNewGameValues) {
+TEST(Campaign, ANewHardCampaignStartsAtLevel2WithTheNewGameValues) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=1:0";
+    g.env = "TARNVALE_SCREENS=1:0";
+    g.script = tvtest::MenuScript(true).new_game(2).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<std::string> t = g.trace();
-    ASSERT_GE(t.size(), 3u);
-    EXPECT_EQ(t[t.size() - 2], "screens level 2: 1:0");
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back(), "screens level 2: 1:0");
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
+    EXPECT_EQ(c.b[e2e::AT_DIFFICULTY], 2) << "the second choice of the difficulty dialog";
     EXPECT_EQ(c.money(), 100);
     EXPECT_EQ(c.b[e2e::AT_PLAYER + 2], 2) << "rank 2";
     EXPECT_EQ(c.prestige(), 50) << "the prestige rank 2 needs (the bundled ranks: 0, 20, 50, 90, ...)";
@@ -349,12 +347,13 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     Campaign start = level2();
     start.mission(5, "M02_05").held(5, false);
     g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_MENU=1,100,0 TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    // Back in the menu after the battle left to it, tutorial 1.
+    g.script = tvtest::MenuScript(false).continue_game().wait(15000).tutorial(1).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"menu 1 (page flipping on)", "screens level 2: 2:5",
-                                                   "battle M02_05 2", "menu 100 (page flipping on)",
-                                                   "battle TUT01 1", MENU_EXIT}));
+    EXPECT_EQ(g.trace(),
+              (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2", "battle TUT01 1"}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int SHOTS = 44;
+constexpr int SHOTS = 52;
 
 // The window's picture as raw RGB (ImageMagick).
 bool screenshot_rgb(const std::string& png, std::vector<uint8_t>& rgb, int& w, int& h) {
@@ -34,7 +34,7 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     REQUIRE_GAME();
     REQUIRE_BUNDLED_DATA();
     tvtest::TempDir home;
-    home.write("quit.txt", "at 24000\nquit\n");
+    home.write("quit.txt", "at 27000\nquit\n");
     // The game runs in the background on the real clock, in a window as large as
     // the virtual display; the screen is taken every half second and the script
     // ends the game.
@@ -56,8 +56,13 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     EXPECT_TRUE(std::filesystem::exists(game + "/TARNVALE.CFG")) << home.read("out.txt");
     EXPECT_TRUE(std::filesystem::is_directory(game + "/SAVE/WORKDIR"));
 
-    // The first logo's warm diamond, and later the menu's words in the text colour
-    // on the grey frame texture.
+    // The first logo's warm diamond, and later the menu's own picture around its column.
+    std::ifstream pf(e2e::GEN_COMMON + "/MAINMENU.LZ", std::ios::binary);
+    const std::string menu_px((std::istreambuf_iterator<char>(pf)), std::istreambuf_iterator<char>());
+    std::ifstream lf(e2e::GEN_COMMON + "/MAINMENU.PAL", std::ios::binary);
+    const std::string menu_pal((std::istreambuf_iterator<char>(lf)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(menu_px.size(), 640u * 480u);
+    ASSERT_EQ(menu_pal.size(), 768u);
     int logo_at = -1, menu_at = -1;
     for (int i = 0; i < SHOTS; ++i) {
         std::vector<uint8_t> rgb;
@@ -66,9 +71,12 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
         EXPECT_EQ(w, 640);
         bool logo =
             share(rgb, [](int r, int g, int b) { return r > 100 && r > g + 20 && g > b + 10; }) > 0.05;
-        bool menu =
-            share(rgb, [](int r, int g, int b) { return r == 243 && g == 243 && b == 227; }) > 0.002 &&
-            share(rgb, [](int r, int g, int b) { return r == g && g == b && r > 50 && r < 200; }) > 0.3;
+        size_t same = 0;
+        for (size_t p = 0; w == 640 && p < menu_px.size() && 3 * p + 2 < rgb.size(); ++p) {
+            uint32_t want = e2e::shown(menu_pal, uint8_t(menu_px[p]));
+            same += (uint32_t(rgb[3 * p]) << 16 | uint32_t(rgb[3 * p + 1]) << 8 | rgb[3 * p + 2]) == want;
+        }
+        bool menu = same > menu_px.size() / 2;
         if (logo && logo_at < 0) logo_at = i;
         if (menu && logo_at >= 0 && menu_at < 0) menu_at = i;
     }
@@ -79,8 +87,9 @@ TEST(Window, PlayShPreparesTheGameDirectoryAndShowsTheLogosAndTheMenu) {
     std::string settings = home.read("tarnvale/TARNVALE.CFG");
     home.write("tarnvale/SAVE/WORKDIR/KEEP.SAV", "x");
     std::string again = "TARNVALE_SKIP_BUILD=1 TARNVALE_BUILD_DIR=" + tvtest::BUILD_DIR +
-                        " TARNVALE_MENU=0 XDG_DATA_HOME=" + home.path() + " " + TV_SOURCE_DIR +
-                        "/play.sh --clock virtual > " + home.file("out2.txt") + " 2>&1";
+                        " XDG_DATA_HOME=" + home.path() + " " + TV_SOURCE_DIR +
+                        "/play.sh --clock virtual --script " + home.file("quit.txt") + " > " +
+                        home.file("out2.txt") + " 2>&1";
     ASSERT_EQ(
         std::system(
             ("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a sh -c '" + again + "'").c_str()),

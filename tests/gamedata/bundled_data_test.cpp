@@ -50,8 +50,16 @@ TEST(BundledData, TheCheckFindsFaults) {
     };
     std::string units;
     for (int i = 0; i < 89; ++i) units += "Type\r\n";
+    std::string samples; // record 37, the menu's lit-item sound, says "no sound"
+    for (int i = 0; i < 37; ++i) samples += "8CLICK\r\n";
+    samples += "#\r\n8CLICK\r\n";
     const Damage cases[] = {
         {"UNITS.ENG", units},
+        {"MAINM_3.LZ", std::string(255 * 61, '\1')}, // a lit item one row short of 255 x 62
+        {"MAINMENU.LZ", std::string(640 * 480 + 1, '\1')},
+        {"CURSOR.PAL", std::string(7 * 3, '\0')}, // 7 colours from entry 250
+        {"MAINMENU.PAL", std::string(767, '\0')}, // not whole colours
+        {"SAMPLES.DEF", samples},
         {"OTHER.ENG", std::string(60, 'x') + "\r\n"},
         {"RESEARCH.DEF", "Item(0) {\r\nFlags(UnitType)\r\nData(33)\r\nORconnections(5)\r\n}\r\n"},
         {"UPGROUPS.DEF", "UpgradeGroups {\r\nUnitsToGroup(Boats, 0)\r\n}\r\n"},
@@ -67,6 +75,10 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
+        {"LISTA_0.LZ", std::string(640 * 99, char(180))}, // a bar one row short
+        {"RAD13.LZ", std::string(78 * 76, char(180))},    // after RAD12, which is missing
+        {"P_AINF1.LZ", std::string(60 * 49, char(180)) + std::string(60, char(20))}, // a map colour
+        {"I_TAB", std::string(10, char(180))},
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;

@@ -7,6 +7,7 @@
 #include "platform/archive.h"
 #include "platform/sound.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
@@ -21,18 +22,23 @@
 
 namespace {
 
-// Menu choice 100 (tutorial 1) with the battle's answer, then exit. The sample
-// volume override the program ended with, or -2 when the run failed.
+// Tutorial 1 chosen in the menu with the battle's answer, then the script's end
+// leaves the menu. The sample volume override the program ended with, or -2 when
+// the run failed.
 int32_t override_after_tutorial(const char* battle) {
     tvtest::TempDir dir;
     if (!tvtest::install_bundled_game(dir)) return -2;
+    dir.write("script.txt", tvtest::MenuScript(true).tutorial(1).text());
     pid_t child = ::fork();
     if (child == 0) {
         if (!std::freopen("/dev/null", "w", stdout)) ::_exit(200); // the text screen's lines
-        ::setenv("TARNVALE_MENU", "100,0", 1);
         ::setenv("TARNVALE_BATTLE", battle, 1);
         archive_close_current();
-        tvtest::start_headless(dir.path(), tvtest::BUNDLED_CD);
+        HostOptions o = tvtest::headless_options(dir.path(), tvtest::BUNDLED_CD);
+        o.script = dir.file("script.txt");
+        host_stop();
+        std::string error;
+        if (!host_start(o, error)) ::_exit(200);
         int code = game_main({});
         ::_exit(code == 0 ? int(sample_volume_override + 1) : 200);
     }
@@ -93,25 +99,6 @@ int run_with_failing_rename(const e2e::Game& g, const std::vector<std::pair<std:
     return WEXITSTATUS(status);
 }
 
-void expect_reference(const e2e::Game& g, const std::string& picture, const std::string& reference) {
-    const std::string shot = g.pictures.file(picture + ".png");
-    const char* update = std::getenv("TV_UPDATE_REFERENCE");
-    if (update && *update == '1') {
-        std::filesystem::create_directories(REFERENCE);
-        std::filesystem::copy_file(shot, REFERENCE + reference,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::Picture got, want;
-    ASSERT_TRUE(e2e::read_png(shot, got)) << picture << " was not taken";
-    ASSERT_TRUE(e2e::read_png(REFERENCE + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
-    EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
-}
-
 // Level 2 with territory 3 held and the mission M02_05 in territory 5.
 e2e::Campaign level2() {
     e2e::Campaign c(2);
@@ -119,8 +106,10 @@ e2e::Campaign level2() {
     return c;
 }
 
-// Up by 14.5 s (the logos, no intro with a campaign saved), the notice waits for a key.
+// Continue in the menu (up after the logos, no intro with a campaign saved); the
+// notice waits for a key, then the menu stands again.
 const std::string NOTICE_SCRIPT =
+    tvtest::MenuScript(false).continue_game().text() +
     "at 18000\npicture notice\nat 19000\nkey down ENTER\nat 19050\nkey up ENTER\n"
     "at 22000\npicture after\n";
 
@@ -145,8 +134,7 @@ TEST(Flow, AGameThatCannotBeSavedOnTheWayToTheMenuIsToldToThePlayer) {
         g.write_work("BIG_MAP.SAV", before.b);
         std::string saved = g.dir.read(g.work("BIG_MAP.SAV"));
         g.script = NOTICE_SCRIPT;
-        std::vector<std::pair<std::string, std::string>> env = {{"TARNVALE_MENU", "1,0"},
-                                                                {"TARNVALE_SCREENS", c.screens}};
+        std::vector<std::pair<std::string, std::string>> env = {{"TARNVALE_SCREENS", c.screens}};
         if (*c.battle) env.push_back({"TARNVALE_BATTLE", c.battle});
         EXPECT_EQ(run_with_failing_rename(g, env, c.rename), 0) << c.what;
         if (std::string(c.lost) == "BIG_MAP.SAV")
@@ -155,9 +143,11 @@ TEST(Flow, AGameThatCannotBeSavedOnTheWayToTheMenuIsToldToThePlayer) {
             EXPECT_FALSE(g.dir.exists(g.work(c.lost))) << c.what;
         EXPECT_NE(g.dir.read("TARNVALE.ERR").find(c.lost), std::string::npos)
             << c.what << ": " << g.dir.read("TARNVALE.ERR");
-        expect_reference(g, "notice", "save_failed.png");
+        e2e::expect_reference(g, "notice", "save_failed.png", REFERENCE);
         EXPECT_TRUE(std::filesystem::exists(g.pictures.file("after.png"))) << c.what << ": the run went on";
-        EXPECT_EQ(g.trace().back(), "menu 0 (page flipping on)") << c.what << ": then the menu";
+        e2e::Picture after;
+        ASSERT_TRUE(e2e::read_png(g.pictures.file("after.png"), after)) << c.what;
+        EXPECT_GT(e2e::match(after, "MAINMENU"), 0.7) << c.what << ": then the menu";
     }
 }
 

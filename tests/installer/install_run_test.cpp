@@ -222,8 +222,8 @@ TEST(InstallRun, InstallsTheBundledCdAndTheGameStartsFromIt) {
     TempDir aside;
     aside.write("script.txt", "wait 20000\n");
     tvtest::CommandResult game =
-        tvtest::run_command("TARNVALE_MENU=0 " + GAME + " --headless --seed 1 --game-dir " + dir +
-                            " --cd-dir " + CD + " --script " + aside.file("script.txt") + " 2>&1");
+        tvtest::run_command(GAME + " --headless --seed 1 --game-dir " + dir + " --cd-dir " + CD +
+                            " --script " + aside.file("script.txt") + " 2>&1");
     EXPECT_EQ(game.code, 0) << game.out;
     EXPECT_FALSE(r.disk.exists("GAMES/TARNV/TARNVALE.ERR")) << r.disk.read("GAMES/TARNV/TARNVALE.ERR");
     EXPECT_TRUE(r.disk.exists("GAMES/TARNV/TARNVALE.CFG"));

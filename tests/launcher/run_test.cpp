@@ -148,14 +148,13 @@ TEST(LauncherRun, TheRealInstallerTheGameAndUninstallLeaveOnlyWhatThePlayerMade)
     ltest::Env env;
     tvtest::TempDir pictures;
     // The installer takes Enter (Install) once its screen stands; the game goes to
-    // its menu and out (the menu placeholder's answer 0).
+    // its menu and out (its script has ended: the menu leaves).
     env.root.write("install.txt", "at 1500\nkey down ENTER\nkey up ENTER\nwait 30000\n");
     env.root.write("game.txt", "wait 20000\n");
     auto launch = [&](const std::string& script) {
         env.root.write("script.txt", script);
         std::string cmd =
-            "cd " + env.root.path() +
-            " && TARNVALE_MENU=0 SDL_AUDIODRIVER=dummy XDG_DESKTOP_DIR=" + env.desktop +
+            "cd " + env.root.path() + " && SDL_AUDIODRIVER=dummy XDG_DESKTOP_DIR=" + env.desktop +
             " XDG_DATA_HOME=" + env.data + " XDG_CONFIG_HOME=" + env.root.file("config") + " " + LAUNCHER +
             " --headless --script " + env.root.file("script.txt") + " --picture-dir " + pictures.path() +
             " --c-dir " + env.c + " --store " + env.store + " --program-options 'INSTALL.EXE=--script " +

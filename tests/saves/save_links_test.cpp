@@ -62,13 +62,16 @@ TEST(SaveLinks, ALinkedNewSlotFolderIsNotClearedAtStartUp) {
 
 TEST(SaveLinks, ALinkedWorkDirectoryIsNotEmptied) {
     LinkWorld w;
+    ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
+    ASSERT_EQ(save_store_slot(2, "Two"), 0);
     w.link("SAVE/WORKDIR", w.outside.file("VICTIM"));
     auto before = snapshot(w.outside.path());
     save_clear_workdir(); // a game over
     const uint8_t bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(save_write_file("MISSION.CNT", bytes, 4), -1);
     EXPECT_EQ(save_read_campaign("BIG_MAP.SAV"), 0);
-    EXPECT_EQ(save_restore_slot(2), 0);
+    // A loaded slot cannot take the place of the link: the load fails.
+    EXPECT_EQ(save_restore_slot(2), -1);
     EXPECT_EQ(snapshot(w.outside.path()), before);
 }
 
@@ -82,6 +85,7 @@ TEST(SaveLinks, ALinkNamedLikeATemporaryFileIsNotWrittenThrough) {
     EXPECT_EQ(save_write_file("MISSION.CNT", new_bytes, 4), -1);
     EXPECT_EQ(w.dir.read("SAVE/WORKDIR/MISSION.CNT"), old_file) << "the previous file is kept";
     // A slot store copies plain files only, and a link in a slot is not restored.
+    ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
     ASSERT_EQ(save_store_slot(4, "Four"), 0);
     EXPECT_FALSE(w.dir.exists("SAVE/SAVE0004/MISSION.$$$"));
     std::filesystem::remove(w.dir.file("SAVE/WORKDIR/MISSION.$$$"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -605,6 +606,181 @@ TEST(SaveSlots, AStartUpFolderInTheMiddleOfASwapLosesNothing) {
     EXPECT_FALSE(w.dir.exists("SAVE/SAVE0002.NEW"));
     ASSERT_TRUE(save_read_slot_title(2, title));
     EXPECT_STREQ(title, "New");
+}
+
+// Every plain file of a folder with its bytes.
+std::map<std::string, std::string> folder(const SaveWorld& w, const std::string& rel) {
+    std::map<std::string, std::string> out;
+    if (!w.dir.exists(rel)) return out;
+    for (const auto& e : std::filesystem::directory_iterator(w.dir.file(rel)))
+        if (e.is_regular_file())
+            out[e.path().filename().string()] = w.file(rel + "/" + e.path().filename().string());
+    return out;
+}
+
+// Slot 3 holds a campaign of difficulty 2 with a map file; the work directory another
+// campaign of difficulty 1 with files of its own.
+void slot_and_other_workdir(SaveWorld& w) {
+    const uint8_t m[3] = {1, 2, 3};
+    difficulty = 2;
+    ASSERT_EQ(save_write_file("A1.MAP", m, 3), 0);
+    ASSERT_EQ(save_campaign_to_slot(3, "Three"), 0);
+    save_clear_workdir();
+    difficulty = 1;
+    ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
+    w.dir.write("SAVE/WORKDIR/OLD.MIS", "old mission");
+    w.dir.write("SAVE/WORKDIR/NAME.SAV", std::string("Before\0", 7));
+}
+
+TEST(SaveSlots, TitlesAreCutAtEightyBytesAndLoseALeadingColourSwitch) {
+    struct Case {
+        const char* why;
+        bool present;
+        std::string file;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"a title and its zero byte", true, std::string("Ford\0", 5), "Ford"},
+        {"100 bytes show their first 80", true, std::string(100, 'a'), std::string(80, 'a')},
+        {"a leading byte 1 is dropped", true, std::string("\x01Keep\0", 6), "Keep"},
+        {"the cut comes first, then the marker", true, "\x01" + std::string(99, 'b'), std::string(79, 'b')},
+        {"only the first byte 1", true, std::string("\x01\x01x\0", 4), "\x01x"},
+        {"an empty file opens with an empty title", true, "", ""},
+        {"no NAME.SAV", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SaveWorld w;
+        if (c.present) w.dir.write("SAVE/SAVE0004/NAME.SAV", c.file);
+        char title[SAVE_TITLE_MAX + 1];
+        std::memset(title, 'z', sizeof title);
+        EXPECT_EQ(save_read_slot_title(4, title), c.present) << c.why;
+        EXPECT_EQ(std::string(title), c.want) << c.why;
+    }
+}
+
+TEST(SaveSlots, ARestoreMakesTheWorkDirectoryTheSlotsFilesAlone) {
+    SaveWorld w;
+    slot_and_other_workdir(w);
+    EXPECT_TRUE(save_slot_holds_campaign(3));
+    EXPECT_FALSE(save_slot_holds_campaign(4));
+    ASSERT_EQ(save_restore_slot(3), 0);
+    EXPECT_EQ(folder(w, "SAVE/WORKDIR"), folder(w, "SAVE/SAVE0003"))
+        << "nothing of the old work directory stays";
+    EXPECT_EQ(w.files("SAVE/WORKDIR"), (std::vector<std::string>{"A1.MAP", "BIG_MAP.SAV", "NAME.SAV"}));
+    difficulty = 0;
+    EXPECT_EQ(save_read_campaign("BIG_MAP.SAV"), 1);
+    EXPECT_EQ(difficulty, 2);
+    EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.NEW"));
+    EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.OLD"));
+    EXPECT_EQ(save_restore_slot(-1), -1);
+    EXPECT_EQ(save_restore_slot(9), -1);
+}
+
+TEST(SaveSlots, ARestoreCutOffAtAnyStepLeavesTheOldWorkDirectoryOrTheSlotsCopy) {
+    SaveWorld w;
+    slot_and_other_workdir(w);
+    const auto before = folder(w, "SAVE/WORKDIR");
+    const auto slot = folder(w, "SAVE/SAVE0003");
+    dos_faults_arm(DosFaults{}); // counts the calls of a whole load
+    ASSERT_EQ(save_restore_slot(3), 0);
+    const int32_t steps = dos_faults_calls();
+    ASSERT_GT(steps, 10);
+    int failed = 0; // cut-offs that made the load fail (the tidying after the swap does not)
+    for (bool crash : {false, true}) {
+        for (int32_t at = 0; at <= steps; ++at) {
+            dos_faults_disarm();
+            save_clear_workdir();
+            for (const auto& [name, bytes] : before) w.dir.write("SAVE/WORKDIR/" + name, bytes);
+            ASSERT_EQ(folder(w, "SAVE/WORKDIR"), before);
+
+            DosFaults f;
+            f.fail_call = at;
+            f.crash = crash;
+            dos_faults_arm(f);
+            int result = save_restore_slot(3);
+            if (!crash) {
+                EXPECT_EQ(folder(w, "SAVE/WORKDIR"), result == 0 ? slot : before) << "step " << at;
+                failed += result == -1;
+            }
+            dos_faults_disarm();
+            save_create_directories(); // the next start
+            save_recover_slots();
+            auto now = folder(w, "SAVE/WORKDIR");
+            EXPECT_TRUE(now == before || now == slot) << "step " << at << (crash ? " crash" : "");
+            if (result == 0) {
+                EXPECT_EQ(now, slot) << "step " << at;
+            }
+            EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.NEW")) << "step " << at;
+            EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.OLD")) << "step " << at;
+            EXPECT_EQ(folder(w, "SAVE/SAVE0003"), slot) << "the slot is only read; step " << at;
+        }
+    }
+    EXPECT_GT(failed, 10);
+}
+
+TEST(SaveSlots, ASlotWithoutAWholeCampaignIsNotLoaded) {
+    struct Case {
+        const char* why;
+        const char* big_map; // nullptr: no BIG_MAP.SAV
+        bool set_aside;      // renamed BIG_MAP.BAD
+    };
+    const Case cases[] = {
+        {"only NAME.SAV", nullptr, false},
+        {"bytes that do not unpack", "\xff\xff\xff\xff garbage", true},
+        {"a state outside its ranges", "difficulty 7", true},
+    };
+    for (const Case& c : cases) {
+        SaveWorld w;
+        slot_and_other_workdir(w);
+        std::filesystem::remove(w.dir.file("SAVE/SAVE0003/BIG_MAP.SAV"));
+        if (c.big_map && std::string(c.big_map) == "difficulty 7") {
+            difficulty = 7;
+            ASSERT_EQ(save_write_campaign("LATER.SAV"), 0);
+            std::filesystem::copy_file(w.dir.file("SAVE/WORKDIR/LATER.SAV"),
+                                       w.dir.file("SAVE/SAVE0003/BIG_MAP.SAV"));
+            std::filesystem::remove(w.dir.file("SAVE/WORKDIR/LATER.SAV"));
+        } else if (c.big_map) {
+            w.dir.write("SAVE/SAVE0003/BIG_MAP.SAV", c.big_map);
+        }
+        const auto before = folder(w, "SAVE/WORKDIR");
+        const std::string refused = c.big_map ? w.file("SAVE/SAVE0003/BIG_MAP.SAV") : "";
+        EXPECT_EQ(save_restore_slot(3), -1) << c.why;
+        EXPECT_EQ(folder(w, "SAVE/WORKDIR"), before) << c.why;
+        EXPECT_FALSE(save_slot_holds_campaign(3)) << c.why;
+        EXPECT_EQ(w.dir.exists("SAVE/SAVE0003/BIG_MAP.BAD"), c.set_aside) << c.why;
+        if (c.set_aside) {
+            EXPECT_EQ(w.file("SAVE/SAVE0003/BIG_MAP.BAD"), refused) << c.why;
+        }
+        EXPECT_NE(w.error_log().find("slot 3"), std::string::npos) << c.why << w.error_log();
+    }
+}
+
+TEST(SaveSlots, AStartUpFolderInTheMiddleOfALoadLosesNothing) {
+    struct Case {
+        const char* why;
+        bool fresh, old, workdir_files;
+        const char* want; // what the work directory holds after the recovery
+    };
+    const Case cases[] = {
+        {"between the renames, a start-up folder made", true, true, false, "fresh"},
+        {"the copy was not finished", true, false, true, "workdir"},
+        {"the old one was not yet removed", false, true, true, "workdir"},
+        {"the swap put back, no copy", false, true, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SaveWorld w;
+        save_clear_workdir();
+        if (c.fresh) w.dir.write("SAVE/WORKDIR.NEW/NAME.SAV", "fresh");
+        if (c.old) w.dir.write("SAVE/WORKDIR.OLD/BIG_MAP.SAV", "old");
+        if (c.workdir_files) w.dir.write("SAVE/WORKDIR/BIG_MAP.SAV", "workdir");
+        save_create_directories();
+        save_recover_slots();
+        auto now = folder(w, "SAVE/WORKDIR");
+        ASSERT_EQ(now.size(), 1u) << c.why;
+        EXPECT_EQ(now.begin()->second, c.want) << c.why;
+        EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.NEW")) << c.why;
+        EXPECT_FALSE(w.dir.exists("SAVE/WORKDIR.OLD")) << c.why;
+    }
 }
 
 } // namespace

@@ -16,11 +16,13 @@ struct GameRun {
 };
 
 GameRun run_game(const std::string& env, const std::string& args) {
-    // TARNVALE_MENU=0: the menu ends the game at once, also in a window. The
-    // system's window libraries keep buffers to the end, which the leak checker
-    // would report; the game's own memory is checked by the headless runs.
-    std::string cmd = "TARNVALE_MENU=0 ASAN_OPTIONS=detect_leaks=0 " + env + " " + tvtest::GAME_BINARY + " " +
-                      args + " 2>&1";
+    // A script that ends at once: the menu leaves at the host's request to end, also
+    // in a window. The system's window libraries keep buffers to the end, which the
+    // leak checker would report; the game's own memory is checked by the headless runs.
+    tvtest::TempDir script;
+    script.write("script.txt", "wait 100\n");
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + tvtest::GAME_BINARY + " " + args +
+                      " --script " + script.file("script.txt") + " 2>&1";
     tvtest::CommandResult c = tvtest::run_command(cmd);
     return GameRun{c.code, c.out};
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/lzw.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/menu_script.h"
 #include "tests/support/require.h"
 #include "tests/support/test_host.h"
 
@@ -26,13 +27,6 @@ inline const std::string GAME = tvtest::GAME_BINARY;
 inline const std::string CD = tvtest::BUNDLED_CD;
 inline const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 
-// The start-up on the virtual clock: the three logo pictures end, and the intro
-// (INTRO.SMK, 8 s with its fades) begins, when no campaign is saved; the menu is
-// reached after it. A change of the start-up or of the intro changes these.
-constexpr int STARTUP_MS = 14500;
-constexpr int INTRO_MS = 8250;
-constexpr int MENU_AFTER_INTRO_MS = STARTUP_MS + INTRO_MS;
-
 struct GameResult {
     int code = -1;
     std::string out;
@@ -48,6 +42,7 @@ enum : size_t {
     TERRITORY_SIZE = 56,
     AT_EVENTS = 20395,
     AT_PLAYER = 20715,
+    AT_DIFFICULTY = 21161,
     AT_MONEY = AT_PLAYER + 14,
     AT_PRESTIGE = AT_PLAYER + 4,
 };
@@ -285,6 +280,29 @@ inline double match(const Picture& pic, const std::string& name) {
         for (int x = 0; x < 640; ++x)
             if (pic.at(x, y) == shown(pal, uint8_t(px[size_t(y) * 640 + size_t(x)]))) ++same;
     return double(same) / (640.0 * 480.0);
+}
+
+inline const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/e2e/reference/";
+
+// Compares the run's picture with its reference in dir, or rewrites the reference
+// with TV_UPDATE_REFERENCE=1 (look at it before committing it).
+inline void expect_reference(const Game& g, const std::string& picture, const std::string& reference,
+                             const std::string& dir = REFERENCE) {
+    const std::string shot = g.pictures.file(picture + ".png");
+    const char* update = std::getenv("TV_UPDATE_REFERENCE");
+    if (update && *update == '1') {
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(shot, dir + reference, std::filesystem::copy_options::overwrite_existing);
+        return;
+    }
+    Picture got, want;
+    ASSERT_TRUE(read_png(shot, got)) << picture << " was not taken";
+    ASSERT_TRUE(read_png(dir + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
+    ASSERT_EQ(got.w, want.w);
+    ASSERT_EQ(got.h, want.h);
+    size_t differ = 0;
+    for (size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
+    EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
 }
 
 } // namespace e2e

@@ -4,7 +4,7 @@
 #include "platform/picture.h"
 #include "platform/ui_box.h"
 #include "platform/ui_services.h"
-#include "png_io.h"
+#include "tests/support/png_io.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/game_binary.h"
 #include "tests/support/test_host.h"
