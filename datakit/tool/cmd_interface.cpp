@@ -1,7 +1,6 @@
 // "gen interface": simple placeholder interface pictures in the game's picture
 // formats, each of its final size, until the pictures get their real look.
 #include "datakit/tool/command.h"
-#include "platform/lzw.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,15 +43,6 @@ Bytes raw_picture(unsigned w, unsigned h, uint8_t fill, uint8_t border) {
         for (unsigned x = 0; x < w; ++x)
             b.push_back(y == 0 || y + 1 == h || x == 0 || x + 1 == w ? border : fill);
     return b;
-}
-
-// A ".LZ0" picture is kept packed in memory, so its entry holds the packed block.
-Bytes packed(const Bytes& in) {
-    Bytes out(lzw_pack_bound(static_cast<uint32_t>(in.size())));
-    int32_t n =
-        lzw_pack(in.data(), out.data(), static_cast<uint32_t>(in.size()), static_cast<uint32_t>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
 }
 
 bool write_file(const std::filesystem::path& path, const Bytes& data) {

@@ -3,32 +3,13 @@
 // map, drawn by the renderer at 640 x 480 and at 1024 x 768 and compared with the
 // references in tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites them).
 #include "tests/support/game_run.h"
+#include "tests/support/menu_script.h"
 
+using e2e::expect_reference;
 using e2e::Game;
 using e2e::GameResult;
 
 namespace {
-
-const std::string REFERENCE = std::string(TV_SOURCE_DIR) + "/tests/e2e/reference/";
-
-void expect_reference(const Game& g, const std::string& picture, const std::string& reference) {
-    const std::string shot = g.pictures.file(picture + ".png");
-    const char* update = std::getenv("TV_UPDATE_REFERENCE");
-    if (update && *update == '1') {
-        std::filesystem::create_directories(REFERENCE);
-        std::filesystem::copy_file(shot, REFERENCE + reference,
-                                   std::filesystem::copy_options::overwrite_existing);
-        return;
-    }
-    e2e::Picture got, want;
-    ASSERT_TRUE(e2e::read_png(shot, got)) << picture << " was not taken";
-    ASSERT_TRUE(e2e::read_png(REFERENCE + reference, want)) << "no reference; run with TV_UPDATE_REFERENCE=1";
-    ASSERT_EQ(got.w, want.w);
-    ASSERT_EQ(got.h, want.h);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
-    EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
-}
 
 std::string at(int ms, const std::string& command) {
     return "at " + std::to_string(ms) + "\n" + command + "\n";
@@ -46,19 +27,18 @@ void war_map_resolution(const Game& g, const char* resolution) {
                 std::string("OtherSettings {\r\n    WarMapResolution(") + resolution + ")\r\n}\r\n");
 }
 
-// The new campaign's movie and talking head run on the virtual clock; Esc stops each
-// (a key would also leave the war map, so none is pressed once the battle has begun).
-const int SKIP_MOVIE_MS = e2e::MENU_AFTER_INTRO_MS + 1000;
-const int SKIP_HEAD_MS = SKIP_MOVIE_MS + 2000;
-const int WAR_MAP_MS = SKIP_HEAD_MS + 9000;
-
+// A new campaign from the menu; its movie and talking head run on the virtual clock
+// and Esc stops each (a key would also leave the war map, so none is pressed once the
+// battle has begun).
 std::string new_campaign_to_the_war_map() {
-    return at(SKIP_MOVIE_MS, "key down ESC") + at(SKIP_MOVIE_MS + 50, "key up ESC") +
-           at(SKIP_HEAD_MS, "key down ESC") + at(SKIP_HEAD_MS + 50, "key up ESC") +
-           at(WAR_MAP_MS, "picture war_map") + at(WAR_MAP_MS + 1500, "picture war_map_later") +
-           at(WAR_MAP_MS + 2000, "key down W") + at(WAR_MAP_MS + 2050, "key up W") +
-           at(WAR_MAP_MS + 2600, "key down W") + at(WAR_MAP_MS + 2650, "key up W") +
-           at(WAR_MAP_MS + 8000, "quit");
+    tvtest::MenuScript menu(true);
+    menu.new_game(1);
+    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS; // the click that chose the difficulty
+    const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500, war_map = skip_head + 9000;
+    return menu.text() + at(skip_movie, "key down ESC") + at(skip_movie + 50, "key up ESC") +
+           at(skip_head, "key down ESC") + at(skip_head + 50, "key up ESC") + at(war_map, "picture war_map") +
+           at(war_map + 2000, "key down W") + at(war_map + 2050, "key up W") +
+           at(war_map + 2600, "key down W") + at(war_map + 2650, "key up W") + at(war_map + 8000, "quit");
 }
 
 } // namespace
@@ -76,7 +56,7 @@ TEST(WarMap, TheFirstMissionsMapAsThePlayerEntersItInBothScreenModes) {
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
         war_map_resolution(g, c.resolution);
-        g.env = "TARNVALE_MENU=1,0 TARNVALE_SCREENS=2:2,1:0";
+        g.env = "TARNVALE_SCREENS=2:2,1:0";
         g.script = new_campaign_to_the_war_map();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << c.resolution << r.out;
