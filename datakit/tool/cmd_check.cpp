@@ -5,13 +5,17 @@
 #include "datakit/tool/kit.h"
 
 #include "campaign/end_turn.h"
+#include "campaign/frame.h"
 #include "campaign/officer_names.h"
+#include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
 #include "gamedata/scripts/script_keywords.h"
+#include "platform/lzw.h"
 #include "platform/ui_help.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/picture.h"
 
 #include <cctype>
 #include <cstdio>
@@ -116,22 +120,53 @@ struct ScreenPalette {
 };
 const ScreenPicture SCREEN_PICTURES[] = {
     // the main menu
-    {"MAINMENU.LZ", 640, 480}, {"MAINM_BG.LZ", 255, 272}, {"MAINM_0.LZ", 255, 62}, {"MAINM_1.LZ", 255, 62},
-    {"MAINM_2.LZ", 255, 62},   {"MAINM_3.LZ", 255, 62},   {"MAINM_4.LZ", 255, 62}, {"MAINM_5.LZ", 255, 62},
-    {"MAINM_6.LZ", 255, 62},   {"MAINMD0.LZ", 255, 62},   {"MAINMD1.LZ", 255, 62}, {"MAINMD2.LZ", 255, 62},
-    {"MAINMD3.LZ", 255, 62},   {"MAINMD4.LZ", 255, 62},   {"MAINMD5.LZ", 255, 62}, {"MAINMD6.LZ", 255, 62},
-    {"MM_LOAD.LZ", 402, 255},  {"DIFFIC.LZ", 249, 152},   {"DIFF01.LZ", 200, 31},  {"DIFF02.LZ", 200, 31},
-    {"TUTMNU.LZ", 250, 214},   {"T01.LZ", 200, 31},       {"T02.LZ", 200, 31},     {"T01C.LZ", 200, 31},
-    {"T02C.LZ", 200, 31},      {"T01CH.LZ", 200, 31},     {"T02CH.LZ", 200, 31},
+    {"MAINMENU.LZ", 640, 480},
+    {"MAINM_BG.LZ", 255, 272},
+    {"MAINM_0.LZ", 255, 62},
+    {"MAINM_1.LZ", 255, 62},
+    {"MAINM_2.LZ", 255, 62},
+    {"MAINM_3.LZ", 255, 62},
+    {"MAINM_4.LZ", 255, 62},
+    {"MAINM_5.LZ", 255, 62},
+    {"MAINM_6.LZ", 255, 62},
+    {"MAINMD0.LZ", 255, 62},
+    {"MAINMD1.LZ", 255, 62},
+    {"MAINMD2.LZ", 255, 62},
+    {"MAINMD3.LZ", 255, 62},
+    {"MAINMD4.LZ", 255, 62},
+    {"MAINMD5.LZ", 255, 62},
+    {"MAINMD6.LZ", 255, 62},
+    {"MM_LOAD.LZ", 402, 255},
+    {"DIFFIC.LZ", 249, 152},
+    {"DIFF01.LZ", 200, 31},
+    {"DIFF02.LZ", 200, 31},
+    {"TUTMNU.LZ", 250, 214},
+    {"T01.LZ", 200, 31},
+    {"T02.LZ", 200, 31},
+    {"T01C.LZ", 200, 31},
+    {"T02C.LZ", 200, 31},
+    {"T01CH.LZ", 200, 31},
+    {"T02CH.LZ", 200, 31},
+    // the strategic screens' frame
+    {"BIG_MAP.LZ", 640, 480},
+    {"BM_LSTA.LZ", 65, 89},
+    {"ET_PAN.LZ", 41, 36},
+    {"ET_BTN0.LZ", 41, 36},
+    {"ET_BTN1.LZ", 41, 36},
+    {"VMM_FULL.LZ", 575, 480},
 };
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
     {"MAINMENU.PAL", 0},
     {"CURSOR.PAL", 250},
+    // the strategic screens' frame
+    {"BIG_MAP.PAL", 192},
+    {"_SHARED1.PAL", 0},
+    {"_SHARED2.PAL", 118},
 };
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {39};
-const int SCREEN_SAMPLES[] = {37, 38, 43};
+const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
+const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
 // attacks.
@@ -195,6 +230,17 @@ void check_end_turn_files(Checker& c) {
                               ",...) is not an army size range within 0-50");
         if (attack_types == 0) c.fault(name, "AttackUnits lists no unit type");
     }
+    // The screen buttons' overlays stay packed: each unpacks to a whole 37 x 24 picture.
+    for (const char* overlay : {"BML_ON.LZ0", "BML_OFF.LZ0"})
+        if (const std::string* f = c.get(overlay)) {
+            std::string plain(SCREEN_BUTTON_OVERLAY_PACKED_MAX, '\0');
+            int32_t n = lzw_unpack(f->data(), uint32_t(f->size()), plain.data(), uint32_t(plain.size()));
+            if (n != SCREEN_BUTTON_W * SCREEN_BUTTON_H || f->size() > SCREEN_BUTTON_OVERLAY_PACKED_MAX)
+                c.fault(overlay, "does not unpack to 37 x 24 within its room");
+        }
+    std::vector<std::string> big_map_texts;
+    if (c.values("BIG_MAP.ENG", big_map_texts) && big_map_texts.size() < 30)
+        c.fault("BIG_MAP.ENG", "texts 29 and 30, the status box's labels, are missing");
     // The frame's quick help: every zone on the 640 x 480 screen (edges included).
     if (const std::string* qh = c.get("STRBAR.QH")) {
         help_parse_zones(qh->c_str(), 0, 0, 0);
@@ -207,6 +253,77 @@ void check_end_turn_files(Checker& c) {
         if (help_zone_count == 0) c.fault("STRBAR.QH", "no zones");
         help_clear_zones();
     }
+}
+
+// A level's big map: the click map passes the game's own check, and two territories
+// touch in it exactly when the level's neighbour masks say they border.
+void check_level_map(Checker& c, const std::string& clk_name, const std::string& map) {
+    const uint8_t* m = reinterpret_cast<const uint8_t*>(map.data());
+    if (const char* why = territory_map_check(m, uint32_t(map.size()), CLK_MAP_WIDTH, CLK_MAP_HEIGHT)) {
+        c.fault(clk_name, why);
+        return;
+    }
+    std::vector<int32_t> owner(size_t(CLK_MAP_WIDTH) * CLK_MAP_HEIGHT);
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x)
+            owner[size_t(y) * CLK_MAP_WIDTH + x] = territory_at_point(x, y, m);
+    uint32_t touch[CLK_TERRITORY_LIMIT] = {};
+    auto meet = [&](int32_t a, int32_t b) {
+        if (a == 0 || b == 0 || a == b) return;
+        touch[a] |= 1u << b;
+        touch[b] |= 1u << a;
+    };
+    for (int y = 0; y < CLK_MAP_HEIGHT; ++y)
+        for (int x = 0; x < CLK_MAP_WIDTH; ++x) {
+            int32_t t = owner[size_t(y) * CLK_MAP_WIDTH + x];
+            if (x + 1 < CLK_MAP_WIDTH) meet(t, owner[size_t(y) * CLK_MAP_WIDTH + x + 1]);
+            if (y + 1 < CLK_MAP_HEIGHT) meet(t, owner[size_t(y + 1) * CLK_MAP_WIDTH + x]);
+        }
+    const std::string ssd_name = clk_name.substr(0, clk_name.size() - 4) + ".SSD";
+    const std::string* ssd = c.get(ssd_name);
+    if (!ssd) return;
+    if (ssd->size() != 4 * CLK_TERRITORY_LIMIT) {
+        c.fault(ssd_name, "not 32 neighbour masks");
+        return;
+    }
+    for (int t = 0; t < CLK_TERRITORY_LIMIT; ++t) {
+        uint32_t mask;
+        std::memcpy(&mask, ssd->data() + 4 * t, 4);
+        for (int b = 0; b < CLK_TERRITORY_LIMIT; ++b)
+            if (((mask ^ touch[t]) >> b) & 1)
+                c.fault(clk_name,
+                        "territories " + std::to_string(t) + " and " + std::to_string(b) +
+                            ((touch[t] >> b) & 1 ? " touch but do not border" : " border but do not touch"));
+    }
+}
+
+// On the big map territory 0 is none, and a special territory can never be attacked:
+// a level after the first has neither a territory 0 nor a special End territory.
+void check_level_territories(Checker& c, const std::string& name, const std::string& text) {
+    const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+    char line[DEF_LINE_SIZE];
+    int32_t end = -1;
+    std::set<int32_t> special;
+    while ((p = def_section_line(p, line, sizeof line, 1))) {
+        int code = def_script_keyword(line);
+        int32_t t = -1;
+        def_int_arg(1, &t, line);
+        if (code == SCRIPT_TERRITORY && t == 0) c.fault(name, "a territory 0, which the big map cannot show");
+        if (code == SCRIPT_END) end = t;
+        if (code == SCRIPT_SET_SPECIAL_TERRITORY) special.insert(t);
+    }
+    if (end >= 0 && special.count(end)) c.fault(name, "the End territory is special and can never be won");
+}
+
+void check_level_maps(Checker& c) {
+    for (const auto& [name, content] : c.files) {
+        int level = 0;
+        char tail[8] = {};
+        if (std::sscanf(name.c_str(), "LEVEL_%2d.%3s", &level, tail) != 2) continue;
+        if (std::string(tail) == "CLK") check_level_map(c, name, content);
+        if (std::string(tail) == "DEF" && level > 1) check_level_territories(c, name, content);
+    }
+    if (c.files.count("LEVEL_02.DEF") && !c.files.count("LEVEL_02.CLK")) c.fault("LEVEL_02.CLK", "missing");
 }
 
 // What the steps of the check share: the files, the faults, the sample lists'
@@ -296,6 +413,48 @@ void check_unit_types(DataCheck& dc) {
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
         }
     }
+}
+
+// The shot pictures the used types name: muzzle flashes and impacts as whole picture
+// animations, 16 projectiles of 21 x 21 bytes each (the third character the facing),
+// and the end of a destroyed bridge.
+void check_shot_pictures(DataCheck& dc) {
+    Checker& c = dc.c;
+    const std::string* units = c.files.count("JEDNOTKY.DEF") ? &c.files["JEDNOTKY.DEF"] : nullptr;
+    if (!units || units->size() != UNIT_TYPE_FILE_SIZE) return;
+    UnitType types[UNIT_TYPE_COUNT];
+    std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
+    std::set<std::string> animations = {"MOST_END"}, projectiles;
+    for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+        const UnitType& u = types[t];
+        if (!dc.used[t]) continue;
+        for (const WeaponPictures& w : u.weapons) {
+            if (w.muzzle[0]) animations.insert(std::string(w.muzzle, strnlen(w.muzzle, sizeof w.muzzle)));
+            if (w.impact[0]) animations.insert(std::string(w.impact, strnlen(w.impact, sizeof w.impact)));
+        }
+        if (u.projectile_flags && u.projectile[0]) {
+            std::string name(u.projectile, strnlen(u.projectile, sizeof u.projectile));
+            if (name.size() < 3)
+                c.fault("JEDNOTKY.DEF",
+                        "type " + std::to_string(t) + " projectile \"" + name + "\" has no facing");
+            else
+                projectiles.insert(name);
+        }
+    }
+    for (const std::string& a : animations) {
+        const std::string* pic = c.get(a + ".PNM");
+        if (pic && !picture_validate_animation(reinterpret_cast<const uint8_t*>(pic->data()),
+                                               static_cast<uint32_t>(pic->size())))
+            c.fault(a + ".PNM", "not a whole picture animation");
+    }
+    for (const std::string& p : projectiles)
+        for (char h : std::string("0123456789ABCDEF")) {
+            std::string entry = p;
+            entry[2] = h;
+            const std::string* pic = c.get(entry);
+            if (pic && pic->size() != 21 * 21)
+                c.fault(entry, std::to_string(pic->size()) + " bytes, not 21 x 21");
+        }
 }
 
 // Language texts: line counts and lengths, the button icons.
@@ -662,6 +821,7 @@ int data_check(const TvkitArgs& args) {
     }
     check_sample_lists(dc);
     check_unit_types(dc);
+    check_shot_pictures(dc);
     check_language_texts(dc);
     check_kind_files(dc);
     count_table_sections(dc);
@@ -676,6 +836,7 @@ int data_check(const TvkitArgs& args) {
     check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
+    check_level_maps(dc.c);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }

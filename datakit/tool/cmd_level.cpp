@@ -2,7 +2,9 @@
 // "territory: neighbour ...", every border listed from both sides.
 // "level check DIR LEVEL_nn.DEF [--ssd FILE]": the names a level file uses exist in
 // the content folder DIR (fs/COMMON and fs/TEXTS): its missions' sections and
-// files, their texts and music, event texts, follow-up missions, tutorial files;
+// files, their texts and music, event texts (of the level and of the missions'
+// events, whose AddSpecialUnit lines name all six values), follow-up missions,
+// tutorial files;
 // the .SSD names only territories of the level; every movie of the level, its
 // events and its missions' files is a MOVIE entry, every talking head's clip and
 // speech a SPEAKER entry (in DIR or, with --gen, in the generated folder GEN).
@@ -148,6 +150,18 @@ struct Checker {
         }
         if (!def_find_section("MissionData", nullptr, body.c_str()))
             problems.push_back(file + ": no MissionData section");
+        // The events' lines: their texts, and units given in full.
+        int32_t n;
+        for (const char* s = body.c_str(); (s = def_next_section("EventData", s, nullptr, &n));) {
+            std::string where = file + " EventData(" + std::to_string(n) + ")";
+            for (const char* q = s; (q = def_section_line(q, line, sizeof line, 1));) {
+                int kw = def_script_keyword(line);
+                if (kw == SCRIPT_EVENT_TEXT) text(arg(1, line), where);
+                if (kw == SCRIPT_ADD_SPECIAL_UNIT && def_count_args(line) != 6)
+                    problems.push_back(where + ": " + line +
+                                       " is not kind, type, cell, rank, strength, name");
+            }
+        }
     }
 
     // The Mission(name) section of a level or tutorial file, and what it names.

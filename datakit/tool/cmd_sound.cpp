@@ -7,7 +7,7 @@
 //     part WAVE notes="A3:1 C4+E4:2 r:1" key=value ...
 //   track N bpm=N beats=N [rate=22050]                   CD track N: cd/CDAUDIO/TRACKnn.WAV
 //     part ...
-//   speech NAME text="..."                               a SPEAKER entry (RIFF WAVE), spoken by
+//   speech NAME text="..." [archive=SAMPLES]             a SPEAKER (or SAMPLES) entry (RIFF WAVE), spoken by
 //                                                        espeak-ng (--no-espeak: synthesized)
 //   engine START MOVE STOP                               start + move and stop each fit 34000 bytes
 //   limit BYTES NAME ...                                 the named entries together fit BYTES
@@ -134,6 +134,9 @@ struct Generator {
 
     bool speech(const Line& head) {
         const std::string& name = head.words[1];
+        // A talking head's speech, or a battle event's text spoken from SAMPLES.
+        const std::string archive = head.params.count("archive") ? head.params.at("archive") : "SPEAKER";
+        if (archive != "SPEAKER" && archive != "SAMPLES") return fail(head, "archive= is SPEAKER or SAMPLES");
         std::string text = head.params.count("text") ? head.params.at("text") : "";
         if (!speakable(text))
             return fail(head, "speech needs text= of letters, digits and plain punctuation");
@@ -170,7 +173,7 @@ struct Generator {
             buf.channels = 1;
         }
         std::printf("gen sound: %s %s\n", name.c_str(), spoken ? "spoken by espeak-ng" : "synthesized");
-        return write_file(out / "fs" / "SPEAKER" / name, wav_bytes(buf, 16), error) || fail(head, error);
+        return write_file(out / "fs" / archive / name, wav_bytes(buf, 16), error) || fail(head, error);
     }
 
     bool engine(const Line& l) {

@@ -37,7 +37,7 @@ enum {
 struct NamedCell {
     int cell;
     std::string what;
-    int unit_type = -1; // for AddUnit
+    int unit_type = -1; // for AddUnit and AddSpecialUnit
 };
 
 // The map as the file leaves it, before a mission puts its markers on it.
@@ -111,7 +111,40 @@ std::vector<NamedCell> mission_cells(const std::string& name) {
     for (const char* s = text; (s = def_next_section("EventData", s, nullptr, nullptr));)
         for (const char* q = s; (q = def_section_line(q, line, sizeof line, 1));)
             if (def_script_keyword(line) == SCRIPT_ADD_SPECIAL_UNIT)
-                out.push_back({int_arg(3, line), "AddSpecialUnit"});
+                out.push_back({int_arg(3, line), "AddSpecialUnit", int_arg(2, line)});
+    return out;
+}
+
+// The unit slots a mission file fills (AddUnit, the special units of its events)
+// and the slots its objectives and SeeUnit events name, with what names them.
+struct MissionSlots {
+    std::set<int> filled;
+    std::vector<std::pair<int, std::string>> named;
+};
+MissionSlots mission_slots(const std::string& name) {
+    MissionSlots out;
+    static char text[SCRIPT_TEXT_CAPACITY];
+    if (archive_load_def((name + ".DEF").c_str(), text, sizeof text) < 0) return out;
+    char line[DEF_LINE_SIZE];
+    for (const char* p = def_find_section("MissionData", nullptr, text);
+         p && (p = def_section_line(p, line, sizeof line, 1));) {
+        int kw = def_script_keyword(line);
+        std::string kind = arg(1, line);
+        if (kw == SCRIPT_ADD_UNIT) out.filled.insert(int_arg(1, line));
+        if (kw == SCRIPT_ADD_MISSION_OBJECTIVE &&
+            (strcasecmp(kind.c_str(), "DestroyUnit") == 0 || strcasecmp(kind.c_str(), "TransportUnit") == 0 ||
+             strcasecmp(kind.c_str(), "SaveUnit") == 0))
+            out.named.push_back({int_arg(2, line), kind + " objective"});
+        if (kw == SCRIPT_ADD_SPECIAL_EVENT && strcasecmp(kind.c_str(), "SeeUnit") == 0)
+            out.named.push_back({int_arg(2, line), "SeeUnit event"});
+    }
+    for (const char* s = text; (s = def_next_section("EventData", s, nullptr, nullptr));)
+        for (const char* q = s; (q = def_section_line(q, line, sizeof line, 1));) {
+            if (def_script_keyword(line) != SCRIPT_ADD_SPECIAL_UNIT) continue;
+            std::string kind = arg(1, line);
+            if (strcasecmp(kind.c_str(), "SpecUnit1") == 0) out.filled.insert(48);
+            if (strcasecmp(kind.c_str(), "SpecUnit2") == 0) out.filled.insert(49);
+        }
     return out;
 }
 
@@ -228,6 +261,13 @@ struct MapChecker {
                 if ((m->cells[i].cell_flags & CELL_START_SQUARE) && m->cells[i].object)
                     fault("map " + std::string(map) + ": start square " + at(*m, int(i)) +
                           " holds an object");
+        if (!mission_is_random(lm.name.c_str())) {
+            MissionSlots slots = mission_slots(lm.name);
+            for (const auto& [slot, what] : slots.named)
+                if (!slots.filled.count(slot))
+                    fault("mission " + lm.name + ": " + what + " names slot " + std::to_string(slot) +
+                          ", which no unit fills");
+        }
         int r = map_load((std::string(map) + ".DTA").c_str(), lm.name.c_str());
         if (r != MAP_LOAD_OK) fault("mission " + lm.name + ": the map does not load with it");
     }

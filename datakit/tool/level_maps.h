@@ -2,8 +2,9 @@
 // every map a mission plays on loads with its pictures, keeps to the size limits
 // and to the environment samples' room, sends reinforcements only from cells beside
 // a standing object; every cell a mission or tutorial names lies in the playable
-// area, start squares hold no object, DestroyObject cells a destroyable one, and
-// the mission's units stand where they may.
+// area, start squares hold no object, DestroyObject cells a destroyable one, the
+// mission's units (its events' too) stand where they may, and every slot an
+// objective or a SeeUnit event names is filled by an AddUnit or a special unit.
 #pragma once
 #include <string>
 #include <vector>

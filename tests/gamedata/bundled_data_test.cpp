@@ -43,6 +43,24 @@ TEST(BundledData, PassesTheConsistencyCheck) {
     EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS), 0);
 }
 
+// A click map of the level pictures' size, every row [200 of a][179 of b].
+std::string two_territory_click_map(int a, int b) {
+    const int w = 379, h = 259;
+    std::string m;
+    auto put16 = [&](int v) {
+        m += char(v & 0xFF);
+        m += char((v >> 8) & 0xFF);
+    };
+    put16(h);
+    put16(w);
+    for (int r = 0; r < h; ++r) put16(4 + 2 * h + 4 * r);
+    for (int r = 0; r < h; ++r) {
+        put16(200 | (a << 8));
+        put16(179 | (b << 8));
+    }
+    return m;
+}
+
 TEST(BundledData, TheCheckFindsFaults) {
     struct Damage {
         const char* file;
@@ -75,6 +93,18 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
+        {"BM_LSTA.LZ", std::string(65 * 88, '\1')},
+        {"BML_ON.LZ0", std::string(37 * 24, '\1')},
+        {"BIG_MAP.PAL", std::string(3 * 65, '\1')},
+        {"MZ_INF.PNM", std::string("\x02\x00\x00\x00\x00", 5)},
+        {"PR4SHELL", std::string(440, '\x09')},
+        {"LEVEL_02.CLK", std::string("\x02\x00\x04\x00\x08\x00\x0C\x00\x02\x01\x02\x81\x04\x00", 14)},
+        {"LEVEL_02.CLK", two_territory_click_map(1, 32)},
+        {"LEVEL_02.CLK", two_territory_click_map(1, 9)}, // 1 and 9 do not border
+        {"LEVEL_02.DEF", "LevelInit {\r\nTerritory(0,R0201,ASHFORD,Campaign)\r\nAttackUnits(15)\r\n"
+                         "AttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        {"LEVEL_02.DEF", "LevelInit {\r\nEnd(9)\r\nSetSpecialTerritory(9)\r\nAttackUnits(15)\r\n"
+                         "AttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
         {"LISTA_0.LZ", std::string(640 * 99, char(180))}, // a bar one row short
         {"RAD13.LZ", std::string(78 * 76, char(180))},    // after RAD12, which is missing
         {"P_AINF1.LZ", std::string(60 * 49, char(180)) + std::string(60, char(20))}, // a map colour
@@ -177,8 +207,8 @@ TEST(BundledData, UnitTableBuilderRefusesBadRows) {
     };
     const Case cases[] = {
         {"a name longer than its field", "Marcher Riflemen", std::string(40, 'N')},
-        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,18,12,",
-         ",Marcher Riflemen,AINF1,,P_AINF1,18,300,"},
+        {"a value past its byte", ",Marcher Riflemen,AINF1,,P_AINF1,82,12,",
+         ",Marcher Riflemen,AINF1,,P_AINF1,82,300,"},
         {"a type given twice", "\n1,1,Marcher Grenadiers", "\n0,1,Marcher Grenadiers"},
     };
     for (const Case& c : cases) {

@@ -44,17 +44,21 @@ TEST(LevelKit, CheckNamesWhatIsMissing) {
             "Loud)\r\n  PlayStartDeltaAnim(GONE)\r\n  StartSpeaker(HEADX,HEADX.DP2)\r\n}\r\n"
             "Mission(M05_01) {\r\nEndOKMission(M05_03)\r\nEndOKDeltaAnim(here)\r\n}\r\n"
             "Event(1) {\r\nEventText(EV05_01)\r\nPlayDeltaAnimation(GONE2)\r\n}\r\n");
-    t.write("c/fs/COMMON/M05_01.DEF", "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n"
-                                      "PlayCANAnimation(GONE3)\r\n}\r\n");
+    t.write("c/fs/COMMON/M05_01.DEF",
+            "MissionParameters {\r\nMissionText(T05_01)\r\n}\r\nMissionData {\r\n"
+            "PlayCANAnimation(GONE3)\r\n}\r\nEventData(4) {\r\nEventText(EV05_04)\r\n"
+            "AddSpecialUnit(EnemyUnit,15,900)\r\n}\r\n");
     t.write("c/fs/TEXTS/T05_01", "Briefing\r\n");
     t.write("c/fs/MOVIE/HERE", "movie");
     t.write("gen/fs/SPEAKER/HEADX", "clip");
     std::string err;
     EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF --gen " + t.file("gen"), t, &err), 1);
-    for (const char* s : {"no Mission(M05_02) section", "music Loud", "no Mission(M05_03) section",
-                          "mission file M05_03.DEF is missing", "text EV05_01 is missing",
-                          "MOVIE entry GONE is missing", "MOVIE entry GONE2 is missing",
-                          "MOVIE entry GONE3 is missing", "SPEAKER entry HEADX.DP2 is missing"})
+    for (const char* s :
+         {"no Mission(M05_02) section", "music Loud", "no Mission(M05_03) section",
+          "mission file M05_03.DEF is missing", "text EV05_01 is missing", "MOVIE entry GONE is missing",
+          "MOVIE entry GONE2 is missing", "MOVIE entry GONE3 is missing",
+          "SPEAKER entry HEADX.DP2 is missing", "EventData(4): text EV05_04 is missing",
+          "AddSpecialUnit(EnemyUnit,15,900) is not kind"})
         EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
     for (const char* s : {"T05_01", "HERE", "entry HEADX is"})
         EXPECT_EQ(err.find(s), std::string::npos) << s << err;

@@ -33,9 +33,16 @@ TEST(SoundGenerator, BundledSoundsKeepTheirLimits) {
     for (const auto& e : fs::directory_iterator(out.path() + "/fs/SAMPLES")) {
         std::string name = e.path().filename().string();
         uintmax_t size = e.file_size();
+        std::ifstream f(e.path(), std::ios::binary);
+        char head[4] = {};
+        f.read(head, 4);
         if (name == "MAINM0" || name == "MAINM1") {
             EXPECT_EQ(size % 4, 0u) << name << " is 16-bit stereo";
             menu += size;
+        } else if (std::string(head, 4) == "RIFF") {
+            // A spoken event text, streamed as the talking heads' speech is.
+            EXPECT_LE(size, 400000u) << name;
+            EXPECT_LE(name.size(), 8u) << name;
         } else {
             EXPECT_LE(size, 50000u) << name;
             EXPECT_LE(name.size(), 8u) << name;
