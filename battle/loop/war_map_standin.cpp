@@ -4,10 +4,16 @@
 #include "battle/state/map_file.h"
 #include "battle/state/records.h"
 #include "battle/state/view_geometry.h"
+#include "battle/unit_selection.h"
 #include "battle/units.h"
+#include "battleview/bar_bottom.h"
+#include "battleview/bar_card.h"
+#include "battleview/bar_present.h"
+#include "battleview/bar_state.h"
 #include "battleview/render_anims.h"
 #include "battleview/render_core.h"
 #include "battleview/unit_sprites.h"
+#include "battleview/view_pick.h"
 #include "battleview/view_redraw.h"
 #include "battleview/view_setup.h"
 #include "campaign/state/records.h"
@@ -82,19 +88,46 @@ void centre_origin(int32_t* oc, int32_t* orow) {
     *orow = std::clamp(r, 0, std::max(0, std::min(map_height - shown_rows, map_height - rows / 2))) & ~1;
 }
 
-void present(int32_t x, int32_t y, int32_t w, int32_t h) {
-    const ViewGeometry& g = view_geometry;
-    pointer_hide();
-    screen_put_rect(x, y, w, h,
-                    work_buffer + g.view_visible_origin + uint32_t(y) * g.view_pitch + uint32_t(x),
-                    int32_t(g.view_pitch));
-    pointer_show();
+// The battle's bar buttons at a battle's start (the overview, the layer, the go-to
+// list, the end of turn; the status boxes, the unit information, the options, the
+// retreat; the next units, healing, the special action), all enabled.
+void place_bar_buttons() {
+    const uint16_t at[PANEL_BUTTON_SLOTS][3] = {{413, 29, 2},  {449, 29, 5},  {485, 29, 3},  {534, 29, 7},
+                                                {413, 63, 51}, {449, 63, 65}, {485, 63, 6},  {534, 63, 41},
+                                                {246, 26, 0},  {282, 26, 1},  {318, 26, 24}, {354, 26, 27}};
+    for (int i = 0; i < PANEL_BUTTON_SLOTS; ++i) {
+        ButtonRecord& b = panel_buttons[i];
+        b = ButtonRecord{};
+        b.x = at[i][0], b.y = at[i][1], b.w = 35, b.h = 29, b.label = at[i][2];
+    }
+    panel_button_count = PANEL_BUTTON_SLOTS;
 }
 
-void present_dirty() {
-    for (int i = 0; i < dirty_rect_count; ++i)
-        present(dirty_rects[i].x, dirty_rects[i].y, dirty_rects[i].w, dirty_rects[i].h);
-    dirty_rect_count = 0;
+// The bar's parts to put on the screen again, by the presentations of both pages.
+void mark_bar(uint8_t parts) {
+    bar_marks |= parts;
+    bar_redraw_count = page_flipping_on ? 2 : 1;
+}
+
+// The bar as the battle starts it: the first unit selected (its card, its targets and
+// range for the status line), the plate with the buttons.
+void show_bar(int32_t selected) {
+    panel_load_pictures();
+    place_bar_buttons();
+    if (selected >= 0) battle_mark_selection(selected);
+    panel_draw_unit_strip(selected, -1);
+    panel_buttons_dirty = 1;
+    panel_draw_bottom_bar(0, BOTTOM_BAR_UNIT, 0, selected);
+    mark_bar(BAR_MARK_ALL);
+}
+
+// The unit under the pointer (slot + 1, 0 none; an air unit before the ground one) and
+// the cell it picks.
+int32_t unit_under_pointer(int32_t oc, int32_t orow, int32_t* cell) {
+    *cell = view_screen_to_cell(pointer_x, pointer_y, orow * map_width + oc);
+    if (*cell == 0) return 0;
+    const MapCell& c = map_cells[*cell];
+    return c.air_unit ? c.air_unit : c.ground_unit;
 }
 
 bool answered() {
@@ -126,17 +159,32 @@ void standin_show_war_map() {
     render_reset_fault_log();
     dirty_rect_count = 0;
     view_redraw_full(oc, orow);
-    present(0, 0, int32_t(view_geometry.view_width), int32_t(view_geometry.view_height));
+    const int32_t selected = battle_units[0].slot_id ? 0 : -1;
+    show_bar(selected);
+    panel_present_frame(1);
     dirty_rect_count = 0;
     key_queue_clear();
     left_click.latched = 0;
     right_click.latched = 0;
     slow_countdowns[FRAME_COUNTDOWN] = ANIMATION_TICKS;
+    int32_t shown_target = 0;
+    uint16_t seen_x = pointer_x, seen_y = pointer_y;
     while (!answered()) {
+        if (pointer_x != seen_x || pointer_y != seen_y) {
+            seen_x = pointer_x, seen_y = pointer_y;
+            int32_t cell = 0;
+            const int32_t target = unit_under_pointer(oc, orow, &cell);
+            if (target != shown_target) {
+                shown_target = target;
+                panel_draw_bottom_bar(target, BOTTOM_BAR_UNIT, cell, selected);
+                mark_bar(BAR_MARK_MIDDLE | BAR_MARK_RIGHT);
+                panel_redraw_marked();
+            }
+        }
         if (slow_countdowns[FRAME_COUNTDOWN] <= 0) {
             slow_countdowns[FRAME_COUNTDOWN] = ANIMATION_TICKS;
             view_animation_tick(oc, orow, -1, false);
-            present_dirty();
+            panel_present_frame(0);
         }
         host_yield();
     }

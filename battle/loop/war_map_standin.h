@@ -5,6 +5,7 @@
 // With the mission's map loaded (map_load): the war-map screen mode, the map's
 // palette and shade tables, the army's active units one to a start square beside
 // the mission's units, a full redraw centred on the first start square (unshaded,
-// every unit shown with its status box), then animation steps every 8 game ticks
-// until a key or a click. Returns to the 640 x 480 screen.
+// every unit shown with its status box) with the bottom bar (the first unit's card,
+// the button plate, the card of the unit under the pointer), then animation steps
+// every 8 game ticks until a key or a click. Returns to the 640 x 480 screen.
 void standin_show_war_map();
