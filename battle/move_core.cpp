@@ -27,19 +27,20 @@ void set_unit_cell(BattleUnit& u, int32_t cell) {
     u.row = static_cast<uint16_t>(cell / map_width);
 }
 
-// A step of a unit in use between two neighbouring cells of the map.
-bool step_valid(int32_t unit, int32_t from_cell, int32_t to_cell) {
-    if (unit < 0 || unit >= BATTLE_UNIT_SLOTS || battle_units[unit].slot_id == 0) return false;
-    if (!cell_on_map(from_cell) || !cell_on_map(to_cell)) return false;
-    return move_get_direction(from_cell, to_cell) >= 0;
-}
-
 bool turn_complete(const BattleUnit& u, uint32_t unit_class) {
     if (u.facing != move_step_dir) return false;
     return unit_class != MOVE_CLASS_TWO_PART || u.turret_facing == move_step_dir;
 }
 
-void begin_step(int32_t from_cell, int32_t to_cell, int32_t next_cell) {
+} // namespace
+
+bool move_step_valid(int32_t unit, int32_t from_cell, int32_t to_cell) {
+    if (unit < 0 || unit >= BATTLE_UNIT_SLOTS || battle_units[unit].slot_id == 0) return false;
+    if (!cell_on_map(from_cell) || !cell_on_map(to_cell)) return false;
+    return move_get_direction(from_cell, to_cell) >= 0;
+}
+
+void move_step_begin(int32_t from_cell, int32_t to_cell, int32_t next_cell) {
     move_interrupted = 0;
     move_frames_total = 0;
     move_step_dir = static_cast<uint32_t>(move_get_direction(from_cell, to_cell));
@@ -51,14 +52,12 @@ void begin_step(int32_t from_cell, int32_t to_cell, int32_t next_cell) {
     }
 }
 
-} // namespace
-
 uint32_t move_unit_class(int32_t unit) {
     return battle_unit_type(battle_units[unit]).class_bits & MOVE_CLASS_MASK;
 }
 
 bool move_step_blocked(int32_t unit, int32_t from_cell, int32_t to_cell) {
-    if (!step_valid(unit, from_cell, to_cell)) return true;
+    if (!move_step_valid(unit, from_cell, to_cell)) return true;
     return unit_layer(map_cells[to_cell], battle_units[unit]) != 0;
 }
 
@@ -90,12 +89,12 @@ uint32_t move_step_headless(int32_t unit, int32_t from_cell, int32_t to_cell, in
             move_interrupted = 1;
             return MOVE_DONE;
         }
-        begin_step(from_cell, to_cell, next_cell);
+        move_step_begin(from_cell, to_cell, next_cell);
         state = MOVE_TURN;
     }
     // Only the states of a step end in a placement; a stopped or unknown state ends
     // the step as it stands instead of repeating itself.
-    if (state > MOVE_ARRIVE || !step_valid(unit, from_cell, to_cell)) return MOVE_DONE;
+    if (state > MOVE_ARRIVE || !move_step_valid(unit, from_cell, to_cell)) return MOVE_DONE;
     BattleUnit& u = battle_units[unit];
     if (state == MOVE_TURN) {
         if (!turn_complete(u, move_unit_class(unit))) {

@@ -33,6 +33,12 @@ uint8_t move_step_enter(int32_t unit, int32_t from_cell, int32_t to_cell);
 
 // True once the unit stands on to_cell's layer: the cell change of the step is done.
 bool move_step_entered(int32_t unit, int32_t to_cell);
+// A step of a unit in use between two neighbouring cells of the map.
+bool move_step_valid(int32_t unit, int32_t from_cell, int32_t to_cell);
+// The start of a step that may go on: move_interrupted and the slide's frame count
+// cleared, the facing of the step and, with a following cell, of the next one, the
+// turret's delay.
+void move_step_begin(int32_t from_cell, int32_t to_cell, int32_t next_cell);
 
 // The step as the view's animation takes it when nothing of it is shown: the same
 // states, facings, cell change and move_interrupted, with no slide and no gradual

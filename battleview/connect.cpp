@@ -7,6 +7,7 @@
 #include "battleview/bar_card.h"
 #include "battleview/bar_present.h"
 #include "battleview/hud_panels.h"
+#include "battleview/move_anim.h"
 #include "battleview/render_anims.h"
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
@@ -56,6 +57,7 @@ void battleview_connect() {
     battle_view.unitgfx_load_named = unitgfx_load_named;
     battle_view.anim_cell_has_anim = anim_cell_has_anim;
     battle_view.hud_animate_radar = hud_animate_radar;
+    battle_view.anim_step_move = anim_step_move;
     battle_view.panel_present_frame = panel_present_frame;
     battle_view.panel_redraw_marked = panel_redraw_marked;
     battle_view.panel_redraw_whole_bar = panel_redraw_whole_bar;

@@ -21,18 +21,12 @@ uint32_t resolution_change_pending = 0;
 
 namespace {
 
-// The battle's files of a battle left to the menu: the mission, the battle
-// state (only its campaign blocks here) and the campaign state.
+// The battle's files of a battle left to the menu or entered again, written by
+// the real writers from the tables as they stand: the mission, the battle state
+// (no unit selected, the view at the map's corner) and the campaign state.
 void save_left_battle(const MissionRecord* mission) {
     save_write_file("MISSION.CNT", mission, sizeof *mission);
-    uint32_t at = 0;
-    std::memcpy(work_buffer + at, unit_type_availability, sizeof unit_type_availability);
-    at += sizeof unit_type_availability;
-    std::memcpy(work_buffer + at, army_units, sizeof army_units);
-    at += sizeof army_units;
-    std::memcpy(work_buffer + at, commanders, sizeof commanders);
-    at += sizeof commanders;
-    save_write_file("MAP.CNT", work_buffer, at);
+    save_write_battle("MAP.CNT", -1, 0, 0);
     save_write_campaign("BIG_MAP.CNT");
 }
 
@@ -90,7 +84,13 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     int32_t result = 0;
     bool map_loaded = false;
     char map[MISSION_NAME_SIZE] = "";
-    if (!placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
+    if (placeholder_next_answer("TARNVALE_BATTLE", &result, nullptr)) {
+        // STAND-IN (battle set-up): an answered battle sets nothing up, yet its unit
+        // and cell tables start empty as a set-up begins them (a clip borrows the
+        // units' memory), so that the battle state it may leave is one that resumes.
+        std::memset(battle_units, 0, sizeof battle_units);
+        std::memset(map_cells, 0, sizeof map_cells);
+    } else {
         char line[80];
         // STAND-IN (battle set-up): the unit library is open while the battle runs.
         archive_open_unit_library();
@@ -108,7 +108,7 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     }
     placeholder_trace("battle %.13s %d", mission->name, int(result));
     if (result == BATTLE_KEY_UNIT_LOST) key_unit_lost = 1;
-    if (result == BATTLE_LEFT) save_left_battle(mission);
+    if (result == BATTLE_LEFT || result == BATTLE_ENTER_AGAIN) save_left_battle(mission);
     if (map_loaded) write_map_states(mission, map, result);
     // A battle that ended leaves no files to resume from.
     if (result == BATTLE_LOST || result == BATTLE_WON || result == BATTLE_KEY_UNIT_LOST) {

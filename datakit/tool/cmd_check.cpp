@@ -5,10 +5,12 @@
 #include "datakit/tool/kit.h"
 
 #include "campaign/end_turn.h"
+#include "campaign/frame.h"
 #include "campaign/officer_names.h"
 #include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
 #include "gamedata/scripts/script_keywords.h"
+#include "platform/lzw.h"
 #include "platform/ui_help.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
@@ -118,22 +120,53 @@ struct ScreenPalette {
 };
 const ScreenPicture SCREEN_PICTURES[] = {
     // the main menu
-    {"MAINMENU.LZ", 640, 480}, {"MAINM_BG.LZ", 255, 272}, {"MAINM_0.LZ", 255, 62}, {"MAINM_1.LZ", 255, 62},
-    {"MAINM_2.LZ", 255, 62},   {"MAINM_3.LZ", 255, 62},   {"MAINM_4.LZ", 255, 62}, {"MAINM_5.LZ", 255, 62},
-    {"MAINM_6.LZ", 255, 62},   {"MAINMD0.LZ", 255, 62},   {"MAINMD1.LZ", 255, 62}, {"MAINMD2.LZ", 255, 62},
-    {"MAINMD3.LZ", 255, 62},   {"MAINMD4.LZ", 255, 62},   {"MAINMD5.LZ", 255, 62}, {"MAINMD6.LZ", 255, 62},
-    {"MM_LOAD.LZ", 402, 255},  {"DIFFIC.LZ", 249, 152},   {"DIFF01.LZ", 200, 31},  {"DIFF02.LZ", 200, 31},
-    {"TUTMNU.LZ", 250, 214},   {"T01.LZ", 200, 31},       {"T02.LZ", 200, 31},     {"T01C.LZ", 200, 31},
-    {"T02C.LZ", 200, 31},      {"T01CH.LZ", 200, 31},     {"T02CH.LZ", 200, 31},
+    {"MAINMENU.LZ", 640, 480},
+    {"MAINM_BG.LZ", 255, 272},
+    {"MAINM_0.LZ", 255, 62},
+    {"MAINM_1.LZ", 255, 62},
+    {"MAINM_2.LZ", 255, 62},
+    {"MAINM_3.LZ", 255, 62},
+    {"MAINM_4.LZ", 255, 62},
+    {"MAINM_5.LZ", 255, 62},
+    {"MAINM_6.LZ", 255, 62},
+    {"MAINMD0.LZ", 255, 62},
+    {"MAINMD1.LZ", 255, 62},
+    {"MAINMD2.LZ", 255, 62},
+    {"MAINMD3.LZ", 255, 62},
+    {"MAINMD4.LZ", 255, 62},
+    {"MAINMD5.LZ", 255, 62},
+    {"MAINMD6.LZ", 255, 62},
+    {"MM_LOAD.LZ", 402, 255},
+    {"DIFFIC.LZ", 249, 152},
+    {"DIFF01.LZ", 200, 31},
+    {"DIFF02.LZ", 200, 31},
+    {"TUTMNU.LZ", 250, 214},
+    {"T01.LZ", 200, 31},
+    {"T02.LZ", 200, 31},
+    {"T01C.LZ", 200, 31},
+    {"T02C.LZ", 200, 31},
+    {"T01CH.LZ", 200, 31},
+    {"T02CH.LZ", 200, 31},
+    // the strategic screens' frame
+    {"BIG_MAP.LZ", 640, 480},
+    {"BM_LSTA.LZ", 65, 89},
+    {"ET_PAN.LZ", 41, 36},
+    {"ET_BTN0.LZ", 41, 36},
+    {"ET_BTN1.LZ", 41, 36},
+    {"VMM_FULL.LZ", 575, 480},
 };
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
     {"MAINMENU.PAL", 0},
     {"CURSOR.PAL", 250},
+    // the strategic screens' frame
+    {"BIG_MAP.PAL", 192},
+    {"_SHARED1.PAL", 0},
+    {"_SHARED2.PAL", 118},
 };
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {39};
-const int SCREEN_SAMPLES[] = {37, 38, 43};
+const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
+const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
 // attacks.
@@ -197,6 +230,17 @@ void check_end_turn_files(Checker& c) {
                               ",...) is not an army size range within 0-50");
         if (attack_types == 0) c.fault(name, "AttackUnits lists no unit type");
     }
+    // The screen buttons' overlays stay packed: each unpacks to a whole 37 x 24 picture.
+    for (const char* overlay : {"BML_ON.LZ0", "BML_OFF.LZ0"})
+        if (const std::string* f = c.get(overlay)) {
+            std::string plain(SCREEN_BUTTON_OVERLAY_PACKED_MAX, '\0');
+            int32_t n = lzw_unpack(f->data(), uint32_t(f->size()), plain.data(), uint32_t(plain.size()));
+            if (n != SCREEN_BUTTON_W * SCREEN_BUTTON_H || f->size() > SCREEN_BUTTON_OVERLAY_PACKED_MAX)
+                c.fault(overlay, "does not unpack to 37 x 24 within its room");
+        }
+    std::vector<std::string> big_map_texts;
+    if (c.values("BIG_MAP.ENG", big_map_texts) && big_map_texts.size() < 30)
+        c.fault("BIG_MAP.ENG", "texts 29 and 30, the status box's labels, are missing");
     // The frame's quick help: every zone on the 640 x 480 screen (edges included).
     if (const std::string* qh = c.get("STRBAR.QH")) {
         help_parse_zones(qh->c_str(), 0, 0, 0);

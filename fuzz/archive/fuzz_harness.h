@@ -1,6 +1,7 @@
 // Maps drive C: to a private temporary folder (removed at exit) and writes fuzz
 // inputs there as files.
 #pragma once
+#include "gamedata/loaders.h"
 #include "host/dos.h"
 #include "tests/support/test_host.h"
 
@@ -21,4 +22,13 @@ inline void fuzz_write(const char* path, const uint8_t* data, size_t size) {
     if (h < 0) std::abort();
     if (size) dos_write(h, data, uint32_t(size));
     dos_close(h);
+}
+
+// A game directory of its own for a run (removed at its end), with a headless host
+// over it and the save folders made, started at the first input.
+inline tvtest::TempDir& fuzz_saves_game_dir() {
+    static tvtest::TempDir dir("tvfuzz");
+    static bool started = (tvtest::start_headless(dir.path()), save_create_directories(), true);
+    (void)started;
+    return dir;
 }

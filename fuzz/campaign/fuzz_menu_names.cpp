@@ -3,6 +3,7 @@
 // and ends in a zero; a slot without a campaign has none.
 #include "campaign/menu.h"
 #include "gamedata/loaders.h"
+#include "fuzz/archive/fuzz_harness.h"
 #include "tests/support/test_host.h"
 
 #include <cstdlib>
@@ -14,22 +15,12 @@
 namespace {
 
 tvtest::TempDir& game_dir() {
-    static tvtest::TempDir dir("tvfuzz");
-    return dir;
-}
-
-void start_once() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    tvtest::start_headless(game_dir().path());
-    save_create_directories();
+    return fuzz_saves_game_dir();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_once();
     std::string slot = game_dir().file("SAVE/SAVE0000/");
     std::ofstream(slot + "NAME.SAV", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

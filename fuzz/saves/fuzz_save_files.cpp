@@ -4,6 +4,7 @@
 // and as a slot's BIG_MAP.SAV, which a load checks before it copies the slot.
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
+#include "fuzz/archive/fuzz_harness.h"
 #include "tests/support/test_host.h"
 
 #include <cstdint>
@@ -14,22 +15,12 @@
 namespace {
 
 tvtest::TempDir& game_dir() {
-    static tvtest::TempDir dir("tvfuzz");
-    return dir;
-}
-
-void start_once() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    tvtest::start_headless(game_dir().path());
-    save_create_directories();
+    return fuzz_saves_game_dir();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_once();
     std::ofstream(game_dir().file("SAVE/WORKDIR/FUZZ.SAV"), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     save_read_campaign("FUZZ.SAV");

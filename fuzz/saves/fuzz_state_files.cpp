@@ -17,6 +17,7 @@
 #include "gamedata/saves/saves.h"
 #include "gamedata/saves/state_layout.h"
 #include "gamedata/scripts/mission.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/test_host.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ void start_once() {
     static bool started = false;
     if (started) return;
     started = true;
+    // The level the seeds are in, so that a state's level is one the data holds.
+    game_dir().write("DATA/COMMON.FS", tvtest::build_fs({{"LEVEL_02.DEF", "LevelInit {\n}\n"}}));
     tvtest::start_headless(game_dir().path());
     save_create_directories();
     std::atexit(report);

@@ -16,6 +16,7 @@
 #include "ai/state/records.h"
 #include "gamedata/scripts/level.h"
 #include "gamedata/scripts/mission.h"
+#include "gamedata/saves/resume.h"
 #include "gamedata/saves/saves.h"
 #include "gamedata/scripts/scripts.h"
 #include "gamedata/scripts/script_media.h"
@@ -64,6 +65,21 @@ bool resume_files_present() {
     for (const char* f : RESUME_FILES)
         if (!file_exists(f)) return false;
     return true;
+}
+
+// The four files of a left battle, each read whole and valid: the mission record
+// and the return record from them. A set with a damaged file is kept aside (and
+// logged), and the game goes on as it does without one.
+bool read_resume_files(MissionRecord* record, RetData* ret) {
+    return resume_files_present() && save_read_resume_files(record, ret) == 1;
+}
+
+// The saved campaign. A damaged one is kept aside, before the next return to the
+// menu writes a new campaign over it.
+bool read_saved_campaign() {
+    if (save_read_campaign("BIG_MAP.SAV")) return true;
+    if (file_exists("SAVE\\WORKDIR\\BIG_MAP.SAV")) save_keep_aside("BIG_MAP.SAV");
+    return false;
 }
 
 // The developer option that writes the mission reports and ends the program.
@@ -264,11 +280,8 @@ int32_t play_mission(bool resuming) {
     sound_set_volume_override(-1);
     sound_set_effects_volume(big_map_sound_volume);
     if (resuming) {
-        // A file of the wrong length is refused whole rather than half read over the record.
-        save_read_exact("MISSION.CNT", &mission_record, sizeof mission_record);
-        save_read_exact("RET_DATA.CNT", &ret_data, sizeof ret_data);
-        // Only state 2 is ever saved; another (say 7) would end the level whatever the result.
-        ret_data.state = RET_PLAY_MISSION;
+        // The mission record and the return record were read and checked with the
+        // battle's other files (take_resume_files).
         mission_unit_count = 0;
     } else if (tutorial_mode) {
         std::snprintf(tutorial_mission_name, sizeof tutorial_mission_name, "TUT%02d", int(tutorial_number));
@@ -416,7 +429,9 @@ int32_t menu_pass(FlowState& flow) {
     tutorial_mode = 0;
     tutorial_number = 0;
     int32_t choice;
-    if (first_menu_pass == 1 && resume_files_present())
+    MissionRecord record;
+    RetData ret;
+    if (first_menu_pass == 1 && read_resume_files(&record, &ret))
         choice = MENU_CAMPAIGN;
     else
         choice = menu_run_main();
@@ -457,7 +472,7 @@ void start_level() {
     campaign_selection_ptr = campaign_selection;
     campaign_reset_selection();
     level_load(level_number, &campaign_level);
-    if (save_read_campaign("BIG_MAP.SAV"))
+    if (read_saved_campaign())
         level_number = campaign_level.level;
     else if (!tutorial_mode)
         level_play_start_script(level_number);
@@ -474,15 +489,13 @@ void start_level() {
     }
 }
 
-// With all four files of a left battle in the work directory (and no tutorial,
-// which would otherwise play the left campaign battle in its place) the pass
-// resumes it; otherwise the files of a battle are deleted. True when resuming.
+// With all four files of a left battle in the work directory, whole and valid (and
+// no tutorial, which would otherwise play the left campaign battle in its place),
+// the pass resumes it; otherwise the files of a battle are deleted. True when resuming.
 bool take_resume_files() {
-    bool resuming = !tutorial_mode && resume_files_present();
+    bool resuming =
+        !tutorial_mode && read_resume_files(&mission_record, &ret_data) && save_read_campaign("BIG_MAP.CNT");
     if (resuming) {
-        save_read_campaign("BIG_MAP.CNT");
-        ret_data.state = RET_PLAY_MISSION;
-        ret_data.territory = 1;
         mission_unit_count = 0;
     } else {
         save_delete_file("MISSION.CNT");

@@ -1,5 +1,7 @@
 #include "gamedata/saves/saves.h"
 
+#include "gamedata/saves/resume.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -367,6 +369,21 @@ void save_clear_slot(int n) {
     clear_directory(dir);
 }
 
+namespace {
+
+// A slot folder that is kept, renamed aside over an older one kept before: the
+// files of a slot are never dropped by a repair.
+bool keep_slot_folder_aside(int n) {
+    char name[NAME_MAX], aside_name[NAME_MAX], aside[PATH_SIZE];
+    std::snprintf(name, sizeof name, "SAVE000%d", n);
+    save_aside_name(name, aside_name);
+    join(aside, "SAVE", aside_name);
+    remove_directory(aside);
+    return save_keep_aside_in("SAVE", name);
+}
+
+} // namespace
+
 void save_recover_slot(int n) {
     if (!valid_slot_number(n)) return;
     char slot[PATH_SIZE], fresh[PATH_SIZE], old[PATH_SIZE];
@@ -380,16 +397,34 @@ void save_recover_slot(int n) {
     }
     if (slot_complete(slot)) {
         // The swap finished (or never began): what stands in the slot is whole.
+        log_errorf("Save: slot %d was left in the middle of a save; %s is whole and kept, %s%s%s removed", n,
+                   slot, has_fresh ? fresh : "", has_fresh && has_old ? " and " : "", has_old ? old : "");
         remove_directory(fresh);
         remove_directory(old);
         return;
     }
-    // The slot is missing, or an empty folder made at start-up in the middle of a swap.
+    // The slot is missing, or a folder without NAME.SAV: an empty one made at
+    // start-up in the middle of a swap, or files no save completed.
     const char* keep = has_fresh && slot_complete(fresh) ? fresh : has_old ? old : nullptr;
-    if (is_directory(slot)) remove_directory(slot);
-    if (keep) rename_ok(keep, slot);
-    remove_directory(fresh);
-    remove_directory(old);
+    if (is_directory(slot)) {
+        static NameList files;
+        list_files(slot, files);
+        if (files.count > 0 && !keep_slot_folder_aside(n)) {
+            log_errorf("Save: slot %d is left as it is", n);
+            return;
+        }
+        if (files.count == 0) rmdir_ok(slot);
+    }
+    if (keep) {
+        if (rename_ok(keep, slot))
+            log_errorf("Save: slot %d was left in the middle of a save; %s is now the slot", n, keep);
+        else
+            log_errorf("Save: slot %d: %s could not become the slot", n, keep);
+    } else {
+        log_errorf("Save: slot %d was left in the middle of a save with no whole copy; the slot is empty", n);
+    }
+    if (keep != fresh) remove_directory(fresh);
+    if (keep != old) remove_directory(old);
     if (!is_directory(slot)) mkdir_ok(slot);
 }
 
@@ -435,8 +470,9 @@ int save_store_slot(int n, const char* title) {
     bool ok = list_files(WORKDIR, files);
     for (int i = 0; ok && i < files.count; ++i) {
         const char* name = files.names[i];
-        // The work directory's NAME.SAV (from a restored slot) gives way to the new title.
-        if (is_temp_name(name) || strcasecmp(name, "NAME.SAV") == 0) continue;
+        // The work directory's NAME.SAV (from a restored slot) gives way to the new title;
+        // files kept aside stay where they were refused.
+        if (is_temp_name(name) || save_is_aside_name(name) || strcasecmp(name, "NAME.SAV") == 0) continue;
         ok = copy_file(WORKDIR, fresh, name);
     }
     // NAME.SAV last: a .NEW folder that holds it is complete.
@@ -480,7 +516,8 @@ int save_restore_slot(int n) {
     static NameList files;
     bool ok = list_files(slot, files);
     for (int i = 0; ok && i < files.count; ++i)
-        if (!is_temp_name(files.names[i])) ok = copy_file(slot, WORKDIR_FRESH, files.names[i]);
+        if (!is_temp_name(files.names[i]) && !save_is_aside_name(files.names[i]))
+            ok = copy_file(slot, WORKDIR_FRESH, files.names[i]);
     if (ok) ok = swap_in_workdir();
     if (!ok) {
         remove_directory(WORKDIR_FRESH);

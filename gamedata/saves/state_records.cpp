@@ -5,6 +5,7 @@
 #include "gamedata/scripts/level.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
+#include "platform/archive.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ enum {
     BATTALION_SLOTS = 4,
     REGIMENT_SLOT_FIRST = 256,
     REGIMENT_SLOTS = 2,
-    UPGRADE_SLOTS = 3, // ArmyUnit.upgrades and pending_upgrades
+    UPGRADE_SLOTS = 3,         // ArmyUnit.upgrades and pending_upgrades
+    LEVEL_NUMBER_LIMIT = 100,  // LEVEL_nn: two digits
+    LEVEL_FILE_NAME_SIZE = 16, // as level_file_name writes it
 };
 
 bool in_slots(int s, int first, int count) {
@@ -66,6 +69,15 @@ bool state_check_level(const uint8_t* p) {
     if (l.attack_unit_count > LEVEL_ATTACK_UNITS_MAX || l.special_unit_count > LEVEL_ATTACK_UNITS_MAX)
         STATE_REFUSE("Save: attack unit counts %u and %u past %d", l.attack_unit_count, l.special_unit_count,
                      LEVEL_ATTACK_UNITS_MAX);
+    // The level's number names its files: in a level the data does not hold, no
+    // mission, event or map of the campaign could be found (and LEVEL_nn has room
+    // for two digits, so 102 would name level 2's files).
+    if (l.level >= LEVEL_NUMBER_LIMIT)
+        STATE_REFUSE("Save: level %u outside 0-%d", l.level, LEVEL_NUMBER_LIMIT - 1);
+    char file[LEVEL_FILE_NAME_SIZE];
+    level_file_name(file, l.level, "DEF");
+    if (archive_entry_offset("COMMON", file) < 0)
+        STATE_REFUSE("Save: level %u, whose file %s is not in the data", l.level, file);
     return true;
 }
 

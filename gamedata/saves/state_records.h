@@ -10,6 +10,8 @@
 
 bool state_check_army(const uint8_t* p);
 bool state_check_commanders(const uint8_t* p);
+// The level record: its territory and unit counts, and a level whose level file
+// is in the COMMON archive.
 bool state_check_level(const uint8_t* p);
 // Names from a file are used as strings and file names; one without its zero
 // byte would be read on past its field. These end every name of the level record,

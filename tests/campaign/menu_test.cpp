@@ -5,6 +5,7 @@
 #include "campaign/menu.h"
 
 #include "campaign/state/records.h"
+#include "gamedata/scripts/level.h"
 #include "gamedata/config.h"
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
@@ -129,6 +130,7 @@ class Menu : public ::testing::Test {
         for (int i = 0; i < 768; ++i) pal[size_t(i)] = char(i / 3);
         common["MAINMENU.PAL"] = pal;
         common["CURSOR.PAL"] = std::string(18, '\x7f');
+        common["LEVEL_02.DEF"] = "LevelInit {\n}\n"; // the level of the saved campaigns
         dir.write("DATA/COMMON.FS", tvtest::build_fs(common));
         dir.write("DATA/TEXTS.FS", tvtest::build_fs({{"MSG0033", "Not loaded."}}));
         // A script that runs long after every test's events: a menu that never
@@ -213,6 +215,7 @@ class Menu : public ::testing::Test {
     void campaign_in_workdir(int32_t d = 1) {
         int32_t keep = difficulty;
         difficulty = d;
+        campaign_level.level = 2;
         ASSERT_EQ(save_write_campaign("BIG_MAP.SAV"), 0);
         difficulty = keep;
     }

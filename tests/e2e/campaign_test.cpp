@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 using e2e::Campaign;
 using e2e::Game;
@@ -165,7 +166,9 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
                  std::memcpy(&v, &c.b[AT_STATISTICS + 4 * size_t(i)], 4);
                  EXPECT_EQ(v, i < 7 ? 1000 + i : 0) << what << ", counter " << i;
              }
-         }},
+         },
+         // A level the data holds, with nothing in it.
+         [](Game& g) { g.add_common_entry("LEVEL_03.DEF", "LevelInit {\n}\n"); }},
         {"result 4 enters the battle again at once",
          level2(),
          e2e::mission_record("M02_01"),
@@ -173,18 +176,6 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
          true,
          {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1", "screens level 2: 1:0"},
          [](const Game&, const std::string&) {}},
-        // RET_DATA.CNT only ever holds state 2; any other state in it is damage
-        // (7 would end the level though the battle was lost).
-        {"a resumed battle always comes back as a played mission", level2(), e2e::mission_record("M02_01"),
-         "0", true, then_screens("0"),
-         [](const Game& g, const std::string& what) {
-             Campaign c = written(g, what);
-             EXPECT_EQ(c.b[e2e::AT_LEVEL], 2) << what;
-             EXPECT_FALSE(c.is_held(1)) << what;
-         },
-         [](Game& g) {
-             g.write_work("RET_DATA.CNT", {7, 1, 0});
-         }},
     };
     for (const Scenario& s : scenarios) {
         Game g;
@@ -292,7 +283,8 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     g.script = "wait 100\n";
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0"}))
+        << g.dir.read("TARNVALE.ERR");
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -355,6 +347,92 @@ TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     EXPECT_EQ(g.trace(),
               (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2", "battle TUT01 1"}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Campaign, ADamagedSavedCampaignIsKeptAsideBeforeANewOneIsWritten) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    Campaign damaged = level2().money(12345);
+    damaged.b[e2e::AT_LEVEL + 3] = 40; // the end territory, outside 0-31
+    g.write_work("BIG_MAP.SAV", damaged.b);
+    const std::string bytes = g.dir.read(g.work("BIG_MAP.SAV"));
+    g.env = "TARNVALE_SCREENS=1:0";
+    g.script = tvtest::MenuScript(false).continue_game().text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"}));
+    EXPECT_EQ(g.dir.read(g.work("BIG_MAP.BAD")), bytes) << "kept as it was";
+    Campaign c;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
+    EXPECT_EQ(c.money(), 100) << "a new campaign in its place";
+    std::string log = g.dir.read("TARNVALE.ERR");
+    EXPECT_NE(log.find("end territory 40"), std::string::npos) << log;
+    EXPECT_NE(log.find("SAVE\\WORKDIR\\BIG_MAP.SAV kept aside as BIG_MAP.BAD"), std::string::npos) << log;
+}
+
+TEST(Campaign, ALeftBattleWithADamagedFileIsKeptAsideAndTheMenuShown) {
+    // Each file of the set damaged in one way; the other three as a left battle leaves them.
+    const std::vector<uint8_t> good_mission = e2e::mission_record("M02_01");
+    std::vector<uint8_t> unterminated = good_mission;
+    std::memset(&unterminated[2], 'M', 13);
+    std::vector<uint8_t> many_events = good_mission;
+    many_events[41] = 17; // 17 events, one more than the list holds
+    Campaign far_level = level2();
+    far_level.b[e2e::AT_LEVEL] = 200;
+    std::vector<uint8_t> first_blocks = e2e::battle_state(level2());
+    first_blocks.resize(3964); // the unit type availability, the army and the officers
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<uint8_t> plain; // the damaged file, unpacked
+        bool cut;                   // its packed bytes cut in half
+    } cases[] = {
+        {"a mission record cut short", "MISSION.CNT", good_mission, true},
+        {"a mission record of zeros", "MISSION.CNT", std::vector<uint8_t>(182, 0), false},
+        {"a mission that does not exist", "MISSION.CNT", e2e::mission_record("M09_99"), false},
+        {"a follow-up that does not exist", "MISSION.CNT", e2e::mission_record("M02_01", "M09_99"), false},
+        {"a name without its end", "MISSION.CNT", unterminated, false},
+        {"too many events", "MISSION.CNT", many_events, false},
+        {"another state than a battle's", "RET_DATA.CNT", {7, 1, 0}, false}, // 7 would end the level
+        {"territory 32", "RET_DATA.CNT", {2, 32, 0}, false},
+        {"a level the data does not hold", "BIG_MAP.CNT", far_level.b, false},
+        {"a battle state of its first blocks only", "MAP.CNT", first_blocks, false},
+    };
+    const char* const set[] = {"MISSION.CNT", "RET_DATA.CNT", "MAP.CNT", "BIG_MAP.CNT"};
+    for (const Case& c : cases) {
+        Game g;
+        REQUIRE_INSTALLED(g);
+        g.write_interrupted_battle(level2(), good_mission);
+        g.write_work(c.file, c.plain);
+        if (c.cut) {
+            std::string packed = g.dir.read(g.work(c.file));
+            g.dir.write(g.work(c.file), packed.substr(0, packed.size() / 2));
+        }
+        std::map<std::string, std::string> before;
+        for (const char* f : set) before[f] = g.dir.read(g.work(f));
+        // The menu shows; continuing plays the campaign as without a left battle.
+        g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+        g.script = tvtest::MenuScript(false).continue_game().text();
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << c.what << r.out;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << c.what;
+        for (const char* f : set) {
+            std::string aside = std::string(f).substr(0, std::strcspn(f, ".")) + ".BAD";
+            EXPECT_FALSE(g.dir.exists(g.work(f))) << c.what << ": " << f;
+            EXPECT_EQ(g.dir.read(g.work(aside)), before[f])
+                << c.what << ": " << f << " kept aside as " << aside;
+        }
+        std::string log = g.dir.read("TARNVALE.ERR");
+        EXPECT_NE(log.find(std::string("cannot be resumed: ") + c.file + " is refused"), std::string::npos)
+            << c.what << ": " << log;
+        Campaign saved;
+        ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", saved)) << c.what;
+        EXPECT_FALSE(saved.is_held(1)) << c.what << ": no battle was scored";
+    }
 }
 
 } // namespace

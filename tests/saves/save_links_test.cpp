@@ -34,6 +34,8 @@ struct LinkWorld : ScriptWorld {
         outside.write("VICTIM/ONE.TXT", "one");
         outside.write("VICTIM/TWO.TXT", "two");
         outside.write("TARGET.TXT", "target");
+        common["LEVEL_02.DEF"] = "LevelInit {\n}\n"; // the level of the saved campaign
+        campaign_level.level = 2;
         start();
         dos_set_refusal_log(log_error); // as the game's start-up connects it
     }

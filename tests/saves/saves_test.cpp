@@ -89,6 +89,9 @@ struct SaveWorld : ScriptWorld {
             self->pictures.push_back(slot);
             return 0;
         };
+        // A state's level must be one the data holds.
+        campaign_level.level = 2;
+        common["LEVEL_02.DEF"] = "LevelInit {\n}\n";
         start();
     }
     ~SaveWorld() { dos_faults_disarm(); }

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/lzw.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/game_dir.h"
 #include "tests/support/menu_script.h"
 #include "tests/support/require.h"
 #include "tests/support/test_host.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -35,6 +37,7 @@ struct GameResult {
 // Offsets of the campaign state file (BIG_MAP.SAV, BIG_MAP.CNT).
 enum : size_t {
     CAMPAIGN_SIZE = 21165,
+    AT_AVAILABILITY = 14520,
     AT_ARMY = 14700,
     AT_COMMANDERS = 17868,
     AT_LEVEL = 18484,
@@ -115,6 +118,30 @@ inline std::vector<uint8_t> mission_record(const char* name, const char* ok_miss
     return m;
 }
 
+// A battle state (MAP.CNT) that the battle-state checks take: the campaign's unit
+// type availability, army, officers and level record, no units on an empty map,
+// no events or objectives, no unit selected and the view at the map's corner.
+inline std::vector<uint8_t> battle_state(const Campaign& c) {
+    std::vector<uint8_t> b;
+    auto put = [&](const void* p, size_t n) {
+        const uint8_t* u = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), u, u + n);
+    };
+    auto zeros = [&](size_t n) { b.resize(b.size() + n, 0); };
+    put(&c.b[AT_AVAILABILITY], 180);
+    put(&c.b[AT_ARMY], 48 * 66);
+    put(&c.b[AT_COMMANDERS], 14 * 44);
+    zeros(100 * 120 + 15400 * 28); // the units' saved parts and the cells
+    zeros(2 + 2 + 8);              // no events, no objectives; the turn and the saves left
+    zeros(4 + 50 * 18 + 50 * 4);   // the other side's groups and what it has seen
+    const int32_t writer[3] = {-1, 0, 0};
+    put(writer, sizeof writer);
+    put(&c.b[AT_LEVEL], 1911);
+    zeros(28 + 3 * 16 + 1200 + 1200 + 28); // statistics, reinforcements, sounds, the tutorial
+    return b;
+}
+constexpr size_t BATTLE_STATE_SIZE = 452707;
+
 inline std::vector<uint8_t> lzw_packed(const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> out(lzw_pack_bound(uint32_t(plain.size())) + 64);
     int32_t n = lzw_pack(plain.data(), out.data(), uint32_t(plain.size()), uint32_t(out.size()));
@@ -132,6 +159,24 @@ struct Game {
     bool installed = false;
 
     std::string work(const std::string& name) const { return "SAVE/WORKDIR/" + name; }
+    // The installed main archive with one more entry (or one replaced).
+    void add_common_entry(const std::string& name, const std::string& content) const {
+        std::string fs = dir.read("DATA/COMMON.FS");
+        auto get32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, fs.data() + at, 4);
+            return v;
+        };
+        std::map<std::string, std::string> entries;
+        uint32_t n = fs.size() >= 4 ? get32(0) : 0;
+        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
+            size_t at = 4 + 21 * size_t(i);
+            std::string entry(fs.data() + at, strnlen(fs.data() + at, 13));
+            entries[entry] = fs.substr(get32(at + 13), get32(at + 17));
+        }
+        entries[name] = content;
+        dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
+    }
     void write_work(const std::string& name, const std::vector<uint8_t>& plain) const {
         std::vector<uint8_t> p = lzw_packed(plain);
         dir.write(work(name), std::string(p.begin(), p.end()));
@@ -157,7 +202,7 @@ struct Game {
         write_work("BIG_MAP.SAV", c.b);
         write_work("MISSION.CNT", mission);
         write_work("RET_DATA.CNT", {2, 1, 0});
-        write_work("MAP.CNT", std::vector<uint8_t>(3964, 0));
+        write_work("MAP.CNT", battle_state(c));
         write_work("BIG_MAP.CNT", c.b);
     }
     size_t work_file_count() const {
