@@ -104,6 +104,10 @@ void render_draw_masked_frame(const uint8_t* frame, int32_t address, bool above_
 void render_draw_byte_run_frame(const uint8_t* frame, int32_t address, bool shade, uint32_t light,
                                 uint8_t marks);
 
+// Pictures of the map's stores are shaded once per table and kept; a new map's
+// set-up forgets the copies (view_load_shade_tables does).
+void render_forget_shaded_copies();
+
 // ---- the draw list ----
 
 // Queues the tall objects that must be drawn again in front of something on the

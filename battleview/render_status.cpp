@@ -131,8 +131,10 @@ void render_draw_unit_status(int32_t slot) {
     // The digit picture holds 0-9; a larger number would be read beyond it.
     if (player && digit != 0 && digit <= DIGIT_LAST && digits)
         for (int y = 0; y < DIGITS_HEIGHT; ++y)
-            for (int k = 0; k < DIGIT_WIDTH; ++k)
-                b.set(room + 2 + k, 1 + y, digits[y * DIGITS_WIDTH + DIGIT_WIDTH * digit + k]);
+            for (int k = 0; k < DIGIT_WIDTH; ++k) {
+                uint8_t c = digits[y * DIGITS_WIDTH + DIGIT_WIDTH * digit + k];
+                if (c) b.set(room + 2 + k, 1 + y, c); // colour 0 is transparent, as in every picture
+            }
     if (player && (u.command_mark & MARK_CARRIES_OFFICER)) {
         uint8_t c = (u.command_mark & MARK_OFFICER_AT_LEVEL) ? MARKER_OFFICER_AT_LEVEL : MARKER_OFFICER;
         for (int y = 1; y <= 3; ++y)

@@ -1,5 +1,6 @@
 // PLACEHOLDER battle (see battle_run.h).
 #include "battle/loop/battle_run.h"
+#include "battle/loop/war_map_standin.h"
 
 #include "battle/map_load.h"
 #include "battle/map_state.h"
@@ -95,6 +96,8 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
         // STAND-IN (battle set-up): the unit library is open while the battle runs.
         archive_open_unit_library();
         map_loaded = load_mission_map(mission, map, line, sizeof line);
+        // STAND-IN (battle set-up): the war map until a key, then the choices.
+        if (map_loaded) standin_show_war_map();
         char subtitle[160];
         std::snprintf(subtitle, sizeof subtitle, "Mission %.12s (placeholder). %s", mission->name, line);
         static const PlaceholderChoice choices[] = {

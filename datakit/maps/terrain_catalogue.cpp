@@ -1,5 +1,6 @@
 #include "datakit/maps/terrain_catalogue.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <cstdio>
@@ -63,9 +64,37 @@ bool plain_name(const std::string& s, size_t max) {
     return true;
 }
 
-const int COLOUR_MAX = 127; // map colours: the units' and the system's lie above
+// A palette name: lower-case letters, digits and '_'.
+std::string colour_name(std::istringstream& in, const std::string& path, int line, const char* what) {
+    std::string word;
+    in >> word;
+    bool ok = !word.empty();
+    for (char ch : word) ok = ok && ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_');
+    if (!ok) fail(path, line, std::string("missing ") + what + " (a name of the palette)");
+    return word;
+}
+
+template <size_t N>
+std::string one_of(std::istringstream& in, const char* const (&names)[N], const std::string& path, int line,
+                   const char* what) {
+    std::string word;
+    in >> word;
+    for (const char* n : names)
+        if (word == n) return word;
+    std::string all;
+    for (const char* n : names) all += std::string(all.empty() ? "" : ", ") + n;
+    fail(path, line, std::string(what) + " is one of " + all);
+}
 
 } // namespace
+
+const char* const TEXTURES[7] = {"meadow", "furrows", "track", "grain", "marsh", "water", "stone"};
+const char* const OBJECT_MODELS[10] = {"oak",      "pine",      "bush",   "cottage", "hall",
+                                       "boulders", "haystacks", "rubble", "reeds",   "post"};
+const char* const SPECIAL_MODELS[8] = {"dump",  "store", "farmhouse", "barn",
+                                       "tower", "mast",  "church",    "windmill"};
+const char* const WALL_MODELS[4] = {"fence", "brick", "stone", "rampart"};
+const char* const BRIDGE_MODELS[4] = {"planks", "timber", "iron", "stone"};
 
 const CornerRise& shape_corners(int shape) {
     return SHAPE_CORNERS[shape - 1];
@@ -149,7 +178,8 @@ Catalogue read_catalogue(const std::string& path) {
                 fail(path, line, "a terrain is one lower-case letter");
             t.letter = letter[0];
             t.cost = number(in, path, line, "cost class", 0, 3);
-            t.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            t.ramp = colour_name(in, path, line, "ramp");
+            t.texture = one_of(in, TEXTURES, path, line, "a texture");
             t.name = rest_of(in);
             if (c.terrain(t.letter)) fail(path, line, "terrain " + letter + " is named twice");
             c.terrains.push_back(t);
@@ -173,13 +203,11 @@ Catalogue read_catalogue(const std::string& path) {
             if (cls <= 0 || cls % 0x800 != 0 || cls == 0x5000 || cls == 0x7000 || cls >= 0xA000)
                 fail(path, line, "object class: specials, bridges and walls have lines of their own");
             o.object_class = uint16_t(cls);
-            in >> o.shape;
-            if (o.shape != "tree" && o.shape != "house" && o.shape != "rock" && o.shape != "patch" &&
-                o.shape != "post")
-                fail(path, line, "object shape is tree, house, rock, patch or post");
+            o.model = one_of(in, OBJECT_MODELS, path, line, "an object's model");
             o.width = number(in, path, line, "width", 4, terrain::CELL_WIDTH);
             o.height = number(in, path, line, "height", 4, 120);
-            o.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            o.ramp = colour_name(in, path, line, "ramp");
+            o.second = colour_name(in, path, line, "second ramp");
             c.objects.push_back(o);
         } else if (key == "special") {
             Special s;
@@ -190,7 +218,8 @@ Catalogue read_catalogue(const std::string& path) {
             s.kind = number(in, path, line, "special object kind", 0, 39);
             s.width = number(in, path, line, "width", 4, terrain::CELL_WIDTH);
             s.height = number(in, path, line, "height", 4, 120);
-            s.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            s.model = one_of(in, SPECIAL_MODELS, path, line, "a special object's model");
+            s.ramp = colour_name(in, path, line, "ramp");
             s.name = rest_of(in);
             unique(special_name(s.look, s.kind, false), line);
             c.specials.push_back(s);
@@ -198,13 +227,15 @@ Catalogue read_catalogue(const std::string& path) {
             Wall w;
             w.kind = number(in, path, line, "wall kind", 0, 3);
             w.height = number(in, path, line, "height", 4, 60);
-            w.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            w.ramp = colour_name(in, path, line, "ramp");
+            w.model = one_of(in, WALL_MODELS, path, line, "a wall's model");
             if (c.wall(w.kind)) fail(path, line, "wall kind named twice");
             c.walls.push_back(w);
         } else if (key == "bridge") {
             Bridge b;
             b.kind = number(in, path, line, "bridge kind", 0, 3);
-            b.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            b.ramp = colour_name(in, path, line, "ramp");
+            b.model = one_of(in, BRIDGE_MODELS, path, line, "a bridge's model");
             if (c.bridge(b.kind)) fail(path, line, "bridge kind named twice");
             c.bridges.push_back(b);
         } else if (key == "anim" || key == "panim") {
@@ -213,7 +244,7 @@ Catalogue read_catalogue(const std::string& path) {
             if (!plain_name(a.name, 8)) fail(path, line, "an animation is a name of up to 8 letters");
             unique(a.name + (key == "anim" ? ".ANM" : ".PNM"), line);
             a.frames = number(in, path, line, "frames", 1, 32);
-            a.colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            a.ramp = colour_name(in, path, line, "ramp");
             in >> a.kind;
             bool cell = key == "anim";
             if (cell ? (a.kind != "ripple" && a.kind != "flame") : (a.kind != "smoke" && a.kind != "banner"))
@@ -221,24 +252,29 @@ Catalogue read_catalogue(const std::string& path) {
                      cell ? "a cell animation is a ripple or a flame"
                           : "a free animation is smoke or a banner");
             (cell ? c.cell_anims : c.free_anims).push_back(a);
+        } else if (key == "palette") {
+            std::string file = rest_of(in);
+            if (file.empty()) fail(path, line, "palette names a file");
+            std::filesystem::path p = std::filesystem::path(path).parent_path() / file;
+            c.palette = p.lexically_normal().string();
         } else if (key == "water") {
-            c.water_colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            c.water_ramp = colour_name(in, path, line, "ramp");
         } else if (key == "markers") {
-            c.start_colour = number(in, path, line, "start colour", 1, COLOUR_MAX);
-            c.target_colour = number(in, path, line, "target colour", 1, COLOUR_MAX);
+            c.start_colour = colour_name(in, path, line, "start colour");
+            c.target_colour = colour_name(in, path, line, "target colour");
         } else if (key == "flags") {
-            c.flag_colours[0] = number(in, path, line, "first side's colour", 1, COLOUR_MAX);
-            c.flag_colours[1] = number(in, path, line, "second side's colour", 1, COLOUR_MAX);
+            c.flag_ramps[0] = colour_name(in, path, line, "first side's ramp");
+            c.flag_ramps[1] = colour_name(in, path, line, "second side's ramp");
         } else if (key == "arrow") {
             c.arrow_frames = number(in, path, line, "frames", 1, 32);
-            c.arrow_colour = number(in, path, line, "colour", 1, COLOUR_MAX);
+            c.arrow_colour = colour_name(in, path, line, "colour");
         } else {
             fail(path, line, "unknown line \"" + key + "\"");
         }
     }
-    if (c.archive.empty() || c.terrains.empty() || !c.water_colour || !c.start_colour || !c.flag_colours[0] ||
-        !c.arrow_frames)
-        throw Error(path + ": needs archive, terrain, water, markers, flags and arrow lines");
+    if (c.palette.empty() || c.archive.empty() || c.terrains.empty() || c.water_ramp.empty() ||
+        c.start_colour.empty() || c.flag_ramps[0].empty() || !c.arrow_frames)
+        throw Error(path + ": needs palette, archive, terrain, water, markers, flags and arrow lines");
     return c;
 }
 

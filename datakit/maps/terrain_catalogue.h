@@ -36,39 +36,53 @@ const CornerRise& shape_corners(int shape);
 // The shape (1-13) and level of a cell from its corner heights; false when no shape has them.
 bool shape_from_corners(int n, int e, int s, int w, int* shape, int* level);
 
+// Colours are names of the war map's palette (datakit/gfx/warmap_palette.txt): a
+// ramp that a picture shades along, or one named colour. A model or texture names
+// how the picture is drawn.
 struct Terrain {
     char letter; // in map sources; upper-cased in the tile names
     int cost;    // movement cost class 0-3
-    int colour;
+    std::string ramp, texture;
     std::string name;
 };
 struct Object {
     std::string name;
     uint16_t object_class; // bits 11-15 of the object word; bit 15 set: tall
-    std::string shape;     // tree, house, rock, patch, post
-    int width, height, colour;
+    std::string model;     // OBJECT_MODELS
+    int width, height;     // pixels the picture spans and rises above the cell
+    std::string ramp, second;
 };
 struct Special { // a special object: intact and destroyed picture
     char look;
     int kind; // into SPECOBJ.DEF
-    int width, height, colour;
+    int width, height;
+    std::string model, ramp; // SPECIAL_MODELS
     std::string name;
 };
 struct Wall { // six orientations, intact and broken, of one wall kind
     int kind; // into MURY.DEF
-    int height, colour;
+    int height;
+    std::string ramp, model; // WALL_MODELS
 };
-struct Bridge { // deck tiles along NE (U) and along SE (V), intact and destroyed
-    int kind;   // into MOSTY.DEF
-    int colour;
+struct Bridge {              // deck tiles along NE (U) and along SE (V), intact and destroyed
+    int kind;                // into MOSTY.DEF
+    std::string ramp, model; // BRIDGE_MODELS
 };
 struct Animation { // a .ANM cell animation or a .PNM free animation
     std::string name;
-    int frames, colour;
+    int frames;
+    std::string ramp;
     std::string kind; // ripple, flame (cells); smoke, banner (free)
 };
 
+extern const char* const TEXTURES[7];
+extern const char* const OBJECT_MODELS[10];
+extern const char* const SPECIAL_MODELS[8];
+extern const char* const WALL_MODELS[4];
+extern const char* const BRIDGE_MODELS[4];
+
 struct Catalogue {
+    std::string palette; // the palette file, resolved beside the catalogue
     std::string archive;
     std::vector<Terrain> terrains;
     std::vector<Object> objects;
@@ -76,10 +90,11 @@ struct Catalogue {
     std::vector<Wall> walls;
     std::vector<Bridge> bridges;
     std::vector<Animation> cell_anims, free_anims;
-    int water_colour = 0;
-    int start_colour = 0, target_colour = 0;
-    int flag_colours[2] = {0, 0}; // the first side (K), the second (L)
-    int arrow_frames = 0, arrow_colour = 0;
+    std::string water_ramp;
+    std::string start_colour, target_colour;
+    std::string flag_ramps[2]; // the first side (K), the second (L)
+    int arrow_frames = 0;
+    std::string arrow_colour;
 
     const Terrain* terrain(char letter) const;
     const Object* object(const std::string& name) const;

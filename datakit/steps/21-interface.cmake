@@ -1,4 +1,4 @@
-# Placeholder interface pictures: highlight overlays, panel and digit icons,
+# Placeholder interface pictures: panel and digit icons,
 # lamps, the bar pictures and the button icons named in BUTTONS.ENG.
 set(iface_buttons ${TV_DATAKIT_DIR}/content/fs/COMMON/BUTTONS.ENG)
 set(iface_dir ${TV_GEN_DIR}/fs/COMMON)

@@ -1,7 +1,6 @@
 // "gen interface": simple placeholder interface pictures in the game's picture
 // formats, each of its final size, until the pictures get their real look.
 #include "datakit/tool/command.h"
-#include "platform/lzw.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,39 +45,6 @@ Bytes raw_picture(unsigned w, unsigned h, uint8_t fill, uint8_t border) {
     return b;
 }
 
-// A masked run frame: the outline of a w x h diamond, one masked group of four
-// pixels at each end of every row.
-Bytes masked_diamond(unsigned w, unsigned h, uint8_t colour) {
-    Bytes b;
-    put16(b, h);
-    put16(b, 0);
-    for (int i = 0; i < 4; ++i) b.push_back(0); // top row 0
-    for (unsigned y = 0; y < h; ++y) {
-        unsigned dy = y < h / 2 ? h / 2 - y : y - h / 2;
-        unsigned half = (w / 2) * (h / 2 - dy) / (h / 2);
-        unsigned left = (w / 2 - half) & ~3u;
-        unsigned right = (w / 2 + half) & ~3u;
-        if (right + 4 > w) right = w - 4;
-        put16(b, left);
-        b.push_back(0);
-        b.push_back(right > left ? 2 : 1);
-        for (int g = 0; g < (right > left ? 2 : 1); ++g) {
-            for (int i = 0; i < 4; ++i) b.push_back(colour);
-            for (int i = 0; i < 4; ++i) b.push_back(0);
-        }
-    }
-    return b;
-}
-
-// A ".LZ0" picture is kept packed in memory, so its entry holds the packed block.
-Bytes packed(const Bytes& in) {
-    Bytes out(lzw_pack_bound(static_cast<uint32_t>(in.size())));
-    int32_t n =
-        lzw_pack(in.data(), out.data(), static_cast<uint32_t>(in.size()), static_cast<uint32_t>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
 bool write_file(const std::filesystem::path& path, const Bytes& data) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -121,11 +87,6 @@ int gen_interface(const TvkitArgs& args) {
         Bytes data;
     };
     std::vector<Item> items;
-    // One overlay a cell shape class, 80 pixels wide and as high as the shape.
-    const unsigned shape_heights[13] = {48, 66, 64, 66, 48, 48, 30, 30, 30, 30, 48, 48, 66};
-    for (int n = 0; n < 13; ++n)
-        items.push_back({std::string("SELECT_") + static_cast<char>('A' + n) + ".LZ0",
-                         packed(masked_diamond(80, shape_heights[n], 15))});
     for (const char* n : {"UF_ATACK.ICO", "UF_UPGRD.ICO", "UF_RECRU.ICO", "UF_BUY.ICO"})
         items.push_back({n, run_picture(12, 12, 40, 119)});
     for (int d = 0; d < 10; ++d)
@@ -134,8 +95,6 @@ int gen_interface(const TvkitArgs& args) {
     // ".LZ" sources hold the plain bytes; the archive build packs them.
     items.push_back({"O_LEDON.LZ", raw_picture(8, 8, 47, 119)});
     items.push_back({"O_LEDOFF.LZ", raw_picture(8, 8, 20, 119)});
-    items.push_back({"IL_CISLA.LZ", raw_picture(40, 7, 0, 119)});
-    items.push_back({"CLR_0.ICO", run_picture(80, 20, 0, 16)});
     for (const std::string& icon : button_icons(buttons))
         items.push_back({icon + ".ICO", run_picture(24, 24, 24, 119)});
     for (const Item& it : items)

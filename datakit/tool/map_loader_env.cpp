@@ -99,6 +99,10 @@ void LoaderHost::copy_archive(const std::string& name, const std::string& path) 
     archive_close_current();
 }
 
+void LoaderHost::copy_file(const std::string& to, const std::string& path) {
+    kit::write_file_atomic(kit::fs::path(dir_) / to, kit::read_file(path));
+}
+
 std::string LoaderHost::error_log() const {
     kit::fs::path p = kit::fs::path(dir_) / "TARNVALE.ERR";
     return kit::fs::exists(p) ? kit::read_file(p) : "";

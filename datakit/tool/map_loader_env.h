@@ -19,6 +19,8 @@ class LoaderHost {
     // Writes DATA\<name>.FS on drive C: from entries (name -> bytes).
     void write_archive(const std::string& name, const std::map<std::string, std::string>& entries);
     void copy_archive(const std::string& name, const std::string& path);
+    // Copies a file to a path of drive C: (for example "DATA/UNITS.FSU").
+    void copy_file(const std::string& to, const std::string& path);
     std::string error_log() const;
 
   private:

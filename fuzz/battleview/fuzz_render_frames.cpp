@@ -18,6 +18,7 @@
 #include "host/dos.h"
 #include "platform/buffers.h"
 #include "platform/picture.h"
+#include "tests/support/test_host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,22 +30,11 @@
 
 namespace {
 
-std::string temp_dir;
-
-void remove_temp_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(temp_dir, ec);
-}
-
 void setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/tvfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    if (!dir || !dos_map_drive('C', dir) || dos_set_drive('C') != 0) std::abort();
-    temp_dir = dir;
-    std::atexit(remove_temp_dir);
+    if (!dos_map_drive('C', tvtest::run_temp_dir()) || dos_set_drive('C') != 0) std::abort();
 }
 
 struct Reader {

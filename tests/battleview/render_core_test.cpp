@@ -472,3 +472,35 @@ TEST(RenderHighlight, ARedrawnCellMarksItsRectangleAndTheUnitsInFront) {
     render_highlight_cell(w.index(15, 6), 0, 0, 1);
     EXPECT_EQ(dirty_rect_count, 0);
 }
+
+TEST(RenderShading, AMapPicturesKeptShadedCopyDrawsWhatShadingWouldAndFollowsNewTables) {
+    RenderWorld w;
+    Pixels px = rect(8, -2, 9, 3, 50); // opaque dwords and a masked pair each row
+    for (int x = 8; x < 17; ++x) px[{x, -2}] = uint8_t(40 + x);
+    std::string f = masked_frame(px);
+    // The same picture in the map loader's store (shaded once and kept) and outside it.
+    std::memcpy(map_picture_store, f.data(), f.size());
+    const uint8_t* kept = map_picture_store;
+    const uint8_t* direct = w.keep(f);
+    render_forget_shaded_copies();
+    const int32_t a = 100 * 920 + 100, b = 200 * 920 + 100;
+    auto same = [&]() {
+        for (int y = -2; y <= 0; ++y)
+            for (int x = 100; x < 120; ++x)
+                if (RenderWorld::at(x, 100 + y) != RenderWorld::at(x, 200 + y)) return false;
+        return true;
+    };
+    for (int round = 0; round < 2; ++round) { // the second draws the kept copy
+        render_draw_masked_frame(kept, a, false, 0, CELL_EXPLORED);
+        render_draw_masked_frame(direct, b, false, 0, CELL_EXPLORED);
+        EXPECT_TRUE(same()) << round;
+        EXPECT_EQ(RenderWorld::at(108, 98), 48 + SHADE_DARK) << round;
+    }
+    // New tables with a new map: the copies are made again from them.
+    RenderWorld::fill_table(shade_dark, 9);
+    render_forget_shaded_copies();
+    render_draw_masked_frame(kept, a, false, 0, CELL_EXPLORED);
+    render_draw_masked_frame(direct, b, false, 0, CELL_EXPLORED);
+    EXPECT_TRUE(same());
+    EXPECT_EQ(RenderWorld::at(108, 98), 48 + 9);
+}

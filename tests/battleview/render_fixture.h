@@ -199,6 +199,7 @@ class RenderWorld : public tvtest::SpriteWorld {
         selected_group = -1;
         move_anim_state = 0;
         render_reset_fault_log();
+        render_forget_shaded_copies();
         render_reset_frame_marks();
         for (auto& p : interface_pictures) p.data = nullptr, p.size = 0;
         for (int i = 0; i < SHAPE_HIGHLIGHT_COUNT; ++i)

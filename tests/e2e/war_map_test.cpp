@@ -1,0 +1,73 @@
+// The war map as a player sees it on entering a mission: a new campaign past its
+// movie and talking head, the first territory's mission (M02_01) on the bundled
+// map, drawn by the renderer at 640 x 480 and at 1024 x 768 and compared with the
+// references in tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites them).
+#include "tests/support/game_run.h"
+#include "tests/support/menu_script.h"
+
+using e2e::expect_reference;
+using e2e::Game;
+using e2e::GameResult;
+
+namespace {
+
+std::string at(int ms, const std::string& command) {
+    return "at " + std::to_string(ms) + "\n" + command + "\n";
+}
+
+// The unit library as the installer leaves it on the hard disk, where the battle reads it.
+void install_unit_library(const Game& g) {
+    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// The settings file with the war map's resolution.
+void war_map_resolution(const Game& g, const char* resolution) {
+    g.dir.write("TARNVALE.CFG",
+                std::string("OtherSettings {\r\n    WarMapResolution(") + resolution + ")\r\n}\r\n");
+}
+
+// A new campaign from the menu; its movie and talking head run on the virtual clock
+// and Esc stops each (a key would also leave the war map, so none is pressed once the
+// battle has begun).
+std::string new_campaign_to_the_war_map() {
+    tvtest::MenuScript menu(true);
+    menu.new_game(1);
+    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS; // the click that chose the difficulty
+    const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500, war_map = skip_head + 9000;
+    return menu.text() + at(skip_movie, "key down ESC") + at(skip_movie + 50, "key up ESC") +
+           at(skip_head, "key down ESC") + at(skip_head + 50, "key up ESC") + at(war_map, "picture war_map") +
+           at(war_map + 2000, "key down W") + at(war_map + 2050, "key up W") +
+           at(war_map + 2600, "key down W") + at(war_map + 2650, "key up W") + at(war_map + 8000, "quit");
+}
+
+} // namespace
+
+TEST(WarMap, TheFirstMissionsMapAsThePlayerEntersItInBothScreenModes) {
+    struct Case {
+        const char* resolution;
+        int width, height;
+        const char* reference;
+    };
+    const Case cases[] = {{"640x480", 640, 480, "war_map_640.png"},
+                          {"1024x768", 1024, 768, "war_map_1024.png"}};
+    for (const Case& c : cases) {
+        Game g;
+        REQUIRE_INSTALLED(g);
+        install_unit_library(g);
+        war_map_resolution(g, c.resolution);
+        g.env = "TARNVALE_SCREENS=2:2,1:0";
+        g.script = new_campaign_to_the_war_map();
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << c.resolution << r.out;
+        e2e::Picture shot;
+        ASSERT_TRUE(e2e::read_png(g.pictures.file("war_map.png"), shot)) << c.resolution;
+        EXPECT_EQ(shot.w, c.width);
+        EXPECT_EQ(shot.h, c.height);
+        expect_reference(g, "war_map", c.reference);
+        // W leaves the map for the battle's choices, a second W wins the mission.
+        std::vector<std::string> t = g.trace();
+        EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 1"), t.end()) << c.resolution;
+        EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << c.resolution << ": " << g.dir.read("TARNVALE.ERR");
+    }
+}
