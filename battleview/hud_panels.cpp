@@ -97,9 +97,9 @@ void hud_animate_radar(int32_t to_screen) {
     next_radar_name();
 }
 
-void hud_show_mission_stats(const uint32_t* counters, int32_t y) {
+void hud_show_mission_stats(const BattleStats* stats, int32_t y) {
     uint8_t* panel = battle_work_area;
-    if (!counters || archive_load_common("WM_STAT.LZ", panel, BATTLE_WORK_AREA_SIZE) != STATS_W * STATS_H)
+    if (!stats || archive_load_common("WM_STAT.LZ", panel, BATTLE_WORK_AREA_SIZE) != STATS_W * STATS_H)
         return;
     picture_register_buffer(panel, STATS_W, STATS_H);
     text_shadow = 0;
@@ -108,13 +108,17 @@ void hud_show_mission_stats(const uint32_t* counters, int32_t y) {
     const int32_t rows[4] = {51, 78, 106, 134};
     for (int32_t i = 0; i < 4; ++i)
         stats_text(panel, 27, rows[i], 0, other_texts[TEXT_CLASS_0 + i], STATS_HEADING_COLOUR);
+    const uint32_t lost[4] = {stats->player_class0_lost, stats->player_class1_lost, stats->player_flying_lost,
+                              stats->officers_lost};
+    const uint32_t destroyed[3] = {stats->enemy_class0_lost, stats->enemy_class1_lost,
+                                   stats->enemy_flying_lost};
     char s[16];
-    for (int32_t i = 0; i < 4; ++i) { // the player's losses: class 0, class 1, flying, officers
-        std::snprintf(s, sizeof s, "%d", int(counters[3 + i]));
+    for (int32_t i = 0; i < 4; ++i) {
+        std::snprintf(s, sizeof s, "%d", int(lost[i]));
         stats_text(panel, 121, rows[i], 114, s, STATS_FIGURE_COLOUR);
     }
-    for (int32_t i = 0; i < 3; ++i) { // the other side's units destroyed
-        std::snprintf(s, sizeof s, "%d", int(counters[i]));
+    for (int32_t i = 0; i < 3; ++i) {
+        std::snprintf(s, sizeof s, "%d", int(destroyed[i]));
         stats_text(panel, 258, rows[i], 114, s, STATS_FIGURE_COLOUR);
     }
     text_shadow = 1;

@@ -2,6 +2,8 @@
 // player chooses an action, the radar that turns during the other side's turn, and
 // the statistics panel at the end of a mission.
 #pragma once
+#include "battle/state/battle_state.h"
+
 #include <cstdint>
 
 enum {
@@ -11,7 +13,6 @@ enum {
     ACTION_ICON_LOWER = 3,
     ACTION_ICON_UPPER = 4,
     RADAR_FRAME_TICKS = 8,
-    MISSION_STATS_COUNTERS = 7,
 };
 
 // Puts the icons icon_a and icon_b (ACTION_ICON_*; another number leaves its place
@@ -25,7 +26,5 @@ void panel_compose_cursor(int32_t icon_a, int32_t icon_b, int32_t* x, int32_t* y
 void hud_animate_radar(int32_t to_screen);
 
 // The statistics panel of a mission at row y, centred across the screen: the player's
-// losses and the other side's units destroyed, by class. counters: the battle's seven
-// (the other side's class 0, class 1 and flying units destroyed, then the player's
-// likewise, then the officers lost).
-void hud_show_mission_stats(const uint32_t* counters, int32_t y);
+// losses and the other side's units destroyed, by class (the battle's battle_stats).
+void hud_show_mission_stats(const BattleStats* stats, int32_t y);

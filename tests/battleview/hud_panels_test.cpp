@@ -125,9 +125,11 @@ TEST(MissionStats, ThePanelAsPlaced) {
     BarWorld w;
     w.entry("WM_STAT.LZ", bartest::plain(408, 175, 60));
     w.write_common();
+    // The other side's three classes destroyed, the player's three lost, officers lost.
     const uint32_t counters[7] = {1, 22, 3, 44, 5, 66, 7};
+    const BattleStats stats = {1, 22, 3, 44, 5, 66, 7};
     screen_put_rect(0, 0, 640, 480, std::vector<uint8_t>(640 * 480, 1).data(), 640);
-    hud_show_mission_stats(counters, 100);
+    hud_show_mission_stats(&stats, 100);
     std::vector<uint8_t> want(408 * 175, 60);
     picture_register_buffer(want.data(), 408, 175);
     text_shadow = 0;
