@@ -5,20 +5,9 @@
 # D: is the bundled CD (build/release/cd); --drive X=DIR maps further drives.
 set -euo pipefail
 cd "$(dirname "$0")"
-# A window needs a display to show it (a named SDL video driver or --headless is
-# the user's own choice).
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ] && [[ " $* " != *" --headless "* && " $* " != *" --video-driver "* ]]; then
-    echo "install.sh: no display: run it in a desktop session, or over ssh -X from one" >&2
-    exit 1
-fi
-# TARNVALE_SKIP_BUILD=1 starts what is built in TARNVALE_BUILD_DIR (build/release unless set).
-build_dir=${TARNVALE_BUILD_DIR:-$PWD/build/release}
-if [ "${TARNVALE_SKIP_BUILD:-0}" != 1 ]; then
-    . scripts/deps.sh
-    tv_install_packages "${TV_BUILD_PACKAGES[@]}"
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$build_dir" -j "${TV_JOBS:-$(nproc)}"
-fi
+. scripts/window_start.sh
+tv_require_display "install.sh: no display: run it in a desktop session, or over ssh -X from one" "$@"
+tv_build_release
 
 disk=${XDG_DATA_HOME:-$HOME/.local/share}/tarnvale
 if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then

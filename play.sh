@@ -3,22 +3,9 @@
 # run (as the installer does) and starts the game in a window.
 set -euo pipefail
 cd "$(dirname "$0")"
-# A window needs a display to show it; without one, say how to play instead of
-# building something nobody can see. A named SDL video driver or --headless is
-# the user's own choice.
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ] && [[ " $* " != *" --headless "* && " $* " != *" --video-driver "* ]]; then
-    echo "play.sh: no display: play in a desktop session, or over ssh -X from one" >&2
-    exit 1
-fi
-# TARNVALE_SKIP_BUILD=1 starts what is built in TARNVALE_BUILD_DIR (build/release
-# unless set; the window test names the build it tests).
-build_dir=${TARNVALE_BUILD_DIR:-$PWD/build/release}
-if [ "${TARNVALE_SKIP_BUILD:-0}" != 1 ]; then
-    . scripts/deps.sh
-    tv_install_packages "${TV_BUILD_PACKAGES[@]}"
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$build_dir" -j "${TV_JOBS:-$(nproc)}"
-fi
+. scripts/window_start.sh
+tv_require_display "play.sh: no display: play in a desktop session, or over ssh -X from one" "$@"
+tv_build_release
 
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 game_dir="$data_home/tarnvale"

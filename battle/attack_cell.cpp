@@ -217,13 +217,7 @@ void finish(const CellAttack& a) {
     battle_view.render_restore_anim_slots();
     battle_view.unitgfx_load(a.attacker, 0);
     battle_units[a.attacker].flags |= UNIT_DRAWN;
-    battle_view.render_save_anim_slots_bg();
-    battle_view.render_save_units_bg();
-    battle_view.render_queue_anim_slots(a.col, a.row);
-    battle_view.render_queue_units(a.col, a.row);
-    battle_view.render_draw_sorted();
-    overlay_changed = 1;
-    battle_view.panel_present_frame(1);
+    attack_draw_after_impact(a.col, a.row);
 }
 
 } // namespace

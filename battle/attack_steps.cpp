@@ -240,3 +240,13 @@ bool attack_impact_done() {
     s.anim_slot = -1;
     return true;
 }
+
+void attack_draw_after_impact(int32_t origin_col, int32_t origin_row) {
+    battle_view.render_save_anim_slots_bg();
+    battle_view.render_save_units_bg();
+    battle_view.render_queue_anim_slots(origin_col, origin_row);
+    battle_view.render_queue_units(origin_col, origin_row);
+    battle_view.render_draw_sorted();
+    overlay_changed = 1;
+    battle_view.panel_present_frame(1);
+}

@@ -37,6 +37,9 @@ void attack_step_unseen_shell();
 void attack_step_flight();
 // Waits for the slot of the last impact picture: true once it is freed (or none).
 bool attack_impact_done();
+// The end of an attack's redraw, once the pictures of the units it touched are loaded:
+// backgrounds saved, units and slots drawn in depth order, the frame presented.
+void attack_draw_after_impact(int32_t origin_col, int32_t origin_row);
 // Pays the attack and resets the shot's flags; the attacker is marked for redrawing.
 void attack_pay(int attacker);
 bool attack_unit_in_view(int unit);

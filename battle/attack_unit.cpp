@@ -367,13 +367,7 @@ void finish(const Args& a) {
         battle_view.unitgfx_load(slot, 0);
         unit(slot).flags |= UNIT_DRAWN;
     }
-    battle_view.render_save_anim_slots_bg();
-    battle_view.render_save_units_bg();
-    battle_view.render_queue_anim_slots(a.col, a.row);
-    battle_view.render_queue_units(a.col, a.row);
-    battle_view.render_draw_sorted();
-    overlay_changed = 1;
-    battle_view.panel_present_frame(1);
+    attack_draw_after_impact(a.col, a.row);
 }
 
 } // namespace

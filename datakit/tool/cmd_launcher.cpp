@@ -9,6 +9,7 @@
 // the screen from the top corner of the leftmost column, its first point repeated
 // as its last. Filled by pixel centres it covers exactly the painted pixels.
 #include "datakit/tool/command.h"
+#include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 
 #include <algorithm>
@@ -126,26 +127,8 @@ Source read_source(const std::string& path) {
     return s;
 }
 
-using Glyphs = std::map<int, std::vector<std::string>>;
-
-// The font source: "char <code> <shown>" and then rows of '#' and '.'.
-Glyphs read_glyphs(const std::string& path) {
-    Glyphs g;
-    std::istringstream in(kit::read_file(path));
-    std::string line;
-    int current = -1;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("char ", 0) == 0) {
-            current = std::atoi(line.c_str() + 5);
-            g[current];
-        } else if (current >= 0 && !line.empty() && line.find_first_not_of("#.") == std::string::npos) {
-            g[current].push_back(line);
-        }
-    }
-    if (g.empty()) throw kit::Error(path + ": no glyphs");
-    return g;
-}
+using kit::Glyphs;
+using kit::read_glyphs;
 
 struct Canvas {
     int w, h;
@@ -169,31 +152,14 @@ uint8_t dithered(uint8_t first, int n, double t, int x, int y) {
     return uint8_t(first + base);
 }
 
+// The text's width without the empty column after its last character.
 int text_width(const Glyphs& g, const std::string& s, int scale) {
-    int w = 0;
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        w += ((it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 4) + 1) * scale;
-    }
+    int w = kit::text_width(g, s, scale);
     return w > 0 ? w - scale : 0;
 }
 
 void draw_text(Canvas& c, const Glyphs& g, const std::string& s, int x, int y, int scale, uint8_t colour) {
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        int gw = 4;
-        if (it != g.end() && !it->second.empty()) {
-            const std::vector<std::string>& rows = it->second;
-            gw = int(rows[0].size());
-            for (size_t r = 0; r < rows.size(); ++r)
-                for (size_t k = 0; k < rows[r].size(); ++k)
-                    if (rows[r][k] == '#')
-                        for (int dy = 0; dy < scale; ++dy)
-                            for (int dx = 0; dx < scale; ++dx)
-                                c.put(x + int(k) * scale + dx, y + int(r) * scale + dy, colour);
-        }
-        x += (gw + 1) * scale;
-    }
+    kit::draw_text(g, s, x, y, scale, [&](int px, int py) { c.put(px, py, colour); });
 }
 
 // Centred on cx with its shadow one step below and to the right.

@@ -146,7 +146,7 @@ TEST(DosFaults, DisarmedOrArmedWithNothingEveryCallPasses) {
     }
 }
 
-TEST(DosFaultsOption, ParsesItsSpecification) {
+TEST(DosFaultsOption, ParsesItsSettings) {
     struct Case {
         const char* text;
         bool ok;
