@@ -290,9 +290,9 @@ TEST(Reinforcements, AFlyerTakesTheAirLayerAndIsSeenBySeenUnitsToo) {
         EXPECT_EQ(c.flying ? m.ground_unit : m.air_unit, 0) << c.flying;
         EXPECT_EQ((u.flags & UNIT_VISIBLE) != 0, c.visible) << c.flying << int{c.seen_player};
         EXPECT_EQ(u.slot_id, 52);
-        EXPECT_EQ(u.army_index, ARMY_INDEX_NONE);
-        EXPECT_EQ(u.cell, cell);
-        EXPECT_EQ(u.cell_address, m.view_offset);
+        EXPECT_EQ(int{u.army_index}, ARMY_INDEX_NONE);
+        EXPECT_EQ(int{u.cell}, cell);
+        EXPECT_EQ(uint32_t{u.cell_address}, uint32_t{m.view_offset});
         EXPECT_EQ(u.strength, 10);
         EXPECT_STREQ(u.name, "Hawk");
         EXPECT_TRUE(arrived_at_level(u, 4)) << u.experience;
@@ -329,14 +329,14 @@ TEST(Reinforcements, ASeenPointCentresTheViewShowsThePortalAndWaitsForIt) {
     EXPECT_EQ(battle_advance_reinforcements(&s, &col, &row), 0);
     EXPECT_EQ(s.state, REINFORCEMENT_PORTAL);
     ASSERT_GE(s.anim_slot, 0);
-    EXPECT_EQ(anim_slots[s.anim_slot].cell, Arrivals::point());
+    EXPECT_EQ(int{anim_slots[s.anim_slot].cell}, Arrivals::point());
     EXPECT_EQ(anim_slots[s.anim_slot].frame_count, 3);
     EXPECT_EQ(a.w.s.count("play PORTAL.RAW"), 1);
     // The type again, the rank's two draws, the experience of level 2 (band (214 - 100) / 2).
     EXPECT_EQ(rng_get_state(), state_after(second, {1, 1, 3, 57}));
     const BattleUnit& u = battle_units[50];
     EXPECT_EQ(u.slot_id, 51);
-    EXPECT_EQ(u.type, 3);
+    EXPECT_EQ(int{u.type}, 3);
     EXPECT_TRUE(u.flags & UNIT_REINFORCEMENT);
     EXPECT_TRUE(u.flags & UNIT_MAY_ACT);
     EXPECT_EQ(u.reinforcement_point, 0);
