@@ -110,7 +110,7 @@ void write_back_army() {
 } // namespace
 
 void battle_end(MissionRecord* mission) {
-    int32_t& result = battle_loop.battle_result;
+    int32_t& result = battle_result;
     if (result == 0 && objective_check_all()) result = 1;
     sound_stop_engine();
     if (result != 2 && result != 4) battle_view.panel_present_frame(1);

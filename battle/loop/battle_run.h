@@ -38,3 +38,12 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
 enum { MAP_COLOUR_COUNT = 11 };
 // MAPCOLOR.COL of the map's terrain set: the overview map's colours.
 extern uint8_t map_colour_table[MAP_COLOUR_COUNT];
+
+// The set-up's and the tear-down's steps that tests run on their own.
+// A night battle: every colour (R, G, B) of the 256 becomes (0, max(R, G, B), 0).
+void battle_palette_to_night(uint8_t* palette);
+// After the battle: <map>.MAP written and MISSION.SAV deleted unless the result is 2
+// or 4 or a tutorial was played; <mission>.MIS written for a lost battle outside a
+// tutorial whose mission has no follow-up on failure; the four pieces of an
+// interrupted battle deleted unless the result is 2, or 4 with a new resolution.
+void battle_tear_down(const MissionRecord* mission, const char* map, int32_t result);

@@ -92,15 +92,6 @@ void load_war_map_palette() {
     }
 }
 
-// A night battle: every colour becomes the green of its brightest component.
-void make_palette_night() {
-    for (int i = 0; i < WAR_MAP_PALETTE_BYTES; i += 3) {
-        uint8_t* c = war_map_palette + i;
-        const uint8_t m = std::max({c[0], c[1], c[2]});
-        c[0] = 0, c[1] = m, c[2] = 0;
-    }
-}
-
 struct TableFile {
     const char* name;
     uint8_t* table;
@@ -180,7 +171,7 @@ int32_t set_up_and_play(MissionRecord* mission, uint16_t* unit_list, uint16_t un
     }
     trace_map(map);
     load_war_map_palette();
-    if (night_mission) make_palette_night();
+    if (night_mission) battle_palette_to_night(war_map_palette);
     palette_set(war_map_palette);
     palette_init_cycle(war_map_palette);
     palette_fade_out(0);
@@ -196,9 +187,17 @@ int32_t set_up_and_play(MissionRecord* mission, uint16_t* unit_list, uint16_t un
     return result;
 }
 
-// The map's state for later visits, the lost mission's state, and the files of an
-// interrupted battle, by the result.
-void tear_down(const MissionRecord* mission, const char* map, int32_t result) {
+} // namespace
+
+void battle_palette_to_night(uint8_t* palette) {
+    for (int i = 0; i < WAR_MAP_PALETTE_BYTES; i += 3) {
+        uint8_t* c = palette + i;
+        const uint8_t m = std::max({c[0], c[1], c[2]});
+        c[0] = 0, c[1] = m, c[2] = 0;
+    }
+}
+
+void battle_tear_down(const MissionRecord* mission, const char* map, int32_t result) {
     const bool kept = result == BATTLE_LEFT || result == BATTLE_ENTER_AGAIN;
     if (!kept && !tutorial_mode) {
         map_write_map_state(map);
@@ -210,8 +209,6 @@ void tear_down(const MissionRecord* mission, const char* map, int32_t result) {
     if (!kept || (result == BATTLE_ENTER_AGAIN && resolution_change_pending == 0)) battle_delete_pieces();
 }
 
-} // namespace
-
 int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_count) {
     int32_t result = 0;
     if (battle_answer_next(mission, &result)) return result;
@@ -219,7 +216,7 @@ int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_co
     mission_map_name(mission->name, map);
     map[MISSION_NAME_SIZE - 1] = 0;
     result = set_up_and_play(mission, unit_list, unit_count, map);
-    if (result != BATTLE_NOT_SET_UP) tear_down(mission, map, result);
+    if (result != BATTLE_NOT_SET_UP) battle_tear_down(mission, map, result);
     placeholder_trace("battle %.13s %d", mission->name, int(result));
     return result;
 }

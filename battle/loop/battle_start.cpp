@@ -12,6 +12,7 @@
 #include "battle/movement.h"
 #include "battle/reaction_fire.h"
 #include "battle/redraw.h"
+#include "battle/reinforcements.h"
 #include "battle/sight.h"
 #include "battle/state/ai_entries.h"
 #include "battle/state/bar_link.h"
@@ -23,6 +24,7 @@
 #include "battle/units.h"
 #include "battle/view_centre.h"
 #include "battleview/render_core.h"
+#include "battleview/view_setup.h"
 #include "battleview/view_redraw.h"
 #include "campaign/state/records.h"
 #include "gamedata/config.h"
@@ -32,6 +34,7 @@
 #include "platform/buffers.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
+#include "platform/palette.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
@@ -45,8 +48,6 @@
 namespace {
 
 enum {
-    FIRST_BUDGET = 10,
-    SECOND_BUDGET = 12,
     ARMY_UNITS_PLACED_MAX = 48, // player slots 48 and 49 are the mission's special units
     EDGE_OBJECT_ROWS = 4,
     EDGE_TOP_ROWS = 8,
@@ -58,6 +59,7 @@ enum {
     LABEL_TUTORIAL_RETREAT = 72,
     LABEL_RETREAT = 41,
     LABEL_NEXT_UNIT = 5,
+    FADE_STEP = 4,
 };
 
 const int32_t SAVES_BY_DIFFICULTY[3] = {12, 10, 6};
@@ -67,20 +69,16 @@ bool in_use(int slot) {
 }
 
 void reset_loop_state() {
+    loop_state_reset();
     BattleLoopState& L = battle_loop;
     L = BattleLoopState{};
-    L.selected_unit = -1;
     L.show_start_text = 1;
     L.first_turn_start = 1;
     L.remembered_group = -1;
 }
 
 void reset_battle_records() {
-    for (int i = 0; i < REINFORCEMENT_POINTS; ++i) {
-        reinforcement_cooldowns[i] = 0;
-        reinforcement_first_budgets[i] = FIRST_BUDGET;
-        reinforcement_second_budgets[i] = SECOND_BUDGET;
-    }
+    battle_reset_reinforcements();
     protected_unit_lost = 0;
     battle_stats = BattleStats{};
     for (Commander& c : commanders) c.battle_kills = 0;
@@ -90,7 +88,9 @@ void reset_battle_records() {
     selection_arrow_hidden = 1;
 }
 
-void set_view_limits() {
+} // namespace
+
+void battle_set_view_limits() {
     const ViewGeometry& g = view_geometry;
     view_geometry.panel_x = uint32_t(std::max(screen_width - 640, 0) / 2);
     view_geometry.panel_y = g.view_height - 20;
@@ -98,6 +98,8 @@ void set_view_limits() {
     view_origin_max_col = map_width - int32_t(g.view_cols) - 1;
     view_origin_max_row = map_height - int32_t(g.view_rows) - 2;
 }
+
+namespace {
 
 // The chosen army units in slots 0.. with their command data recorded, so that a
 // unit placed later in the deployment gets it back.
@@ -143,9 +145,9 @@ void prepare_cells() {
         if (c.cell_flags & CELL_OBJECTIVE) c.marks |= CELL_EXPLORED;
     }
     const int32_t start = first_start_square();
-    battle_loop.origin_col = map_width ? start % map_width : 0;
-    battle_loop.origin_row = map_width ? start / map_width : 0;
-    view_centre_on_cell(&battle_loop.origin_col, &battle_loop.origin_row);
+    view_origin_col = map_width ? start % map_width : 0;
+    view_origin_row = map_width ? start / map_width : 0;
+    view_centre_on_cell(&view_origin_col, &view_origin_row);
 }
 
 // The rows along the map's top and bottom lie outside the battle: objects on the
@@ -171,16 +173,25 @@ void clear_map_edge() {
     }
 }
 
-void run_mission_start_events(const MissionRecord* mission, int count) {
+// True when the war map was faded in for the events.
+bool run_mission_start_events(const MissionRecord* mission, int count) {
     for (int s = 0; s < count; ++s) battle_units[s].slot_id = 1;
     const int32_t n = std::min<int32_t>(battle_event_count, BATTLE_EVENT_MAX);
-    for (int32_t i = 0; i < n; ++i)
-        if (battle_events[i].kind == BATTLE_EVENT_MISSION_START)
-            event_run(&battle_events[i], mission->name, &battle_loop.origin_col, &battle_loop.origin_row, 1,
-                      EVENT_PHASE_ALL);
+    bool shown = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (battle_events[i].kind != BATTLE_EVENT_MISSION_START) continue;
+        // The set-up blacked the screen: an event's text would be shown unseen.
+        if (!shown) {
+            battle_view.panel_present_frame(1);
+            palette_fade_in(FADE_STEP, war_map_palette);
+            shown = true;
+        }
+        event_run(&battle_events[i], mission->name, &view_origin_col, &view_origin_row, 1, EVENT_PHASE_ALL);
+    }
     for (int32_t i = std::min<int32_t>(battle_event_count, BATTLE_EVENT_MAX) - 1; i >= 0; --i)
         if (battle_events[i].kind == BATTLE_EVENT_MISSION_START) event_remove(i);
     for (int s = 0; s < count; ++s) battle_units[s].slot_id = 0;
+    return shown;
 }
 
 void show_explored_other_side() {
@@ -190,7 +201,7 @@ void show_explored_other_side() {
             u.flags |= UNIT_VISIBLE;
     }
     los_commit_visibility();
-    view_redraw_full(battle_loop.origin_col, battle_loop.origin_row);
+    battle_view.view_redraw_full(view_origin_col, view_origin_row);
 }
 
 // The first unit to deploy: the first chosen one (its command data restored), or
@@ -206,9 +217,9 @@ void create_first_deployment_unit(const uint16_t* unit_list, int count) {
     units_placed = 0;
     deploy_unit_count = uint32_t(count);
     battle_loop.units_to_place = count;
-    battle_loop.selected_unit = count > 0 ? 0 : -1;
+    selected_unit = count > 0 ? 0 : -1;
     pointer_select_cursor(0);
-    battle_draw_bottom_bar(battle_loop.selected_unit);
+    battle_draw_bottom_bar(selected_unit);
     battle_view.panel_present_frame(1);
     battle_view.panel_present_frame(1);
 }
@@ -292,7 +303,7 @@ void battle_start_fresh(uint16_t* unit_list, uint16_t unit_count, MissionRecord*
     for (int i = 0; i < count; ++i) list[i] = unit_list[i] < ARMY_UNIT_COUNT ? unit_list[i] : 0;
     reset_loop_state();
     reset_battle_records();
-    set_view_limits();
+    battle_set_view_limits();
     create_army_units(list, count);
     refresh_other_side_units();
     map_restore_mission_units();
@@ -306,15 +317,15 @@ void battle_start_fresh(uint16_t* unit_list, uint16_t unit_count, MissionRecord*
     pointer_show();
     prepare_cells();
     clear_map_edge();
-    view_redraw_full(battle_loop.origin_col, battle_loop.origin_row);
-    run_mission_start_events(mission, count);
+    battle_view.view_redraw_full(view_origin_col, view_origin_row);
+    const bool shown = run_mission_start_events(mission, count);
     show_explored_other_side();
     create_first_deployment_unit(list, count);
-    fade_in_pending = 1;
+    if (!shown) fade_in_pending = 1;
     discover_sound_sources();
     enter_deployment();
-    battle_loop.origin_before_col = battle_loop.origin_col;
-    battle_loop.origin_before_row = battle_loop.origin_row;
+    battle_loop.origin_before_col = view_origin_col;
+    battle_loop.origin_before_row = view_origin_row;
     if (save_file_exists("MAP.CNT") && !battle_resume_from("MAP.CNT")) {
         // Changed since the program flow checked it: kept aside, the battle starts afresh.
         save_keep_aside("MAP.CNT");
@@ -328,18 +339,23 @@ void battle_start_fresh(uint16_t* unit_list, uint16_t unit_count, MissionRecord*
 }
 
 bool battle_resume_from(const char* file) {
-    BattleLoopState& L = battle_loop;
     int32_t sel = -1, col = 0, row = 0;
     if (save_read_battle(file, &sel, &col, &row) != 1) return false;
-    L.origin_col = std::clamp(col, 0, std::max(view_origin_max_col, 0));
-    L.origin_row = std::clamp(row, 0, std::max(view_origin_max_row, 0)) & ~1;
+    battle_resume_apply(sel, col, row);
+    return true;
+}
+
+void battle_resume_apply(int32_t sel, int32_t col, int32_t row) {
+    BattleLoopState& L = battle_loop;
+    view_origin_col = std::clamp(col, 0, std::max(view_origin_max_col, 0));
+    view_origin_row = std::clamp(row, 0, std::max(view_origin_max_row, 0)) & ~1;
     const int32_t cells = map_width * map_height;
     for (int32_t i = 0; i < cells; ++i)
         map_cells[i].marks &= ~(CELL_IN_RANGE | CELL_IN_RANGE_ATTACK | CELL_TARGET_GROUND | CELL_TARGET_AIR);
     los_clear_target_marks();
     // A saved selection that names no player unit on the map gets no marks.
     const bool selectable = sel >= 0 && sel < BATTLE_SIDE_SPLIT && in_use(sel);
-    L.selected_unit = selectable ? sel : -1;
+    selected_unit = selectable ? sel : -1;
     if (selectable) {
         los_scan_window(sel, battle_units[sel].weapon_range, 1, SCAN_ATTACK);
         path_clear_range_marks();
@@ -349,20 +365,18 @@ bool battle_resume_from(const char* file) {
     move_anim_skip = anim_skip();
     battle_stage = 0;
     discover_sound_sources();
-    view_redraw_full(L.origin_col, L.origin_row);
-    L.selection_changed = 1;
-    L.go_to_frame_end = 1;
+    battle_view.view_redraw_full(view_origin_col, view_origin_row);
+    selection_changed = 1;
+    go_to_frame_end = 1;
     selection_arrow_hidden = 0;
     for (int i = 0; i < PANEL_BUTTONS_AT_START; ++i) panel_buttons[i].flags = 0;
     mission_state_restored = 1;
     L.first_turn_start = 0;
     L.resumed = 1;
-    return true;
 }
 
 void battle_offer_reload() {
-    BattleLoopState& L = battle_loop;
-    if (!L.battle_over || L.battle_result != 0 || !save_file_exists("MISSION.SAV")) return;
+    if (!battle_over || battle_result != 0 || !save_file_exists("MISSION.SAV")) return;
     pointer_select_cursor(0);
     battle_view.panel_present_frame(1);
     char text[MESSAGE_TEXT_SIZE];
@@ -372,7 +386,7 @@ void battle_offer_reload() {
     // The save holds neither: a defeat in reaction fire would leave its phase and shooters.
     battle_phase = 0;
     reaction_fire_count = 0;
-    L.battle_over = 0;
+    battle_over = 0;
     protected_unit_lost = 0;
     cap_strengths();
 }

@@ -45,7 +45,6 @@
 #include <strings.h>
 
 BattleLoopState battle_loop;
-int32_t battle_selected_unit = -1;
 int32_t view_origin_max_col = 0, view_origin_max_row = 0;
 
 namespace {
@@ -116,7 +115,7 @@ void player_units_by_phase() {
 }
 
 void mark_selected_unit_reach() {
-    const int32_t sel = battle_loop.selected_unit;
+    const int32_t sel = selected_unit;
     los_clear_target_marks();
     if (sel < 0 || sel >= BATTLE_SIDE_SPLIT || !in_use(sel)) return;
     los_scan_window(sel, battle_units[sel].weapon_range, 1, SCAN_ATTACK);
@@ -125,10 +124,10 @@ void mark_selected_unit_reach() {
 }
 
 void prepare_first_pass() {
-    battle_loop.leave_player_loop = 0;
+    leave_player_loop = 0;
     battle_loop.redraw_request = 1;
-    battle_selected_unit = battle_loop.selected_unit;
-    battle_view.panel_draw_unit_strip(battle_loop.selected_unit, -1);
+    battle_selected_unit = selected_unit;
+    battle_view.panel_draw_unit_strip(selected_unit, -1);
     for (int i = 0; i < panel_button_count && i < PANEL_BUTTON_SLOTS; ++i)
         panel_buttons[i].flags &= ~BUTTON_PRESSED;
     wait_countdown = 0;
@@ -212,8 +211,8 @@ void run_sighting_events(const MissionRecord* mission) {
                   (battle_units[e.target].flags & UNIT_VISIBLE);
         if (!due) continue;
         if (!cursor_set) pointer_select_cursor(7), cursor_set = true;
-        const int32_t r = event_run(&e, mission->name, &battle_loop.origin_col, &battle_loop.origin_row, 0,
-                                    EVENT_PHASE_NO_UNITS);
+        const int32_t r =
+            event_run(&e, mission->name, &view_origin_col, &view_origin_row, 0, EVENT_PHASE_NO_UNITS);
         if (r == EVENT_RAN) {
             if (e.kind == BATTLE_EVENT_SEE_PLACE)
                 map_cells[e.target].cell_flags &= ~CELL_SEE_PLACE;
@@ -227,7 +226,7 @@ void run_sighting_events(const MissionRecord* mission) {
         }
     }
     for (int32_t k = fired_count - 1; k >= 0; --k) event_remove(fired[k]);
-    if (fired_count) battle_loop.selection_changed = 1;
+    if (fired_count) selection_changed = 1;
 }
 
 } // namespace
@@ -254,16 +253,16 @@ void battle_turn_start() {
             for (int s = 0; s < BATTLE_SIDE_SPLIT; ++s) battle_units[s].flags |= UNIT_VISIBLE;
             player_units_by_phase();
             if (!battle_pick_selected_unit()) {
-                L.battle_over = 1;
-                L.battle_result = 0;
+                battle_over = 1;
+                battle_result = 0;
             }
             if (battle_phase != 1 &&
-                (L.origin_col != L.origin_before_col || L.origin_row != L.origin_before_row) &&
-                L.selected_unit >= 0 && L.selected_unit < BATTLE_SIDE_SPLIT) {
-                const BattleUnit& u = battle_units[L.selected_unit];
-                L.origin_col = u.col, L.origin_row = u.row;
-                view_centre_on_cell(&L.origin_col, &L.origin_row);
-                L.go_to_frame_end = 1;
+                (view_origin_col != L.origin_before_col || view_origin_row != L.origin_before_row) &&
+                selected_unit >= 0 && selected_unit < BATTLE_SIDE_SPLIT) {
+                const BattleUnit& u = battle_units[selected_unit];
+                view_origin_col = u.col, view_origin_row = u.row;
+                view_centre_on_cell(&view_origin_col, &view_origin_row);
+                go_to_frame_end = 1;
             }
             mark_selected_unit_reach();
         }
@@ -283,7 +282,7 @@ bool battle_pass_refresh(MissionRecord* mission) {
     battle_view.panel_present_frame(1);
     overlay_changed = 0;
     restore_deployment_counter(counter, saved);
-    sound_update_environment(L.origin_col, L.origin_row);
+    sound_update_environment(view_origin_col, view_origin_row);
     if (fade_in_pending) {
         fade_in_pending = 0;
         palette_fade_in(FADE_STEP, war_map_palette);
@@ -292,15 +291,15 @@ bool battle_pass_refresh(MissionRecord* mission) {
     run_sighting_events(mission);
     left_click.latched = 0;
     right_click.latched = 0;
-    L.go_to_frame_end = L.resumed ? 1 : 0;
+    go_to_frame_end = L.resumed ? 1 : 0;
     if (L.resumed) {
         L.resumed = 0;
-        L.selection_changed = 1;
+        selection_changed = 1;
     }
-    battle_draw_bottom_bar(L.selected_unit);
+    battle_draw_bottom_bar(selected_unit);
     if (key_unit_lost) {
-        L.battle_over = 1;
-        L.battle_result = 3;
+        battle_over = 1;
+        battle_result = 3;
         return false;
     }
     idle_ticks = 0;
@@ -310,15 +309,15 @@ bool battle_pass_refresh(MissionRecord* mission) {
 
 void battle_end_player_turn(MissionRecord* mission) {
     BattleLoopState& L = battle_loop;
-    if (L.battle_result == 2 || L.battle_result == 4)
-        battle_save_pieces(mission, L.selected_unit, L.origin_col, L.origin_row);
+    if (battle_result == 2 || battle_result == 4)
+        battle_save_pieces(mission, selected_unit, view_origin_col, view_origin_row);
     for (int s = 0; s < BATTLE_SIDE_SPLIT; ++s)
         if (in_use(s))
             battle_units[s].flags = (battle_units[s].flags | UNIT_MAY_ACT) & ~UNIT_REACTION_SHOOTER;
-    L.origin_before_col = L.origin_col, L.origin_before_row = L.origin_row;
+    L.origin_before_col = view_origin_col, L.origin_before_row = view_origin_row;
     if (objective_check_all()) {
-        L.battle_over = 1;
-        L.battle_result = 1;
+        battle_over = 1;
+        battle_result = 1;
     }
     L.remembered_group = selected_group;
     selected_group = -1;
@@ -326,22 +325,21 @@ void battle_end_player_turn(MissionRecord* mission) {
     move_anim_skip = anim_skip();
     for (int i = 0; i < panel_button_count && i < PANEL_BUTTON_SLOTS; ++i)
         if (panel_buttons[i].label == PANEL_BUTTON_OTHER_SIDE) panel_buttons[i].flags &= ~BUTTON_DISABLED;
-    if (!L.battle_over) other_side_run_standin();
+    if (!battle_over) other_side_run_standin();
 }
 
 int32_t battle_run_turns(uint16_t* unit_list, uint16_t unit_count, MissionRecord* mission) {
-    BattleLoopState& L = battle_loop;
     battle_start_fresh(unit_list, unit_count, mission);
-    while (!L.battle_over) {
+    while (!battle_over) {
         battle_turn_start();
-        while (!L.battle_over) {
+        while (!battle_over) {
             if (!battle_pass_refresh(mission)) break;
             player_pass_standin();
-            if (L.battle_over || L.leave_player_loop) break;
+            if (battle_over || leave_player_loop) break;
         }
         battle_end_player_turn(mission);
         battle_offer_reload();
     }
     battle_end(mission);
-    return L.battle_result;
+    return battle_result;
 }

@@ -7,33 +7,26 @@
 //   refresh) -> end of the player's turn -> the other side's run -> reload offer
 //   after a defeat -> back to the turn start, or the battle end.
 #pragma once
+#include "battle/loop/loop_state.h"
 #include "gamedata/scripts/mission.h"
 
 #include <cstdint>
 
-// The state of one battle_run_turns call, shared with the player's loop and the
-// other side's run.
+// The state of one battle_run_turns call beside the player's loop state
+// (loop_state.h: the selected unit, the pass's flags, the result, the origin),
+// shared with the player's loop and the other side's run.
 struct BattleLoopState {
-    int32_t battle_over;       // the battle has ended
-    int32_t battle_result;     // BATTLE_* to return
-    int32_t leave_player_loop; // the player's part of the turn is over
-    int32_t selected_unit;     // the player's selected unit (slot), -1 none
-    int32_t redraw_request;    // the first pass goes straight to the frame end
-    int32_t event_fired;       // an event moved the view: draw it in the next pass
-    int32_t selection_changed;
-    int32_t go_to_frame_end;
-    int32_t show_start_text;        // 1 until the start text was offered
-    int32_t resumed;                // a resume or reload: the next turn start keeps the saved flags
-    int32_t first_turn_start;       // the next turn start is the first after a fresh set-up
-    int32_t origin_col, origin_row; // the view's origin
+    int32_t redraw_request;   // the first pass goes straight to the frame end
+    int32_t event_fired;      // an event moved the view: draw it in the next pass
+    int32_t show_start_text;  // 1 until the start text was offered
+    int32_t resumed;          // a resume or reload: the next turn start keeps the saved flags
+    int32_t first_turn_start; // the next turn start is the first after a fresh set-up
     int32_t origin_before_col, origin_before_row; // the origin when the player's pass ended
     int32_t remembered_group;                     // selected_group over the other side's turn
     int32_t units_to_place;                       // the deployment's count
 };
 extern BattleLoopState battle_loop;
 
-// Copy of battle_loop.selected_unit for the panel code.
-extern int32_t battle_selected_unit;
 // The highest view origin for this map and screen (column, row).
 extern int32_t view_origin_max_col, view_origin_max_row;
 
@@ -69,10 +62,17 @@ void battle_mark_seen_unit_types();
 bool battle_pick_selected_unit();
 
 // The start and the end (battle_start.cpp, battle_end.cpp).
+// The bottom bar's place for the screen, the map's row stride and the highest view
+// origin for the map and the view's geometry.
+void battle_set_view_limits();
 void battle_start_fresh(uint16_t* unit_list, uint16_t unit_count, MissionRecord* mission);
 // Resumes from a battle state file (MAP.CNT, or MISSION.SAV for the reload): true
 // when it was read.
 bool battle_resume_from(const char* file);
+// The resume's steps after the state was read, with the saved selected unit and
+// view origin: a selection that names no player unit on the map is dropped, the
+// origin is kept inside the map's window.
+void battle_resume_apply(int32_t selected, int32_t origin_col, int32_t origin_row);
 // After the other side's run: the reload of MISSION.SAV offered after a defeat.
 void battle_offer_reload();
 void battle_end(MissionRecord* mission);

@@ -4,6 +4,7 @@
 #include "battle/loop/battle_run.h"
 #include "battle/loop/battle_turns.h"
 
+#include "battle/reinforcements.h"
 #include "battle/state/bar_link.h"
 #include "battle/state/battle_state.h"
 #include "battle/state/view_entries.h"
@@ -11,15 +12,16 @@
 #include "gamedata/config.h"
 #include "host/host.h"
 #include "platform/keyboard.h"
+#include "platform/tick.h"
 
 namespace {
 
 enum : uint32_t { MODE_640 = 0x101, MODE_800 = 0x103, MODE_1024 = 0x105 };
-enum : int { KEY_ESCAPE = 27 };
+enum : int { KEY_ESCAPE = 27, STEP_COUNTDOWN = 1 };
 
 void end_battle(int32_t result) {
-    battle_loop.battle_over = 1;
-    battle_loop.battle_result = result;
+    battle_over = 1;
+    battle_result = result;
 }
 
 uint32_t next_mode(uint32_t mode) {
@@ -59,11 +61,21 @@ void player_pass_standin() {
 }
 
 void other_side_run_standin() {
-    if (battle_phase != 1) {
-        // STAND-IN call site: the reinforcement choice and its sequence's frames.
+    ReinforcementSequence sequence;
+    if (battle_start_reinforcements(&sequence)) {
+        // The sequence's frames, paced by the step countdown as the other side's loop paces them.
+        while (sequence.state != REINFORCEMENT_IDLE && !host_quit_requested()) {
+            if (slow_countdowns[STEP_COUNTDOWN] == 0 &&
+                battle_advance_reinforcements(&sequence, &view_origin_col, &view_origin_row) &
+                    REINFORCEMENT_REDRAW_VIEW) {
+                battle_view.view_redraw_full(view_origin_col, view_origin_row);
+                battle_view.panel_present_frame(1);
+            }
+            host_yield();
+            battle_view.panel_present_frame(0);
+        }
     }
     battle_phase = battle_phase == 1 ? 4 : 0;
-    for (int32_t& c : reinforcement_cooldowns)
-        if (c > 0) --c;
+    battle_lower_reinforcement_cooldowns();
     selected_group = battle_loop.remembered_group;
 }

@@ -49,7 +49,7 @@ void battle_player_turn_start_rules() {
         u.ap_penalty = 0;
         if (battle_unit_type(u).combat_flags & COMBAT_DOUBLES_STRENGTH) {
             u.strength = uint8_t(std::min(2 * int(u.strength), int(u.strength_max)));
-            battle_draw_unit(s, battle_loop.origin_col, battle_loop.origin_row, 0);
+            battle_draw_unit(s, view_origin_col, view_origin_row, 0);
         }
         if (u.flags & UNIT_STUNNED) {
             u.ap = 0;
@@ -114,7 +114,7 @@ void battle_mark_seen_unit_types() {
 }
 
 bool battle_pick_selected_unit() {
-    int32_t& sel = battle_loop.selected_unit;
+    int32_t& sel = selected_unit;
     auto may_act = [](int s) { return in_use(s) && (battle_units[s].flags & UNIT_MAY_ACT); };
     const bool keep = sel >= 0 && sel < BATTLE_SIDE_SPLIT && may_act(sel) && battle_units[sel].morale >= 21;
     if (keep) return true;
@@ -125,7 +125,7 @@ bool battle_pick_selected_unit() {
         if (!may_act(s)) continue;
         sel = s;
         any = true;
-        battle_loop.selection_changed = 1;
+        selection_changed = 1;
         if (battle_units[s].morale > PICK_MORALE) break;
     }
     return any;
