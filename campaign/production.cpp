@@ -223,14 +223,15 @@ void production_draw_label(int32_t territory, uint8_t* work, const uint8_t* clic
     int32_t cx = 0, cy = 0;
     territory_bounds(territory, click_map, &cx, &cy);
     uint8_t label[PRODUCTION_LABEL_W * PRODUCTION_LABEL_H];
-    picture_fill_rect(label, PRODUCTION_LABEL_W, PRODUCTION_LABEL_H, PRODUCTION_LABEL_FILL, PRODUCTION_LABEL_W);
+    picture_fill_rect(label, PRODUCTION_LABEL_W, PRODUCTION_LABEL_H, PRODUCTION_LABEL_FILL,
+                      PRODUCTION_LABEL_W);
     picture_outline_rect(label, PRODUCTION_LABEL_W, PRODUCTION_LABEL_H, PRODUCTION_TEXT_COLOUR,
                          PRODUCTION_LABEL_W);
     char text[32];
     std::snprintf(text, sizeof text, "%d (%d)", int(t.production), int(t.reserve / t.production));
     picture_register_buffer(label, PRODUCTION_LABEL_W, PRODUCTION_LABEL_H);
-    text_draw_centred(text, label + int32_t(TEXT_ROW) * PRODUCTION_LABEL_W, PRODUCTION_LABEL_W, PRODUCTION_LABEL_W,
-                      production_territory_colour(territory));
+    text_draw_centred(text, label + int32_t(TEXT_ROW) * PRODUCTION_LABEL_W, PRODUCTION_LABEL_W,
+                      PRODUCTION_LABEL_W, production_territory_colour(territory));
     picture_unregister_buffer(label);
     // A territory near an edge keeps its label whole inside the map.
     int32_t x = std::clamp(cx - PRODUCTION_LABEL_W / 2, 0, MAP_W - PRODUCTION_LABEL_W);
@@ -243,9 +244,9 @@ void production_draw_map(const uint8_t* main_picture, uint8_t* work, const uint8
                          const uint8_t* click_map) {
     uint8_t flags[TERRITORY_COUNT];
     for (int32_t t = 0; t < TERRITORY_COUNT; ++t) flags[t] = campaign_level.territories[t].flags;
-    picture_copy_rect_pitches(work,
-                              main_picture + int32_t(PRODUCTION_MAP_PICTURE_Y) * CONTENT_W + PRODUCTION_MAP_PICTURE_X,
-                              MAP_W, MAP_H, CONTENT_W, MAP_W);
+    picture_copy_rect_pitches(
+        work, main_picture + int32_t(PRODUCTION_MAP_PICTURE_Y) * CONTENT_W + PRODUCTION_MAP_PICTURE_X, MAP_W,
+        MAP_H, CONTENT_W, MAP_W);
     if (level_map) territory_copy_held(flags, level_map, click_map, work);
     for (int32_t t = 0; t < TERRITORY_COUNT; ++t) production_draw_label(t, work, click_map);
     screen_put_rect_masked(PRODUCTION_MAP_X, PRODUCTION_MAP_Y, MAP_W, MAP_H, work, MAP_W);
@@ -282,10 +283,11 @@ void production_draw_panel(const uint8_t* main_picture) {
     money.number(income, PRODUCTION_TEXT_COLOUR);
     money.show();
     Cell bar(main_picture, PRODUCTION_BAR_X, PRODUCTION_BAR_Y, PRODUCTION_BAR_W, PRODUCTION_BAR_H);
-    int32_t width = std::min(production_research_share() * PRODUCTION_BAR_MAX / 100, int32_t(PRODUCTION_BAR_MAX));
+    int32_t width =
+        std::min(production_research_share() * PRODUCTION_BAR_MAX / 100, int32_t(PRODUCTION_BAR_MAX));
     if (width > 0)
-        picture_fill_rect(bar.pixels + BAR_INSET * bar.w + BAR_INSET, width, BAR_FILL_H, PRODUCTION_TEXT_COLOUR,
-                          bar.w);
+        picture_fill_rect(bar.pixels + BAR_INSET * bar.w + BAR_INSET, width, BAR_FILL_H,
+                          PRODUCTION_TEXT_COLOUR, bar.w);
     bar.show();
     text_shadow = shadow;
 }

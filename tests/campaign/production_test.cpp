@@ -180,7 +180,8 @@ TEST_F(ProductionTest, SeventeenProducersGiveSixteenCellsAndAllCountInTheTotal) 
     EXPECT_EQ(producers[15], 16);
     EXPECT_EQ(campaign_production(), 17 * 18 / 2);
     production_draw_panel(main_picture.data());
-    for (int i = 0; i < PRODUCTION_CELL_COUNT; ++i) EXPECT_GT(count(cell(i), PRODUCTION_LASTING_COLOUR), 0) << i;
+    for (int i = 0; i < PRODUCTION_CELL_COUNT; ++i)
+        EXPECT_GT(count(cell(i), PRODUCTION_LASTING_COLOUR), 0) << i;
 }
 
 TEST_F(ProductionTest, WithoutProducersTheCellsAndTheBarStayEmptyAndTheAllocationZero) {
