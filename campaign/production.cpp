@@ -229,10 +229,14 @@ void production_draw_label(int32_t territory, uint8_t* work, const uint8_t* clic
                          PRODUCTION_LABEL_W);
     char text[32];
     std::snprintf(text, sizeof text, "%d (%d)", int(t.production), int(t.reserve / t.production));
+    // Without a shadow the small figures stay readable on the label.
+    uint8_t shadow = text_shadow;
+    text_shadow = TEXT_SHADOW_THIN;
     picture_register_buffer(label, PRODUCTION_LABEL_W, PRODUCTION_LABEL_H);
     text_draw_centred(text, label + int32_t(TEXT_ROW) * PRODUCTION_LABEL_W, PRODUCTION_LABEL_W,
                       PRODUCTION_LABEL_W, production_territory_colour(territory));
     picture_unregister_buffer(label);
+    text_shadow = shadow;
     // A territory near an edge keeps its label whole inside the map.
     int32_t x = std::clamp(cx - PRODUCTION_LABEL_W / 2, 0, MAP_W - PRODUCTION_LABEL_W);
     int32_t y = std::clamp(cy - PRODUCTION_LABEL_H / 2, 0, MAP_H - PRODUCTION_LABEL_H);
