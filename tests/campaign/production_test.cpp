@@ -193,9 +193,9 @@ TEST_F(ProductionTest, WithoutProducersTheCellsAndTheBarStayEmptyAndTheAllocatio
     EXPECT_EQ(count(bar, PICTURE), PRODUCTION_BAR_W * PRODUCTION_BAR_H);
     for (int step : {1, 10}) {
         production_press(PRODUCTION_RAISE, step);
-        EXPECT_EQ(player_state.research_allocation, 0) << step;
+        EXPECT_EQ(int(player_state.research_allocation), 0) << step;
         production_press(PRODUCTION_LOWER, step);
-        EXPECT_EQ(player_state.research_allocation, 0) << step;
+        EXPECT_EQ(int(player_state.research_allocation), 0) << step;
     }
 }
 
@@ -206,18 +206,18 @@ TEST_F(ProductionTest, RaisingStopsAtAThirdOfTheProductionAndTenStepsClampBothWa
     hold(2, 100, 8);
     for (int i = 1; i <= 8; ++i) {
         production_press(PRODUCTION_RAISE, 1);
-        EXPECT_EQ(player_state.research_allocation, std::min(i, 6)) << i;
+        EXPECT_EQ(int(player_state.research_allocation), std::min(i, 6)) << i;
     }
     production_press(PRODUCTION_LOWER, 10);
-    EXPECT_EQ(player_state.research_allocation, 0);
+    EXPECT_EQ(int(player_state.research_allocation), 0);
     production_press(PRODUCTION_RAISE, 10);
-    EXPECT_EQ(player_state.research_allocation, 6);
+    EXPECT_EQ(int(player_state.research_allocation), 6);
     production_draw_panel(main_picture.data());
     std::vector<uint8_t> bar = shown(PRODUCTION_BAR_X, PRODUCTION_BAR_Y, PRODUCTION_BAR_W, PRODUCTION_BAR_H);
     EXPECT_EQ(count(bar, PRODUCTION_TEXT_COLOUR), 60 * 16);
     EXPECT_EQ(bar[size_t(2 * PRODUCTION_BAR_W + 2)], PRODUCTION_TEXT_COLOUR);
     EXPECT_EQ(bar[size_t(2 * PRODUCTION_BAR_W + 62)], PICTURE);
-    EXPECT_EQ(player_state.research_points, 6);
+    EXPECT_EQ(int(player_state.research_points), 6);
 }
 
 } // namespace
