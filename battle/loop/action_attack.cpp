@@ -40,7 +40,9 @@ bool on_same_side(int32_t a, int32_t b) {
     return battle_is_player_slot(a) == battle_is_player_slot(b);
 }
 
+// The arrow marks the player's selected unit only.
 void show_selection_arrow(int32_t unit) {
+    if (!battle_is_player_slot(unit)) return;
     AnimationSlot& arrow = anim_slots[SELECTION_ARROW_SLOT];
     if (selection_arrow_hidden == 0 && (battle_units[unit].flags & UNIT_IN_VIEW))
         arrow.flags |= SLOT_VISIBLE;

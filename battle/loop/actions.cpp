@@ -214,10 +214,13 @@ void action_unsettle(BattleUnit& u) {
 
 void action_refresh_marks(bool commit) {
     const int32_t u = acting_unit_slot();
+    // A unit that left the map (the diver, a unit that blew itself up) has no
+    // targets and no range.
+    const bool on_map = battle_units[u].slot_id != 0;
     los_clear_target_marks();
-    los_scan_window(u, battle_units[u].weapon_range, 1, SCAN_ATTACK);
+    if (on_map) los_scan_window(u, battle_units[u].weapon_range, 1, SCAN_ATTACK);
     path_clear_range_marks();
-    path_compute_range(u);
+    if (on_map) path_compute_range(u);
     if (commit) los_commit_visibility();
 }
 

@@ -42,7 +42,7 @@ TEST(VerticalAction, ALandingSinksEightRowsAFrameThenTheUnitStandsOnTheGround) {
     EXPECT_EQ(landing_state, 0);
     EXPECT_EQ(w.u->drawn_offset, 0);
     EXPECT_FALSE(w.u->flags & UNIT_AIRBORNE);
-    EXPECT_EQ(w.u->type, WALKER);
+    EXPECT_EQ(int{w.u->type}, WALKER);
     EXPECT_EQ(w.u->sight, 5);
     EXPECT_EQ(w.u->ap, 12 - 3);
     EXPECT_EQ(w.f.at(5, 10).ground_unit, 1);
@@ -56,7 +56,7 @@ TEST(VerticalAction, ALandingIntoATypeOutsideTheTableChangesNothing) {
     w.u->flags |= UNIT_AIRBORNE;
     actions_start_landing(0);
     w.run();
-    EXPECT_EQ(w.u->type, FLYER);
+    EXPECT_EQ(int{w.u->type}, FLYER);
     EXPECT_EQ(w.u->ap, 12) << "no points for a change not made";
     EXPECT_EQ(w.f.at(5, 10).air_unit, 1);
     EXPECT_EQ(w.u->drawn_offset, 0);
