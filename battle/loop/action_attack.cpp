@@ -8,6 +8,9 @@
 #include "battle/loop/action_steps.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/losses.h"
 #include "battle/map_demolish.h"
 #include "battle/redraw.h"
@@ -83,7 +86,7 @@ void replace_special_object(MapCell& c) {
             c.object = static_cast<uint16_t>(map_special_objects[k].destroyed_object | OBJECT_SPECIAL);
             break;
         }
-    loop_reset_panel_subject();
+    panel_subject = PanelSubject{SUBJECT_UNIT, 0};
 }
 
 // What the attacked cell becomes, by the class of its object.
@@ -97,7 +100,7 @@ void settle_cell(int32_t cell) {
     } else if (cls >= OBJECT_WALL_FIRST && cls <= OBJECT_WALL_LAST) {
         if (cell_object_after_attack == 0) {
             reopen_view_around(cell);
-            loop_reset_panel_subject();
+            panel_subject = PanelSubject{SUBJECT_UNIT, 0};
         } else {
             c.object = cell_object_after_attack;
         }
@@ -218,7 +221,7 @@ void action_step_dive() {
     u.flags &= ~UNIT_AIRBORNE;
     battle_unlink_from_group(unit);
     attack_phase = ATTACK_SET_UP;
-    attack_kind = ATTACK_ON_UNIT;
+    attack_kind = ATTACK_KIND_UNIT;
     dive_state = 0;
     dive_leave_map(unit);
 }

@@ -5,6 +5,9 @@
 #include "battle/loop/action_steps.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/move_core.h"
 #include "battle/move_step.h"
 #include "battle/redraw.h"
@@ -94,7 +97,7 @@ void end_move(int32_t unit) {
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     action_present();
     action_refresh_marks(true);
-    loop_refresh_panel();
+    panel_refresh();
     sound_play_engine_stop(unit, view_origin_col, view_origin_row);
     action_complete();
 }
@@ -108,7 +111,7 @@ void step_ended(int32_t unit, int32_t from, int32_t to) {
     const bool entered = move_step_entered(unit, to);
     const int32_t end_cell = entered ? to : from;
     after_arrival_sounds(u.cell);
-    if (group_order_pending && move_interrupted) selected_group = -1;
+    if (group_order.pending && move_interrupted) selected_group = -1;
     tutorial_unit_reached(unit);
     if (move_interrupted && u.morale > PANIC_MORALE && action_is_player(unit)) show_contact(unit);
     if (!action_cell_seen_by_other_side(unit, from) && action_cell_seen_by_other_side(unit, end_cell)) {
@@ -122,7 +125,7 @@ void step_ended(int32_t unit, int32_t from, int32_t to) {
         action_reveal_group(unit);
     }
     action_note_spotted(unit);
-    if (action_step >= path_step_count || move_interrupted)
+    if (action_step >= path_steps || move_interrupted)
         end_move(unit);
     else
         move_anim_state = MOVE_START;
@@ -134,15 +137,14 @@ void action_step_move() {
     const int32_t unit = acting_unit_slot();
     BattleUnit& u = battle_units[unit];
     // A path of no steps, or a step past its end, has nothing left to walk.
-    if (path_step_count <= 0 || path_step_count >= PATH_MAX_CELLS || action_step < 0 ||
-        action_step >= path_step_count) {
+    if (path_steps <= 0 || path_steps >= PATH_MAX_CELLS || action_step < 0 || action_step >= path_steps) {
         if (action_step < 0 || action_step >= PATH_MAX_CELLS) action_step = 0;
         move_anim_state = MOVE_DONE;
         end_move(unit);
         return;
     }
     if (move_anim_state == MOVE_START) {
-        if (!group_order_pending) key_clear_pressed(KEYN_ESC);
+        if (!group_order.pending) key_clear_pressed(KEYN_ESC);
         if (action_step == 0) sound_start_engine(unit, view_origin_col, view_origin_row);
         action_unsettle(u);
     }
@@ -155,7 +157,7 @@ void action_step_move() {
     busy = 1;
     const int32_t i = action_step;
     const int32_t from = path_cells[i], to = path_cells[i + 1];
-    const int32_t next = i + 1 < path_step_count ? path_cells[i + 2] : 0;
+    const int32_t next = i + 1 < path_steps ? path_cells[i + 2] : 0;
     move_anim_state = move_step_run(unit, from, to, next, view_origin_col, view_origin_row);
     battle_set_unit_screen_pos(unit);
     if (move_anim_state == MOVE_DONE) step_ended(unit, from, to);
@@ -226,7 +228,7 @@ void portal_turn(int32_t unit) {
 void portal_arrive(int32_t unit) {
     BattleUnit& u = battle_units[unit];
     after_arrival_sounds(u.cell);
-    if (path_step_count >= 1) action_pay(u, path_costs[1]);
+    if (path_steps >= 1) action_pay(u, path_costs[1]);
     u.flags &= ~UNIT_ANIMATED;
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     action_present();

@@ -6,6 +6,9 @@
 #include "battle/loop/action_steps.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/losses.h"
 #include "battle/redraw.h"
 #include "battle/sight.h"
@@ -86,7 +89,7 @@ void action_step_ability() {
     default: ability_perform(unit, view_origin_col, view_origin_row); break;
     }
     ability_requested = 0;
-    loop_refresh_panel();
+    panel_refresh();
     los_commit_visibility();
     action_refresh_marks(false);
     busy = 0;

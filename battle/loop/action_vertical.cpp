@@ -3,6 +3,9 @@
 #include "battle/loop/action_steps.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/losses.h"
 #include "battle/redraw.h"
 #include "battle/sight.h"
@@ -91,9 +94,9 @@ void action_step_landing() {
 void action_step_take_off() {
     const int32_t unit = acting_unit_slot();
     BattleUnit& u = battle_units[unit];
-    if (take_off_state == 1) {
+    if (takeoff_state == 1) {
         start_vertical(u);
-        take_off_state = 2;
+        takeoff_state = 2;
         u.entrenchment = 0;
     }
     busy = 1;
@@ -112,6 +115,6 @@ void action_step_take_off() {
     battle_set_unit_screen_pos(unit);
     action_refresh_marks(true);
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
-    take_off_state = 0;
+    takeoff_state = 0;
     action_complete();
 }

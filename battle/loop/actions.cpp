@@ -5,6 +5,9 @@
 #include "ai/state/records.h"
 #include "battle/loop/action_steps.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/attack.h"
 #include "battle/grid.h"
 #include "battle/move_step.h"
@@ -24,13 +27,13 @@
 int32_t acting_unit = 0;
 int32_t path_cells[PATH_MAX_CELLS];
 int32_t path_costs[PATH_MAX_CELLS];
-int32_t path_step_count = 0;
+int32_t path_steps = 0;
 int32_t action_step = 0;
 uint32_t portal_move_state = 0;
 int32_t portal_frame = 0, portal_frames = 0;
-int32_t attack_kind = ATTACK_ON_UNIT;
+int32_t attack_kind = ATTACK_KIND_UNIT;
 int32_t attack_target = 0;
-int32_t dive_state = 0, landing_state = 0, take_off_state = 0;
+int32_t dive_state = 0, landing_state = 0, takeoff_state = 0;
 int32_t action_frame = 0, action_frame_total = 0;
 int32_t turn_state = 0;
 int32_t turn_target_facing = 0;
@@ -50,15 +53,15 @@ void begin(int32_t unit) {
 
 void actions_reset() {
     acting_unit = 0;
-    path_step_count = 0;
+    path_steps = 0;
     action_step = 0;
     move_anim_state = 0;
     portal_move_state = 0;
     portal_frame = portal_frames = 0;
     attack_phase = ATTACK_NONE;
-    attack_kind = ATTACK_ON_UNIT;
+    attack_kind = ATTACK_KIND_UNIT;
     attack_target = 0;
-    dive_state = landing_state = take_off_state = 0;
+    dive_state = landing_state = takeoff_state = 0;
     action_frame = action_frame_total = 0;
     turn_state = 0;
     turn_target_facing = 0;
@@ -73,14 +76,14 @@ bool actions_move_running() {
     return move_anim_state != 0 || portal_move_state != 0;
 }
 
-int32_t actions_start_move(int32_t unit, int32_t destination) {
+int32_t action_start_move(int32_t unit, int32_t destination) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return 0;
     const int32_t n = path_trace_to_cell(destination, path_cells, path_costs, unit);
     // The tracer writes at most one entry per window cell; a count past that
     // would index past the path.
     if (n <= 0 || n >= PATH_MAX_CELLS) return 0;
     begin(unit);
-    path_step_count = n;
+    path_steps = n;
     action_step = 0;
     if (action_type(unit).ability == ABILITY_PORTAL_MOVE)
         portal_move_state = 1;
@@ -90,30 +93,22 @@ int32_t actions_start_move(int32_t unit, int32_t destination) {
     return n;
 }
 
-void actions_start_attack_unit(int32_t unit, int32_t target) {
+void action_start_attack(int32_t unit, int32_t kind, int32_t target) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
-    attack_kind = ATTACK_ON_UNIT;
+    attack_kind = kind == ATTACK_KIND_CELL ? ATTACK_KIND_CELL : ATTACK_KIND_UNIT;
     attack_target = target;
     attack_phase = ATTACK_SET_UP;
 }
 
-void actions_start_attack_cell(int32_t unit, int32_t cell) {
-    if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
-    begin(unit);
-    attack_kind = ATTACK_ON_CELL;
-    attack_target = cell;
-    attack_phase = ATTACK_SET_UP;
-}
-
-void actions_start_turn(int32_t unit, int32_t facing) {
+void action_start_turn(int32_t unit, int32_t facing) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
     turn_target_facing = facing & 0x0E;
     turn_state = 1;
 }
 
-void actions_start_morph(int32_t unit, int32_t direction, int32_t keep_picture) {
+void action_start_morph(int32_t unit, int32_t direction, int32_t keep_picture) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
     morph_direction = direction < 0 ? -1 : 1;
@@ -121,63 +116,63 @@ void actions_start_morph(int32_t unit, int32_t direction, int32_t keep_picture) 
     morph_state = 1;
 }
 
-void actions_request_ability(int32_t unit) {
+void action_request_ability(int32_t unit) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
     ability_requested = 1;
 }
 
-void actions_start_landing(int32_t unit) {
+void action_start_landing(int32_t unit) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
     landing_state = 1;
 }
 
-void actions_start_take_off(int32_t unit) {
+void action_start_take_off(int32_t unit) {
     if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
     begin(unit);
-    take_off_state = 1;
+    takeoff_state = 1;
 }
 
 void actions_step() {
     if (slow_countdowns[1] != 0) return;
     if (dive_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_dive();
     }
     if (landing_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_landing();
     }
-    if (take_off_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+    if (takeoff_state != 0) {
+        loop_set_cursor(CURSOR_BUSY);
         action_step_take_off();
     }
     if (turn_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_turn();
     }
     if (morph_state != 0 && turn_state == 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_morph();
     }
     if (ability_requested && turn_state == 0 && morph_state == 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_ability();
     }
     if (attack_phase != ATTACK_NONE) {
-        loop_show_cursor(CURSOR_BUSY);
-        if (attack_kind == ATTACK_ON_CELL)
+        loop_set_cursor(CURSOR_BUSY);
+        if (attack_kind == ATTACK_KIND_CELL)
             action_step_attack_cell();
         else
             action_step_attack_unit();
     }
     if (portal_move_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_portal();
     }
     if (move_anim_state != 0) {
-        loop_show_cursor(CURSOR_BUSY);
+        loop_set_cursor(CURSOR_BUSY);
         action_step_move();
     }
 }

@@ -17,11 +17,12 @@
 // the loop is busy. Action points are paid once, when the action ends; no
 // subtraction takes them below 0.
 #pragma once
-#include "battle/movement.h" // PATH_MAX_CELLS
+#include "battle/movement.h"  // PATH_MAX_CELLS
+#include "platform/picture.h" // morph_state, morph_keep_picture
 
 #include <cstdint>
 
-enum : int32_t { ATTACK_ON_UNIT = 0, ATTACK_ON_CELL = 1 };
+enum : int32_t { ATTACK_KIND_UNIT = 0, ATTACK_KIND_CELL = 1 };
 enum : int32_t {
     DIVE_FRAMES = 22,
     VERTICAL_FRAMES = 15,   // of a landing and a take-off
@@ -34,19 +35,19 @@ enum : int32_t {
 extern int32_t acting_unit;
 
 // The path of the running move: cells from the unit's cell (entry 0) to the
-// destination (entry path_step_count) and the cumulative cost of each.
+// destination (entry path_steps) and the cumulative cost of each.
 extern int32_t path_cells[PATH_MAX_CELLS];
 extern int32_t path_costs[PATH_MAX_CELLS];
-extern int32_t path_step_count;
+extern int32_t path_steps;
 extern int32_t action_step; // the step the move is on
 
 extern uint32_t portal_move_state; // 0 none, 1-5
 extern int32_t portal_frame, portal_frames;
 
-extern int32_t attack_kind;   // ATTACK_ON_UNIT or ATTACK_ON_CELL
+extern int32_t attack_kind;   // ATTACK_KIND_UNIT or ATTACK_KIND_CELL
 extern int32_t attack_target; // the target unit's slot, or the target cell
 
-extern int32_t dive_state, landing_state, take_off_state; // 0 none, 1 start, 2 running
+extern int32_t dive_state, landing_state, takeoff_state; // 0 none, 1 start, 2 running
 extern int32_t action_frame, action_frame_total;
 
 extern int32_t turn_state; // 0 none, 1 start, 2 turning
@@ -64,22 +65,22 @@ bool actions_move_running();
 // Starts a move of the unit to a cell of its last computed movement range: the
 // path is traced into path_cells and path_costs; returns its number of steps (0
 // starts nothing). A caller that moves the view does so first.
-int32_t actions_start_move(int32_t unit, int32_t destination);
-// Starts an attack of the unit on a unit (slot) or on a map cell.
-void actions_start_attack_unit(int32_t unit, int32_t target);
-void actions_start_attack_cell(int32_t unit, int32_t cell);
+int32_t action_start_move(int32_t unit, int32_t destination);
+// Starts an attack of the unit on a unit slot (ATTACK_KIND_UNIT) or on a map cell
+// (ATTACK_KIND_CELL).
+void action_start_attack(int32_t unit, int32_t kind, int32_t target);
 // Starts a turn on the spot to the facing (bit 0 cleared).
-void actions_start_turn(int32_t unit, int32_t facing);
+void action_start_turn(int32_t unit, int32_t facing);
 // Starts the form change animation forward (+1) or backward (-1); keep_picture 1
 // leaves its last frame on the unit.
-void actions_start_morph(int32_t unit, int32_t direction, int32_t keep_picture);
+void action_start_morph(int32_t unit, int32_t direction, int32_t keep_picture);
 // The unit's special ability, carried out once no turn and no morph run.
-void actions_request_ability(int32_t unit);
+void action_request_ability(int32_t unit);
 // The 15-frame landing of a flying unit (its drawn offset 0, the vertical flag
 // set) and the 15-frame rise of a unit already changed into its flying type (its
 // drawn offset 120 rows, the vertical flag set).
-void actions_start_landing(int32_t unit);
-void actions_start_take_off(int32_t unit);
+void action_start_landing(int32_t unit);
+void action_start_take_off(int32_t unit);
 
 // One step of every running action, when slow_countdowns[1] is 0.
 void actions_step();

@@ -5,6 +5,9 @@
 #include "battle/reaction_fire.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/state/ai_entries.h"
 #include "battle/state/bar_link.h"
 #include "battle/state/records.h"
@@ -48,7 +51,7 @@ int32_t first_panicking_unit() {
 
 bool auto_reaction_fire_step() {
     if (battle_phase != PHASE_REACTION_FIRE || attack_phase != ATTACK_NONE) return false;
-    loop_show_cursor(CURSOR_BUSY);
+    loop_set_cursor(CURSOR_BUSY);
     busy = 1;
     uint8_t choice[2] = {0, 0};
     const int32_t r = battle_ai.ai_pick_reaction_shooter(choice, static_cast<int32_t>(reaction_fire_target));
@@ -61,7 +64,7 @@ bool auto_reaction_fire_step() {
         busy = 0;
     } else {
         select(shooter);
-        actions_start_attack_unit(shooter, target);
+        action_start_attack(shooter, ATTACK_KIND_UNIT, target);
         place_view(battle_units[target].cell, battle_units[shooter].cell, flies(target));
         redraw_kind = REDRAW_FULL;
     }
@@ -83,7 +86,7 @@ bool auto_flight_step() {
         // A flight cell without a path leaves the unit where it is; without the
         // points taken it would be asked again at every pass and the turn could
         // never end.
-        if (actions_start_move(slot, cell) == 0)
+        if (action_start_move(slot, cell) == 0)
             u.ap = 0;
         else
             place_view(from, cell, flies(slot));

@@ -12,6 +12,8 @@
 #include "battle/loop/actions.h"
 #include "battle/loop/auto_actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/map_pointer.h"
+#include "battle/loop/unit_groups.h"
 #include "battle/move_step.h"
 #include "battle/movement.h"
 #include "battle/reaction_fire.h"
@@ -50,7 +52,7 @@ struct ActionWorld {
         selected_unit = 0;
         battle_phase = 0;
         battle_stage = 0;
-        group_order_pending = 0;
+        group_order.pending = 0;
         battle_tutorial_active = battle_tutorial_pending = 0;
         reaction_fire_count = 0;
         reaction_fire_target = 0;
@@ -88,12 +90,12 @@ struct ActionWorld {
     int32_t start_move(int slot, int col, int row) {
         path_compute_range(slot);
         selected_unit = slot;
-        return actions_start_move(slot, cell(col, row));
+        return action_start_move(slot, cell(col, row));
     }
 
     static bool running() {
         return move_anim_state != 0 || portal_move_state != 0 || attack_phase != 0 || dive_state != 0 ||
-               landing_state != 0 || take_off_state != 0 || turn_state != 0 || morph_state != 0 ||
+               landing_state != 0 || takeoff_state != 0 || turn_state != 0 || morph_state != 0 ||
                ability_requested != 0;
     }
     // One pass of the action steps with the pacing countdown run out.

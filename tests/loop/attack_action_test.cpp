@@ -34,7 +34,7 @@ TEST(AttackAction, ATargetOnTheAttackersOwnSideIsDroppedAtOnce) {
         w.unit(61, 2, 9, 10);
         const uint8_t ap = battle_units[c.attacker].ap;
         const uint32_t rng = rng_get_state();
-        actions_start_attack_unit(c.attacker, c.target);
+        action_start_attack(c.attacker, ATTACK_KIND_UNIT, c.target);
         w.pass();
         EXPECT_EQ(attack_phase, 0u) << c.attacker << " at " << c.target;
         EXPECT_EQ(battle_units[c.attacker].ap, ap);
@@ -45,7 +45,7 @@ TEST(AttackAction, ATargetOnTheAttackersOwnSideIsDroppedAtOnce) {
 
 TEST(AttackAction, AnAttackIsPacedByItsPhase) {
     Duel w;
-    actions_start_attack_unit(0, 60);
+    action_start_attack(0, ATTACK_KIND_UNIT, 60);
     std::vector<std::pair<uint32_t, int32_t>> seen; // phase before a step, countdown after
     for (int n = 0; n < 300 && attack_phase != 0; ++n) {
         const uint32_t before = attack_phase;
@@ -75,7 +75,7 @@ TEST(AttackAction, ADiverFallsByTheTableLeavesTheMapThenItsAttackIsResolved) {
     w.f.officer(2, 64, 3);
     BattleUnit& t = w.unit(60, 2, 6, 10); // east: the attack turns the diver first
     u.facing = 13;
-    actions_start_attack_unit(0, 60);
+    action_start_attack(0, ATTACK_KIND_UNIT, 60);
     w.pass(); // the attack's first step starts the dive instead
     EXPECT_EQ(attack_phase, 0u);
     EXPECT_EQ(dive_state, 1);
@@ -149,16 +149,15 @@ TEST(AttackAction, AnAttackedCellBecomesWhatItsClassGives) {
         m.object = c.object;
         m.object_strength = static_cast<uint8_t>(c.strength);
         m.cell_flags |= CELL_ATTACKABLE;
-        panel_subject_kind = PANEL_SUBJECT_CELL;
-        panel_subject_value = w.target;
-        actions_start_attack_cell(0, w.target);
+        panel_subject = PanelSubject{SUBJECT_CELL, w.target};
+        action_start_attack(0, ATTACK_KIND_CELL, w.target);
         w.run();
         EXPECT_EQ(m.object, c.want_object) << c.why;
         if ((c.object & OBJECT_CLASS_MASK) == SPECIAL) {
             EXPECT_EQ((m.cell_flags & CELL_ATTACKABLE) != 0, c.want_attackable) << c.why;
         }
         const bool gone = c.want_object == 0 || c.want_object == (SPECIAL | SPECIAL_DESTROYED);
-        EXPECT_EQ(panel_subject_value, gone ? 0 : w.target) << c.why << ": the bar shows nothing there";
+        EXPECT_EQ(panel_subject.value, gone ? 0 : w.target) << c.why << ": the bar shows nothing there";
         EXPECT_EQ(w.a->ap, 12 - 4) << c.why;
     }
 }
@@ -166,7 +165,7 @@ TEST(AttackAction, AnAttackedCellBecomesWhatItsClassGives) {
 TEST(AttackAction, ASpecialObjectNoLongerAttackableIsDroppedAtTheFirstStep) {
     CellShot w;
     map_cells[w.target].object = SPECIAL | SPECIAL_INTACT;
-    actions_start_attack_cell(0, w.target);
+    action_start_attack(0, ATTACK_KIND_CELL, w.target);
     w.pass();
     EXPECT_EQ(attack_phase, 0u);
     EXPECT_EQ(w.a->ap, 12);
@@ -185,7 +184,7 @@ TEST(AttackAction, AFallenWallOpensTheViewOfTheUnitsNearIt) {
     los_scan_window(0, w.a->sight, 1, SCAN_SIGHT);
     const int behind = w.cell(6, 10);
     const uint8_t before = map_cells[behind].seen_player;
-    actions_start_attack_cell(0, w.target);
+    action_start_attack(0, ATTACK_KIND_CELL, w.target);
     w.run();
     EXPECT_EQ(map_cells[w.target].object, 0);
     EXPECT_EQ(before, 0) << "the wall hid the cell behind it";

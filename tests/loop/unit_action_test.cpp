@@ -30,7 +30,7 @@ struct Vertical : ActionWorld {
 TEST(VerticalAction, ALandingSinksEightRowsAFrameThenTheUnitStandsOnTheGround) {
     Vertical w;
     w.u->flags |= UNIT_AIRBORNE;
-    actions_start_landing(0);
+    action_start_landing(0);
     for (int k = 1; k <= 15; ++k) {
         w.pass();
         EXPECT_EQ(w.u->drawn_offset, k * 8 * ActionWorld::PITCH) << "frame " << k;
@@ -54,7 +54,7 @@ TEST(VerticalAction, ALandingSinksEightRowsAFrameThenTheUnitStandsOnTheGround) {
 TEST(VerticalAction, ALandingIntoATypeOutsideTheTableChangesNothing) {
     Vertical w(95);
     w.u->flags |= UNIT_AIRBORNE;
-    actions_start_landing(0);
+    action_start_landing(0);
     w.run();
     EXPECT_EQ(int{w.u->type}, FLYER);
     EXPECT_EQ(w.u->ap, 12) << "no points for a change not made";
@@ -66,13 +66,13 @@ TEST(VerticalAction, ATakeOffRisesFromItsOffsetEightRowsAFrame) {
     Vertical w;
     w.u->drawn_offset = 120 * ActionWorld::PITCH;
     w.u->flags |= UNIT_AIRBORNE;
-    actions_start_take_off(0);
+    action_start_take_off(0);
     for (int k = 1; k <= 15; ++k) {
         w.pass();
         EXPECT_EQ(w.u->drawn_offset, (120 - 8 * k) * ActionWorld::PITCH) << "frame " << k;
     }
     w.pass();
-    EXPECT_EQ(take_off_state, 0);
+    EXPECT_EQ(takeoff_state, 0);
     EXPECT_EQ(w.u->drawn_offset, 0);
     EXPECT_FALSE(w.u->flags & UNIT_AIRBORNE);
     EXPECT_EQ(w.u->ap, 12) << "the button paid for it";
@@ -98,7 +98,7 @@ TEST(TurnAction, TurnsOneStepAPassTheTurretOnlyWithATurret) {
         BattleUnit& u = w.unit(0, 1, 5, 10);
         u.facing = static_cast<uint8_t>(c.facing);
         u.turret_facing = static_cast<uint8_t>(c.turret_facing);
-        actions_start_turn(0, c.target);
+        action_start_turn(0, c.target);
         int moving = 0;
         std::vector<int> turrets;
         for (int n = 0; n < 20 && turn_state != 0; ++n) {
@@ -159,18 +159,18 @@ TEST(ActionPacing, EachActionSetsItsCountdown) {
     w.pass();
     EXPECT_EQ(slow_countdowns[1], 5) << "a portal move";
     actions_reset();
-    actions_start_morph(0, 1, 0);
+    action_start_morph(0, 1, 0);
     w.pass();
     EXPECT_EQ(slow_countdowns[1], 8) << "a form change";
     actions_reset();
-    actions_start_turn(0, 8);
+    action_start_turn(0, 8);
     w.pass();
     EXPECT_EQ(slow_countdowns[1], 3) << "a turn";
     actions_reset();
     w.f.type(2);
     w.unit(1, 2, 5, 20);
     battle_units[1].flags |= UNIT_AIRBORNE;
-    actions_start_landing(1);
+    action_start_landing(1);
     w.pass();
     EXPECT_EQ(slow_countdowns[1], 8) << "a landing";
 }
@@ -179,7 +179,7 @@ TEST(ActionPacing, NoStepRunsBeforeTheCountdownRunsOut) {
     ActionWorld w;
     w.f.type(1);
     BattleUnit& u = w.unit(0, 1, 5, 10);
-    actions_start_turn(0, 8);
+    action_start_turn(0, 8);
     slow_countdowns[1] = 1;
     actions_step();
     EXPECT_EQ(u.facing, 0);
