@@ -171,38 +171,47 @@ TEST(Battle, ANewResolutionEntersTheBattleAgainAt800x600) {
 }
 
 TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
-    Game g;
-    REQUIRE_INSTALLED(g);
-    install_unit_library(g);
-    int w = 0;
-    Timeline t = new_campaign(&w);
-    t.key(w + 1000, "ENTER");
-    t.key(w + 2000, "ESC");
-    t.at(w + 8000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    ASSERT_EQ(g.run().code, 0);
-    ASSERT_TRUE(g.dir.exists(g.work("MAP.CNT")));
-    std::filesystem::copy_file(g.dir.file(g.work("MAP.CNT")), g.dir.file(g.work("MISSION.SAV")));
+    struct Case {
+        const char* answer;
+        const char* trace;
+        const char* why;
+    };
+    const Case cases[] = {{"Y", "battle M02_01 1", "reloaded, the battle goes on and is won"},
+                          {"N", "battle M02_01 0", "not reloaded, the battle is lost"}};
+    for (const Case& c : cases) {
+        Game g;
+        REQUIRE_INSTALLED(g);
+        install_unit_library(g);
+        int w = 0;
+        Timeline t = new_campaign(&w);
+        t.key(w + 1000, "ENTER");
+        t.key(w + 2000, "ESC");
+        t.at(w + 8000, "quit");
+        g.env = "TARNVALE_SCREENS=2:2,1:0";
+        g.script = t.text;
+        ASSERT_EQ(g.run().code, 0);
+        ASSERT_TRUE(g.dir.exists(g.work("MAP.CNT")));
+        // A mission save: the battle as it was left.
+        std::filesystem::copy_file(g.dir.file(g.work("MAP.CNT")), g.dir.file(g.work("MISSION.SAV")));
 
-    // Resumed, lost, reloaded (Y answers the question), then won.
-    Timeline again;
-    const int resumed = tvtest::STARTUP_MS + 6000;
-    again.key(resumed, "L");
-    again.at(resumed + 2000, "picture reload_question");
-    again.key(resumed + 2500, "Y");
-    again.key(resumed + 4000, "W");
-    again.key(resumed + 6000, "ENTER");
-    again.key(resumed + 12000, "ENTER");
-    again.at(resumed + 20000, "quit");
-    g.script = again.text;
-    g.env = "TARNVALE_SCREENS=1:0";
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "reload_question", "battle_reload_question.png");
-    EXPECT_TRUE(traced(g, "battle M02_01 1")) << "the reloaded battle went on and was won";
-    EXPECT_FALSE(traced(g, "battle M02_01 0"));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+        // Resumed at the next start, lost, the question answered; a reloaded battle is then won.
+        Timeline again;
+        const int resumed = tvtest::STARTUP_MS + 6000;
+        again.key(resumed, "L");
+        again.at(resumed + 2000, "picture reload_question");
+        again.key(resumed + 2500, c.answer);
+        again.key(resumed + 4000, "W");
+        again.key(resumed + 6000, "ENTER");
+        again.key(resumed + 12000, "ENTER");
+        again.at(resumed + 20000, "quit");
+        g.script = again.text;
+        g.env = "TARNVALE_SCREENS=1:0";
+        GameResult r = g.run();
+        EXPECT_EQ(r.code, 0) << r.out;
+        expect_reference(g, "reload_question", "battle_reload_question.png");
+        EXPECT_TRUE(traced(g, c.trace)) << c.why;
+        EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    }
 }
 
 TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {

@@ -383,8 +383,9 @@ TEST(Campaign, ALeftBattleWithADamagedFileIsKeptAsideAndTheMenuShown) {
     many_events[41] = 17; // 17 events, one more than the list holds
     Campaign far_level = level2();
     far_level.b[e2e::AT_LEVEL] = 200;
-    std::vector<uint8_t> first_blocks = e2e::battle_state(level2());
-    first_blocks.resize(3964); // the unit type availability, the army and the officers
+    std::vector<uint8_t> first_blocks = e2e::left_battle_state();
+    if (first_blocks.size() > 3964)
+        first_blocks.resize(3964); // the unit type availability, the army and the officers
     struct Case {
         const char* what;
         const char* file;

@@ -50,11 +50,11 @@ TEST_F(BattleStart, TheMapsEdgeIsClearedAndItsUnitsRemoved) {
     f.unit(62, 12, 10, 66); // row 66 of 80: the last 14 rows are outside
     f.unit(63, 12, 10, 65); // row 65: inside
     battle_start_fresh(list, 3, &mission);
-    EXPECT_EQ(f.at(5, 2).object, 0);
-    EXPECT_EQ(f.at(6, 2).object, 0);
-    EXPECT_EQ(f.at(7, 2).object, 0x8001);
-    EXPECT_EQ(f.at(8, 1).object, 0x7001);
-    EXPECT_EQ(f.at(9, 4).object, 0x8001);
+    EXPECT_EQ(int(f.at(5, 2).object), 0);
+    EXPECT_EQ(int(f.at(6, 2).object), 0);
+    EXPECT_EQ(int(f.at(7, 2).object), 0x8001);
+    EXPECT_EQ(int(f.at(8, 1).object), 0x7001);
+    EXPECT_EQ(int(f.at(9, 4).object), 0x8001);
     for (int row : {0, 7, 66, 79}) EXPECT_TRUE(f.at(3, row).marks & CELL_BORDER) << row;
     for (int row : {8, 40, 65}) EXPECT_FALSE(f.at(3, row).marks & CELL_BORDER) << row;
     EXPECT_EQ(battle_units[61].slot_id, 0);
@@ -80,16 +80,16 @@ TEST_F(BattleStart, ObjectiveSquaresAreExploredAndTheViewShowsTheFirstStartSquar
 
 TEST_F(BattleStart, TheFirstUnitToDeployIsTheFirstChosenOrArmyRecordZero) {
     battle_start_fresh(list, 3, &mission);
-    EXPECT_EQ(battle_units[0].army_index, 2) << "the first of the list";
+    EXPECT_EQ(int(battle_units[0].army_index), 2) << "the first of the list";
     EXPECT_EQ(battle_units[0].slot_id, 0) << "not yet on the map";
     EXPECT_EQ(deploy_unit_count, 3u);
     EXPECT_EQ(units_placed, 0u);
     EXPECT_EQ(battle_stage, 2);
     EXPECT_EQ(command_assignment_count, 3) << "one for each chosen unit";
-    EXPECT_EQ(command_assignments[0].army_index, 2);
+    EXPECT_EQ(int(command_assignments[0].army_index), 2);
 
     battle_start_fresh(list, 0, &mission);
-    EXPECT_EQ(battle_units[0].army_index, 0) << "army record 0";
+    EXPECT_EQ(int(battle_units[0].army_index), 0) << "army record 0";
     EXPECT_EQ(deploy_unit_count, 0u);
 }
 
@@ -214,14 +214,45 @@ TEST_F(BattleStart, TheEndSettlesTheResultAndWritesTheUnitsBackIntoTheArmy) {
         const ArmyUnit& a = army_units[2];
         EXPECT_STREQ(a.name, "Renamed") << c.why;
         EXPECT_EQ(a.strength, 6) << c.why;
-        EXPECT_EQ(a.rank, 3) << c.why;
-        EXPECT_EQ(a.experience, 777) << c.why;
-        EXPECT_EQ(a.flags, ARMY_ACTIVE | 0x10) << c.why;
-        EXPECT_EQ(a.after_battle, 1) << c.why;
-        EXPECT_EQ(rider.busy_turns, 1) << c.why;
-        EXPECT_EQ(rider.experience, 6) << c.why << ": more than one kill";
-        EXPECT_EQ(idle.busy_turns, 0) << c.why << ": rides no unit of the battle";
+        EXPECT_EQ(int(a.rank), 3) << c.why;
+        EXPECT_EQ(int(a.experience), 777) << c.why;
+        EXPECT_EQ(int(a.flags), ARMY_ACTIVE | 0x10) << c.why;
+        EXPECT_EQ(int(a.after_battle), 1) << c.why;
+        EXPECT_EQ(int(rider.busy_turns), 1) << c.why;
+        EXPECT_EQ(int(rider.experience), 6) << c.why << ": more than one kill";
+        EXPECT_EQ(int(idle.busy_turns), 0) << c.why << ": rides no unit of the battle";
         key_unit_lost = 0;
+    }
+}
+
+TEST_F(BattleStart, TheChosenUnitsHoldTheirSlotsWhileTheMissionStartEventsRun) {
+    // A mission unit goes into the first free player slot: 3, with slots 0-2 held.
+    world.common["M99_01.DEF"] = "MissionParameters {\r\n}\r\nMissionData {\r\n}\r\n"
+                                 "EventData(1) {\r\nAddSpecialUnit(MissionUnit,12,2410,0,5,-)\r\n}\r\n";
+    world.write_archives(true);
+    std::snprintf(mission.name, sizeof mission.name, "M99_01");
+    battle_event_count = 1;
+    battle_events[0] = BattleEvent{0, 100, BATTLE_EVENT_MISSION_START, 1};
+    battle_start_fresh(list, 3, &mission);
+    EXPECT_EQ(battle_units[3].slot_id, 4) << "the event's unit stays";
+    EXPECT_EQ(int(battle_units[3].cell), 2410);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(battle_units[s].slot_id, 0) << s << ": held only for the events";
+    EXPECT_EQ(battle_event_count, 0) << "MissionStart events run once";
+}
+
+TEST_F(BattleStart, AWonOrLostBattlesLossesGoIntoTheTotalsAndTheLevelsCounters) {
+    host_request_quit(); // no input: the end's waits return at once
+    for (int32_t result : {0, 1, 2}) {
+        battle_start_fresh(list, 3, &mission);
+        for (int i = 0; i < 14; ++i) campaign_statistics[i] = 100 * i;
+        battle_stats = BattleStats{1, 2, 3, 4, 5, 6, 7};
+        battle_result = result;
+        battle_end(&mission);
+        for (int i = 0; i < 7; ++i) {
+            const int32_t added = result == 2 ? 0 : i + 1;
+            EXPECT_EQ(campaign_statistics[i], 100 * i + added) << result << " total " << i;
+            EXPECT_EQ(campaign_statistics[7 + i], 100 * (7 + i) + added) << result << " level " << i;
+        }
     }
 }
 
