@@ -108,7 +108,7 @@ void set_row(ListItem& row, uint8_t kind, const char* text, size_t length, int32
 }
 
 const char* other_text(int32_t n) {
-    return n >= 1 && n <= OTHER_TEXT_SLOTS ? other_texts[n - 1] : "";
+    return n >= 1 && n < OTHER_TEXT_SLOTS ? other_texts[n] : "";
 }
 
 struct Research {

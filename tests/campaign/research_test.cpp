@@ -52,7 +52,7 @@ class ResearchTest : public uitest::UiTest {
         player_state.research_progress = 0;
         end_turn_in_progress = 0;
         end_turn_services = {no_message, nothing, nothing, nothing, no_mission};
-        for (int n : {23, 24, 25, 26}) std::snprintf(other_texts[n - 1], OTHER_TEXT_MAX, "Heading %d", n);
+        for (int n : {23, 24, 25, 26}) std::snprintf(other_texts[n], OTHER_TEXT_MAX, "Heading %d", n);
         pointer_x = 200;
         pointer_y = 200;
     }
