@@ -443,6 +443,11 @@ void check_unit_types(DataCheck& dc) {
                 c.fault("JEDNOTKY.DEF", where + " becomes an unused type");
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
+            // A change of form takes the type in ability_param_b; one past the table is never made.
+            bool changes_type = u.ability == 2 || u.ability == 3 || u.ability == 7 || u.ability == 8 ||
+                                u.ability == 16 || u.ability == 17;
+            if (changes_type && u.ability_param_b >= UNIT_TYPE_COUNT)
+                c.fault("JEDNOTKY.DEF", where + " changes into a type past the table");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));

@@ -151,7 +151,8 @@ TEST(BundledData, EveryResearchItemHasItsDescription) {
 }
 
 // A used type whose defence is 0, or whose ability costs nothing, is refused: the enemy
-// AI divides by the one and would use the other for ever.
+// AI divides by the one and would use the other for ever; so is one that changes into
+// a type past the table.
 TEST(BundledData, TheCheckRefusesUnitsTheAiCannotWeigh) {
     std::ifstream in(GEN_COMMON + "/JEDNOTKY.DEF", std::ios::binary);
     std::string table((std::istreambuf_iterator<char>(in)), {});
@@ -161,13 +162,18 @@ TEST(BundledData, TheCheckRefusesUnitsTheAiCannotWeigh) {
     int used = 0;
     while (used < UNIT_TYPE_COUNT && types[used].graphics[0] == 0) used++;
     ASSERT_LT(used, UNIT_TYPE_COUNT);
-    for (int damage = 0; damage < 2; damage++) {
+    for (int damage = 0; damage < 3; damage++) {
         UnitType changed[UNIT_TYPE_COUNT];
         std::memcpy(changed, types, sizeof changed);
         if (damage == 0) changed[used].defence = 0;
         if (damage == 1) {
             changed[used].ability = 12;
             changed[used].ability_ap = 0;
+        }
+        if (damage == 2) { // a take-off into a type past the table
+            changed[used].ability = 7;
+            changed[used].ability_ap = 4;
+            changed[used].ability_param_b = UNIT_TYPE_COUNT;
         }
         tvtest::TempDir dir;
         dir.write("JEDNOTKY.DEF", std::string(reinterpret_cast<const char*>(changed), UNIT_TYPE_FILE_SIZE));
