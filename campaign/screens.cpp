@@ -4,6 +4,7 @@
 #include "campaign/bigmap.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/production.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
@@ -46,10 +47,15 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
+int32_t run_production(int32_t*) {
+    return production_run_screen();
+}
+
 } // namespace
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_PRODUCTION: return run_production;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
 }

@@ -119,6 +119,7 @@ struct ScreenPicture {
 struct ScreenPalette {
     const char* name;
     int first;
+    int last = 255; // a screen's own palette leaves the frame column's colours from 192 on alone
 };
 const ScreenPicture SCREEN_PICTURES[] = {
     // the main menu
@@ -156,6 +157,10 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"ET_BTN0.LZ", 41, 36},
     {"ET_BTN1.LZ", 41, 36},
     {"VMM_FULL.LZ", 575, 480},
+    // the production screen
+    {"VMF_FULL.LZ", 575, 480},
+    {"FACTORY.LZ", 569, 464},
+    {"LEVEL_02.LZ", 379, 259},
 };
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
@@ -165,7 +170,11 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"BIG_MAP.PAL", 192},
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
+    // the screens' own palettes
+    {"LEVEL_02.PAL", 128, 191},
 };
+// The own buttons' pictures (four each) of the screens.
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
@@ -802,11 +811,14 @@ void check_screen_files(DataCheck& dc) {
     }
     for (const ScreenPalette& p : SCREEN_PALETTES) {
         const std::string* f = c.get(p.name);
-        size_t room = size_t(256 - p.first);
+        size_t room = size_t(p.last + 1 - p.first);
         if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
             c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
-                                std::to_string(room) + " from entry " + std::to_string(p.first));
+                                std::to_string(room) + " from entry " + std::to_string(p.first) + " to " +
+                                std::to_string(p.last));
     }
+    for (const char* style : SCREEN_BUTTON_STYLES)
+        for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)
         if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
     std::vector<std::string> samples;
