@@ -7,7 +7,8 @@
 #include "battle/combat.h"
 #include "battle/combat_sounds.h"
 #include "battle/events.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/losses.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
 #include "battle/move_step.h"
 #include "battle/movement.h"
@@ -21,6 +22,7 @@
 #include "battle/state/records.h"
 #include "battle/state/view_entries.h"
 #include "battle/state/view_geometry.h"
+#include "battle/stats.h"
 #include "battle/view_centre.h"
 #include "battleview/bar_state.h"
 #include "battleview/view_redraw.h"
@@ -40,8 +42,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-int32_t player_spotted = 1;
 
 namespace {
 
@@ -204,13 +204,8 @@ void clear_the_run(OtherSideRun* r) {
     r->done = 0;
     r->action = OTHER_ACTION_NONE;
     r->asks = 0;
-    ability_requested = 0;
-    attack_phase = ATTACK_NONE;
-    move_anim_state = MOVE_DONE;
-    portal_move_state = 0;
-    morph_state = 0;
-    turn_state = 0;
-    landing_state = takeoff_state = 0;
+    r->ability_pending = 0;
+    actions_reset();
 }
 
 void tell_the_ai_what_it_knows() {
@@ -300,16 +295,13 @@ void start_ability(OtherSideRun* r, int unit) {
     const UnitType& t = type_of(unit);
     acting_unit = unit;
     if (t.morph_frames != 0) {
-        if (t.ability == ABILITY_KEEPS_PICTURE) {
-            morph_keep_picture = 1;
-            u.facing = 0;
-        }
+        const bool keeps_picture = t.ability == ABILITY_KEEPS_PICTURE;
+        if (keeps_picture) u.facing = 0;
         u.facing = static_cast<uint8_t>(u.facing & ~1u);
-        morph_direction = 1;
-        morph_state = 1;
+        action_start_morph(unit, 1, keeps_picture ? 1 : 0);
     }
     sound_play_unit_c(unit, view_origin_col, view_origin_row);
-    ability_requested = 1;
+    r->ability_pending = 1;
     busy = 1;
     r->action = OTHER_ACTION_ABILITY;
     if (player_sees(u.cell)) {
@@ -318,6 +310,53 @@ void start_ability(OtherSideRun* r, int unit) {
         view_origin_col = col;
         view_origin_row = row;
         r->full_redraw = 1;
+    }
+}
+
+// The take-off of a ground unit that can fly: it becomes its flying type in the air
+// layer, 120 rows up, and rises from there.
+void take_off(int unit) {
+    BattleUnit& u = battle_units[unit];
+    const UnitType& t = type_of(unit);
+    // The flying type would be read past the type table: the unit stays as it is.
+    if (t.ability_param_b >= UNIT_TYPE_COUNT) {
+        log_errorf("Unit %d takes off as type %d outside the table", unit, int(t.ability_param_b));
+        busy = 0;
+        return;
+    }
+    battle_ai.ai_clear_reach_list(unit);
+    if (valid_cell(u.cell)) {
+        map_cells[u.cell].ground_unit = 0;
+        map_cells[u.cell].air_unit = static_cast<uint8_t>(unit + 1);
+    }
+    los_scan_window(unit, u.sight, -1, SCAN_SIGHT);
+    u.ap = static_cast<uint8_t>(u.ap > t.ability_ap ? u.ap - t.ability_ap : 0);
+    u.type = t.ability_param_b;
+    battle_copy_type_values(unit, u.type);
+    stats_update_unit(unit);
+    u.drawn_offset = FLYING_LIFT_ROWS * int32_t(view_geometry.view_pitch);
+    u.flags |= UNIT_AIRBORNE;
+    los_scan_window(unit, u.sight, 1, SCAN_SIGHT);
+    action_start_take_off(unit);
+}
+
+void land(int unit) {
+    BattleUnit& u = battle_units[unit];
+    battle_ai.ai_clear_reach_list(unit);
+    u.drawn_offset = 0;
+    u.flags |= UNIT_AIRBORNE;
+    action_start_landing(unit);
+}
+
+// The ability that waited for its morph: a take-off or landing plays on, any other
+// is carried out by the running actions.
+void carry_out_pending_ability(OtherSideRun* r) {
+    r->ability_pending = 0;
+    const int unit = acting_unit;
+    switch (type_of(unit).ability) {
+    case ABILITY_TAKE_OFF: take_off(unit); break;
+    case ABILITY_LAND: land(unit); break;
+    default: action_request_ability(unit); break;
     }
 }
 
@@ -385,22 +424,6 @@ void when_no_action_runs(OtherSideRun* r) {
 
 // --- What runs ------------------------------------------------------------------------
 
-// STAND-IN (running actions): the step of the running actions on acting_unit (the
-// dive, landing and take-off, morph, attack, portal move, step-by-step move and the
-// ability that follows) is the player's loop's; until it is built a started action
-// ends at its first step without playing.
-void step_running_actions() {
-    attack_phase = ATTACK_NONE;
-    move_anim_state = MOVE_DONE;
-    portal_move_state = 0;
-    morph_state = 0;
-    morph_keep_picture = 0;
-    ability_requested = 0;
-    if (acting_unit >= 0 && acting_unit < BATTLE_UNIT_SLOTS)
-        battle_units[acting_unit].flags &= ~UNIT_ANIMATED;
-    busy = 0;
-}
-
 // After an action of the other side has ended.
 void action_ended(OtherSideRun* r) {
     const int unit = acting_unit;
@@ -431,7 +454,8 @@ void advance_what_runs(OtherSideRun* r) {
         return;
     }
     if (r->action == OTHER_ACTION_NONE) return;
-    step_running_actions();
+    actions_step();
+    if (r->ability_pending && morph_state == 0) carry_out_pending_ability(r);
     if (!busy) action_ended(r);
 }
 

@@ -47,17 +47,14 @@ struct OtherSideRun {
     int32_t done = 0;  // the run is over
     int32_t phase = 0; // battle_phase as the run began
     int32_t action = OTHER_ACTION_NONE;
-    int32_t current_group = -1; // the AI's group, kept between its steps
-    int32_t asks = 0;           // this run
-    int32_t full_redraw = 0;    // the frame ends with the whole view drawn
-    int32_t first_frame = 0;    // the next full redraw presents the whole frame
+    int32_t current_group = -1;  // the AI's group, kept between its steps
+    int32_t ability_pending = 0; // the ability waits for its morph
+    int32_t asks = 0;            // this run
+    int32_t full_redraw = 0;     // the frame ends with the whole view drawn
+    int32_t first_frame = 0;     // the next full redraw presents the whole frame
     uint8_t answer[AI_ANSWER_BYTES] = {};
     ReinforcementSequence reinforcement;
 };
-
-// Set at the set-up and whenever the other side newly spots a player unit; handed to
-// the AI and cleared at the start of each run.
-extern int32_t player_spotted;
 
 // The start of a run: the turn-start rules by battle_phase, the AI's groups and plan,
 // the reinforcement choice; the whole view drawn.

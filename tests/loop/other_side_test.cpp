@@ -3,7 +3,7 @@
 #include "ai/state/records.h"
 #include "ai/work.h"
 #include "battle/attack.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
 #include "battle/move_step.h"
 #include "battle/reaction_fire.h"
@@ -197,7 +197,7 @@ TEST(OtherSide, EachAnswerStartsItsActionOrIsRefused) {
              EXPECT_EQ(morph_state, 1);
              EXPECT_EQ(morph_keep_picture, 1);
              EXPECT_EQ(u.facing, 0);
-             EXPECT_TRUE(ability_requested);
+             EXPECT_FALSE(ability_requested) << "the ability waits for the morph";
          }},
         {"an ability with a morph",
          {{AI_ABILITY, 50}},
@@ -229,6 +229,65 @@ TEST(OtherSide, EachAnswerStartsItsActionOrIsRefused) {
         w.begin();
         EXPECT_EQ(w.frame_holding_actions(), 1);
         c.check(u);
+    }
+}
+
+TEST(OtherSide, AMoveWalksItsPathAndPaysForIt) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    w.play();
+    EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_EQ(map_cells[u.cell].ground_unit, 51);
+    EXPECT_EQ(u.ap, 12 - 2 * 3) << "two steps to a corner neighbour, 2 x 1.5 AP each";
+    EXPECT_FALSE(u.flags & UNIT_ANIMATED);
+    EXPECT_EQ(OtherSideWorld::asks, 2) << "no ask while it walked";
+}
+
+TEST(OtherSide, AnAttackPlaysToItsEndBeforeTheAiIsAskedAgain) {
+    OtherSideWorld w;
+    BattleUnit& a = w.f.unit(50, 1, 5, 10);
+    w.f.unit(0, 1, 5, 12);
+    OtherSideWorld::script = {{AI_ATTACK, 50, 0}};
+    w.play();
+    EXPECT_EQ(attack_phase, uint32_t{ATTACK_NONE});
+    EXPECT_EQ(a.ap, 12 - 4);
+    EXPECT_EQ(OtherSideWorld::asks, 2);
+}
+
+TEST(OtherSide, AMoveIntoThePlayersSightStopsForHisReactionFire) {
+    for (bool shooter : {true, false}) {
+        SCOPED_TRACE(shooter);
+        OtherSideWorld w;
+        BattleUnit& u = w.f.unit(50, 1, 5, 10);
+        // South along column 5: rows 12 and 14 hidden from the player, 16 and 18 seen.
+        w.f.at(5, 16).seen_player = 1;
+        w.f.at(5, 18).seen_player = 1;
+        static bool fires;
+        fires = shooter;
+        battle_ai.ai_list_reaction_shooters = [](int32_t, uint8_t* list) -> int32_t {
+            list[0] = 3;
+            return fires ? 1 : 0;
+        };
+        OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 18)}};
+        w.play();
+        if (shooter) {
+            EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 16)) << "stopped on the first cell he sees";
+            EXPECT_EQ(u.ap, 12 - 3 * 3) << "three steps paid";
+            EXPECT_EQ(battle_phase, 1u);
+            EXPECT_EQ(reaction_fire_target, 50u);
+            EXPECT_EQ(reaction_fire_count, 1u);
+            EXPECT_EQ(OtherSideWorld::asks, 1) << "the run ended with the move";
+            ASSERT_EQ(ai_action_count, 1);
+            EXPECT_EQ(ai_action_list[0], 50) << "listed to act again after the reaction fire";
+        } else {
+            EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 18));
+            EXPECT_EQ(u.ap, 0);
+            EXPECT_EQ(battle_phase, 0u);
+            EXPECT_EQ(ai_action_count, 0);
+        }
+        EXPECT_TRUE(u.flags & UNIT_VISIBLE);
+        EXPECT_TRUE(w.run.done);
     }
 }
 
