@@ -5,6 +5,7 @@
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/production.h"
+#include "campaign/research.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
@@ -47,6 +48,10 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
+int32_t run_research(int32_t*) {
+    return research_run_screen();
+}
+
 int32_t run_production(int32_t*) {
     return production_run_screen();
 }
@@ -55,6 +60,7 @@ int32_t run_production(int32_t*) {
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_RESEARCH: return run_research;
     case SCREEN_PRODUCTION: return run_production;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
