@@ -783,6 +783,8 @@ void check_bar_pictures(DataCheck& dc) {
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);
+    check_size("GU_LISTA.LZ", 145 * 78);
+    check_size("GOTOLSTA.LZ", 176 * 91);
     check_size("I_TAB", 60 * 45);
     for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
         check_size(icon, 20 * 20);
