@@ -4,6 +4,7 @@
 
 #include "battle/loop/battle_answer.h"
 #include "battle/loop/loop_standins.h"
+#include "battle/loop/other_side.h"
 
 #include "ai/state/records.h"
 #include "battle/events.h"
@@ -325,7 +326,9 @@ void battle_end_player_turn(MissionRecord* mission) {
     move_anim_skip = anim_skip();
     for (int i = 0; i < panel_button_count && i < PANEL_BUTTON_SLOTS; ++i)
         if (panel_buttons[i].label == PANEL_BUTTON_OTHER_SIDE) panel_buttons[i].flags &= ~BUTTON_DISABLED;
-    if (!battle_over) other_side_run_standin();
+    if (battle_over) return;
+    battle_run_other_side();
+    selected_group = battle_loop.remembered_group;
 }
 
 int32_t battle_run_turns(uint16_t* unit_list, uint16_t unit_count, MissionRecord* mission) {

@@ -4,7 +4,6 @@
 #include "battle/loop/battle_run.h"
 #include "battle/loop/battle_turns.h"
 
-#include "battle/reinforcements.h"
 #include "battle/state/bar_link.h"
 #include "battle/state/battle_state.h"
 #include "battle/state/view_entries.h"
@@ -12,12 +11,11 @@
 #include "gamedata/config.h"
 #include "host/host.h"
 #include "platform/keyboard.h"
-#include "platform/tick.h"
 
 namespace {
 
 enum : uint32_t { MODE_640 = 0x101, MODE_800 = 0x103, MODE_1024 = 0x105 };
-enum : int { KEY_ESCAPE = 27, STEP_COUNTDOWN = 1 };
+enum : int { KEY_ESCAPE = 27 };
 
 void end_battle(int32_t result) {
     battle_over = 1;
@@ -58,24 +56,4 @@ void player_pass_standin() {
         while (key_queue_count())
             if (act_on_key(key_read_upper())) return;
     }
-}
-
-void other_side_run_standin() {
-    ReinforcementSequence sequence;
-    if (battle_start_reinforcements(&sequence)) {
-        // The sequence's frames, paced by the step countdown as the other side's loop paces them.
-        while (sequence.state != REINFORCEMENT_IDLE && !host_quit_requested()) {
-            if (slow_countdowns[STEP_COUNTDOWN] == 0 &&
-                battle_advance_reinforcements(&sequence, &view_origin_col, &view_origin_row) &
-                    REINFORCEMENT_REDRAW_VIEW) {
-                battle_view.view_redraw_full(view_origin_col, view_origin_row);
-                battle_view.panel_present_frame(1);
-            }
-            host_yield();
-            battle_view.panel_present_frame(0);
-        }
-    }
-    battle_phase = battle_phase == 1 ? 4 : 0;
-    battle_lower_reinforcement_cooldowns();
-    selected_group = battle_loop.remembered_group;
 }

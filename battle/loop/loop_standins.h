@@ -1,5 +1,5 @@
-// STAND-INS for the player's input loop and the other side's run, until they are
-// built. Each acts on the battle's real state as those loops end.
+// STAND-IN for the player's input loop, until it is built. It acts on the battle's
+// real state as that loop ends.
 #pragma once
 
 // STAND-IN (the player's input loop): yields to the host and presents the changed
@@ -9,9 +9,3 @@
 // and entered again). A request to end the program leaves to the menu, and so does a
 // headless run without a script, which has nobody to answer.
 void player_pass_standin();
-
-// STAND-IN (the other side's run): the reinforcement choice (not in reaction fire)
-// and the reinforcement sequence's frames, then the end of a run as an AI that is
-// done at once: phase 1 becomes 4, any other 0; the reinforcement cooldowns drop by
-// 1; selected_group is restored.
-void other_side_run_standin();

@@ -256,4 +256,41 @@ TEST_F(BattleStart, AWonOrLostBattlesLossesGoIntoTheTotalsAndTheLevelsCounters) 
     }
 }
 
+TEST_F(BattleStart, SightingEventsThatRanAreRemovedInReverseAndAMovedViewStopsThePass) {
+    world.texts["EV99_01"] = "Seen.";
+    world.common["M99_01.DEF"] = "MissionParameters {\r\n}\r\nMissionData {\r\n}\r\n"
+                                 "EventData(1) {\r\nEventText(EV99_01)\r\n}\r\n";
+    world.write_archives(true);
+    std::snprintf(mission.name, sizeof mission.name, "M99_01");
+    battle_start_fresh(list, 3, &mission);
+    // The view shows (20, 40): the events there run where they are, the one far off
+    // moves the view first.
+    view_origin_col = 20, view_origin_row = 40;
+    view_centre_on_cell(&view_origin_col, &view_origin_row);
+    const int32_t here = f.cell(20, 40), far = f.cell(5, 70);
+    for (int32_t c : {here, far}) {
+        map_cells[c].seen_player = 1;
+        map_cells[c].cell_flags |= CELL_SEE_PLACE;
+    }
+    BattleUnit& seen = battle_units[60]; // on (20, 40)
+    seen.flags |= UNIT_VISIBLE | UNIT_SEE_UNIT_EVENT;
+    battle_event_count = 4;
+    battle_events[0] = BattleEvent{here, 100, BATTLE_EVENT_SEE_PLACE, 1};
+    battle_events[1] = BattleEvent{60, 100, BATTLE_EVENT_SEE_UNIT, 1};
+    battle_events[2] = BattleEvent{far, 100, BATTLE_EVENT_SEE_PLACE, 1};
+    battle_events[3] = BattleEvent{f.cell(1, 1), 100, BATTLE_EVENT_SEE_PLACE, 1}; // not seen
+    battle_loop.show_start_text = 0;
+    battle_loop.event_fired = 0;
+    selection_changed = 0;
+    ASSERT_TRUE(battle_pass_refresh(&mission));
+    EXPECT_EQ(battle_event_count, 2) << "the two that ran";
+    EXPECT_EQ(battle_events[0].target, far) << "the one that moved the view waits for its turn";
+    EXPECT_EQ(battle_events[1].target, f.cell(1, 1));
+    EXPECT_FALSE(map_cells[here].cell_flags & CELL_SEE_PLACE);
+    EXPECT_TRUE(map_cells[far].cell_flags & CELL_SEE_PLACE);
+    EXPECT_FALSE(seen.flags & UNIT_SEE_UNIT_EVENT);
+    EXPECT_EQ(battle_loop.event_fired, 1) << "the moved view is drawn in the next pass";
+    EXPECT_EQ(selection_changed, 1);
+}
+
 } // namespace
