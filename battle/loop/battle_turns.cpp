@@ -3,6 +3,7 @@
 #include "battle/loop/battle_turns.h"
 
 #include "battle/loop/battle_answer.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_standins.h"
 #include "battle/loop/other_side.h"
 
@@ -67,11 +68,6 @@ enum {
 
 bool in_use(int slot) {
     return battle_units[slot].slot_id != 0;
-}
-
-void clear_running_actions() {
-    move_anim_state = 0;
-    attack_phase = 0;
 }
 
 uint32_t anim_skip() {
@@ -243,7 +239,7 @@ void battle_draw_bottom_bar(int32_t selected) {
 void battle_turn_start() {
     BattleLoopState& L = battle_loop;
     slow_countdowns[STEP_COUNTDOWN] = 0;
-    clear_running_actions();
+    actions_reset();
     movement_type_current = movement_type_alliance;
     if (!L.resumed) {
         for (int s = BATTLE_SIDE_SPLIT; s < BATTLE_UNIT_SLOTS; ++s)
@@ -290,8 +286,11 @@ bool battle_pass_refresh(MissionRecord* mission) {
     }
     offer_start_text(mission);
     run_sighting_events(mission);
+    redraw_kind = REDRAW_FULL;
+    busy = 0;
     left_click.latched = 0;
     right_click.latched = 0;
+    loop_reset_pointer();
     go_to_frame_end = L.resumed ? 1 : 0;
     if (L.resumed) {
         L.resumed = 0;

@@ -284,8 +284,8 @@ TEST_F(BattleStart, SightingEventsThatRanAreRemovedInReverseAndAMovedViewStopsTh
     selection_changed = 0;
     ASSERT_TRUE(battle_pass_refresh(&mission));
     EXPECT_EQ(battle_event_count, 2) << "the two that ran";
-    EXPECT_EQ(battle_events[0].target, far) << "the one that moved the view waits for its turn";
-    EXPECT_EQ(battle_events[1].target, f.cell(1, 1));
+    EXPECT_EQ(int(battle_events[0].target), far) << "the one that moved the view waits for its turn";
+    EXPECT_EQ(int(battle_events[1].target), f.cell(1, 1));
     EXPECT_FALSE(map_cells[here].cell_flags & CELL_SEE_PLACE);
     EXPECT_TRUE(map_cells[far].cell_flags & CELL_SEE_PLACE);
     EXPECT_FALSE(seen.flags & UNIT_SEE_UNIT_EVENT);
