@@ -4,6 +4,9 @@
 #include "campaign/bigmap.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/services.h"
+#include "campaign/state/records.h"
+#include "campaign/units_screen.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
@@ -46,10 +49,19 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
+// Until the strategic unit information screen is built, the unit the units screen
+// chose stays selected there and the units screen comes back.
+int32_t unit_info_stand_in(int32_t* unit) {
+    if (*unit >= 0 && *unit < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(*unit);
+    return SCREEN_UNITS;
+}
+
 } // namespace
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_UNITS: return units_run_screen;
+    case SCREEN_UNIT_INFO: return unit_info_stand_in;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
 }
