@@ -370,7 +370,11 @@ void units_cancel_order(UnitsScreen& s, int32_t unit) {
     u.flags &= uint16_t(~ARMY_IN_WORKSHOP);
     clear_pending(u);
     player_state.money += u.job_price;
-    if (unit == s.selected) units_build_upgrade_list(s, unit, s.panel.mode == UNITS_MODE_REPAIR);
+    if (unit == s.selected) {
+        // The rows of the order just taken back would show as chosen with nothing pending.
+        for (int32_t i = 0; i < s.list.box.item_count; ++i) s.rows[i].flags &= uint8_t(~LIST_SELECTED);
+        units_build_upgrade_list(s, unit, s.panel.mode == UNITS_MODE_REPAIR);
+    }
     redraw_all(s);
     campaign_draw_status_box();
 }
