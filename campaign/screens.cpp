@@ -2,6 +2,7 @@
 #include "campaign/screens.h"
 
 #include "campaign/bigmap.h"
+#include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/services.h"
@@ -61,6 +62,7 @@ int32_t unit_info_stand_in(int32_t* unit) {
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
     case SCREEN_UNITS: return units_run_screen;
+    case SCREEN_BUY: return buy_run_screen;
     case SCREEN_UNIT_INFO: return unit_info_stand_in;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
