@@ -18,6 +18,7 @@
 #include "platform/picture.h"
 
 #include <cctype>
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,24 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"ET_BTN0.LZ", 41, 36},
     {"ET_BTN1.LZ", 41, 36},
     {"VMM_FULL.LZ", 575, 480},
+    // the units screen
+    {"VMU_FULL.LZ", 575, 480},
+    {"UNITS.LZ", 406, 464},
+    {"VMU_LST1.LZ", 154, 41},
+    {"VMU_LST2.LZ", 241, 141},
+    {"VMU_SLCT.LZ", 146, 17},
+    {"SB_BG03.LZ", 163, 287},
+    // the buy screen
+    {"VMB_FULL.LZ", 575, 480},
+    {"BUY.LZ", 406, 464},
+    {"VMB_LST1.LZ", 163, 41},
+    {"VMB_LST2.LZ", 241, 141},
+    {"VMB_DIS2.LZ", 132, 16},
+    {"SB_BG04.LZ", 163, 287},
+    // their list box: the thumb as long as the track, the pressed arrows
+    {"SB_BAR03.LZ", 16, 231},
+    {"SB_UP.LZ", 22, 28},
+    {"SB_DOWN.LZ", 22, 28},
 };
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
@@ -164,6 +183,9 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
 };
+// The unit colours the units and buy screens read back to back: each file holds
+// exactly its own range.
+const ScreenPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
@@ -411,6 +433,8 @@ void check_unit_types(DataCheck& dc) {
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
+            else
+                c.fault("JEDNOTKY.DEF", where + " names no portrait");
         }
     }
 }
@@ -561,10 +585,12 @@ void check_research(DataCheck& dc) {
     const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
+    // The units and buy screens price every type by its group-2 item.
+    std::vector<bool> priced(UNIT_TYPE_COUNT, false);
     if (const std::string* t = c.get("RESEARCH.DEF")) {
         for (int n = 0; n < research_n; ++n) {
             const char* p = def_find_section("Item", std::to_string(n).c_str(), t->c_str());
-            int words = 0, kind = 4, data = 0;
+            int words = 0, kind = 4, data = 0, group = 0, price = 0;
             std::string where = "Item(" + std::to_string(n) + ")";
             while ((p = def_section_line(p, line, sizeof line, 1))) {
                 int code = def_table_keyword(line);
@@ -575,6 +601,12 @@ void check_research(DataCheck& dc) {
                 } else if (code == 3) {
                     def_str_arg(1, str, sizeof str, line);
                     kind = !std::strcmp(str, "UnitType") ? 3 : !std::strcmp(str, "UpgradeItem") ? 2 : 4;
+                } else if (code == 5) {
+                    def_str_arg(1, str, sizeof str, line);
+                    if (!strcasecmp(str, "Races")) group = RESEARCH_GROUP_RACES;
+                } else if (code == 18) {
+                    def_int_arg(1, &v, line);
+                    price = v;
                 } else if (code == 6) {
                     def_int_arg(1, &v, line);
                     data = v;
@@ -589,6 +621,8 @@ void check_research(DataCheck& dc) {
                     }
                 }
             }
+            if (group == RESEARCH_GROUP_RACES && data >= 0 && data < UNIT_TYPE_COUNT && price > 0)
+                priced[size_t(data)] = true;
             if (words > PREREQ_ROW_WORDS - 1)
                 c.fault("RESEARCH.DEF", where + " has more than 20 prerequisite words");
             if (kind == 3 && (data < 0 || data >= UNIT_TYPE_COUNT || !used[data]))
@@ -598,6 +632,9 @@ void check_research(DataCheck& dc) {
                 c.fault("RESEARCH.DEF",
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t)
+            if (used[size_t(t)] && !priced[size_t(t)])
+                c.fault("RESEARCH.DEF", "unit type " + std::to_string(t) + " has no price (a Races item)");
     }
 }
 
@@ -802,6 +839,11 @@ void check_screen_files(DataCheck& dc) {
         if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
             c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
                                 std::to_string(room) + " from entry " + std::to_string(p.first));
+    }
+    for (const ScreenPalette& p : EXACT_PALETTES) {
+        const std::string* f = c.get(p.name);
+        if (f && f->size() != size_t(p.first) * 3)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.first * 3));
     }
     for (int n : SCREEN_OTHER_TEXTS)
         if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
