@@ -160,7 +160,9 @@ void buy_draw_type_panel(BuyScreen& s, int32_t type) {
             else
                 army_format(line, sizeof line, "%*s%s:%c%c %d", int(l.indent), "", info_text(l.text),
                             TEXT_COLOUR_ESCAPE, VALUE_COLOUR, int(record[l.byte]));
-            text_draw(line, panel + l.y * TYPE_PANEL_W + 20, TYPE_PANEL_W, LABEL_COLOUR);
+            // Clear of the portrait on the right.
+            text_draw_clipped(line, panel + l.y * TYPE_PANEL_W + 20, PORTRAIT_X - 22, TYPE_PANEL_W,
+                              LABEL_COLOUR);
         }
         text_shadow = shadow;
         picture_unregister_buffer(panel);

@@ -65,7 +65,14 @@ const UnitType* type_of(const ArmyUnit& u) {
 void label_line(uint8_t* panel, int32_t x, int32_t y, const char* label, const char* value) {
     char line[128];
     army_format(line, sizeof line, "%s:%c%c%s", label, TEXT_COLOUR_ESCAPE, VALUE_COLOUR, value);
-    text_draw(line, panel + y * TYPE_PANEL_W + x, TYPE_PANEL_W, LABEL_COLOUR);
+    // Clear of the portrait on the right.
+    text_draw_clipped(line, panel + y * TYPE_PANEL_W + x, PORTRAIT_X - 2 - x, TYPE_PANEL_W, LABEL_COLOUR);
+}
+
+// A value right of the labels, cut at the panel's edge.
+void value_text(uint8_t* panel, int32_t y, const char* text, uint8_t colour) {
+    text_draw_clipped(text, panel + y * TYPE_PANEL_W + VALUE_X, int32_t(TYPE_PANEL_W) - VALUE_X - 4,
+                      TYPE_PANEL_W, colour);
 }
 
 void right_aligned_label(uint8_t* panel, int32_t y, const char* label) {
@@ -108,8 +115,7 @@ void draw_equipment_rows(uint8_t* panel, const ArmyUnit& u) {
     if (u.pending_type != 0) {
         right_aligned_label(panel, 96, big_map_text(TEXT_NEW_TYPE));
         int32_t t = u.pending_type - 1;
-        text_draw(t >= 0 && t < UNIT_TYPE_COUNT ? unit_types[t].name : "",
-                  panel + 96 * TYPE_PANEL_W + VALUE_X, TYPE_PANEL_W, PENDING_COLOUR);
+        value_text(panel, 96, t >= 0 && t < UNIT_TYPE_COUNT ? unit_types[t].name : "", PENDING_COLOUR);
         return;
     }
     // Engine, Weapon, Armour lines; the words are kept Engine, Armour, Weapon.
@@ -126,7 +132,7 @@ void draw_equipment_rows(uint8_t* panel, const ArmyUnit& u) {
         } else if (fitted != 0) {
             name = upgrade_name(fitted);
         }
-        text_draw(name, panel + y * TYPE_PANEL_W + VALUE_X, TYPE_PANEL_W, colour);
+        value_text(panel, y, name, colour);
     }
 }
 

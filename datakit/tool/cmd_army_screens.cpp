@@ -173,15 +173,17 @@ kit::Canvas buy_panel(const kit::Glyphs& g) {
         int x0 = j / 7 == 0 ? 17 : 169, y0 = 323 + ROW_STEP * (j % 7);
         well(c, x0, y0, COVER_W, COVER_H, 0.09);
     }
-    name_plate(c, g, "MUSTER", "recruits");
+    name_plate(c, g, "DEPOT", "recruits");
     return c;
 }
 
-kit::Canvas detail_panel() {
+// divider: a line between the unit's values and its job rows (the units screen).
+kit::Canvas detail_panel(bool divider) {
     kit::Canvas c(DETAIL_W, DETAIL_H);
     well(c, 0, 0, DETAIL_W, DETAIL_H, 0.1);
     c.bevel(PORTRAIT_X - 2, PORTRAIT_Y - 2, PORTRAIT_W + 4, PORTRAIT_H + 4, GREY + 3, GREY + 13, 2);
-    for (int x = 8; x < DETAIL_W - 8; ++x) c.put(x, 74, GREY + 6);
+    if (divider)
+        for (int x = 8; x < DETAIL_W - 8; ++x) c.put(x, 74, GREY + 6);
     return c;
 }
 
@@ -284,8 +286,8 @@ int gen_army_screens(const TvkitArgs& args) {
         put("BUY.LZ", buy_panel(g));
         put("VMU_LST1.LZ", action_panel(154));
         put("VMB_LST1.LZ", action_panel(163));
-        put("VMU_LST2.LZ", detail_panel());
-        put("VMB_LST2.LZ", detail_panel());
+        put("VMU_LST2.LZ", detail_panel(true));
+        put("VMB_LST2.LZ", detail_panel(false));
         put("VMU_SLCT.LZ", marker());
         put("VMB_DIS2.LZ", cover());
         kit::Canvas list = list_background();
