@@ -4,7 +4,8 @@
 // ET_BTN1.LZ with its turn panel ET_PAN.LZ) in the column's own colours
 // (BIG_MAP.PAL, from gfx/strategic.txt); the big map's frame picture VMM_FULL.LZ in
 // the shared colours, which _SHARED1.PAL (0-117) and _SHARED2.PAL (118-127) take
-// from the menu palette (the latter with the list colours of gfx/strategic.txt), so that the interface pictures look alike on every screen.
+// from the menu palette (the latter with the list colours of gfx/strategic.txt), so that the interface
+// pictures look alike on every screen.
 #include "datakit/tool/command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
@@ -298,7 +299,8 @@ std::string shared2_palette(const std::string& source, const std::string& menu) 
         int index = 0, r = 0, g = 0, b = 0;
         s >> index >> r >> g >> b;
         if (!s || index < SHARED2_FIRST || index >= SHARED2_FIRST + SHARED2_COLOURS)
-            throw kit::Error("strategic colours line " + std::to_string(n) + ": a list colour outside 118-127");
+            throw kit::Error("strategic colours line " + std::to_string(n) +
+                             ": a list colour outside 118-127");
         size_t at = size_t(index - SHARED2_FIRST) * 3;
         rgb[at] = char(r);
         rgb[at + 1] = char(g);
