@@ -169,7 +169,7 @@ TEST_F(BuyFixture, ThePriceLinesShowWhetherTheMoneyCoversIt) {
         EXPECT_EQ(shown(412 + 10, 434 + 4), c.colour) << "the time line, money " << c.money;
         EXPECT_EQ(shown(412 + 10, 434 + 20), c.colour) << "the price line, money " << c.money;
         buy_press(s);
-        EXPECT_EQ(player_state.money, c.enabled ? 0 : c.money) << c.money;
+        EXPECT_EQ(int32_t(player_state.money), c.enabled ? 0 : c.money) << c.money;
     }
     // Deselecting shows "-" in both lines and disables the button.
     player_state.money = 500;
@@ -188,7 +188,7 @@ TEST_F(BuyFixture, ATypeWithoutPriceCanBeFocusedButNotBought) {
     EXPECT_TRUE(disabled());
     buy_press(s);
     for (const ArmyUnit& u : army_units) EXPECT_EQ(u.flags, 0);
-    EXPECT_EQ(player_state.money, 1000);
+    EXPECT_EQ(int32_t(player_state.money), 1000);
 }
 
 TEST_F(BuyFixture, ABoughtUnitJoinsInTheWorkshopAtFullStrength) {
@@ -206,14 +206,14 @@ TEST_F(BuyFixture, ABoughtUnitJoinsInTheWorkshopAtFullStrength) {
     EXPECT_EQ(u.type, TANK);
     EXPECT_STREQ(u.name, "T3");
     EXPECT_EQ(u.after_battle, 2);
-    EXPECT_EQ(u.experience, 0);
+    EXPECT_EQ(int32_t(u.experience), 0);
     EXPECT_EQ(u.position, -1);
     EXPECT_EQ(u.rank, 0);
     EXPECT_EQ(u.strength, 9);
     EXPECT_EQ(u.strength_max, 9);
     EXPECT_EQ(u.upgrades[0], 0);
     EXPECT_EQ(u.pending_type, 0);
-    EXPECT_EQ(player_state.money, 850);
+    EXPECT_EQ(int32_t(player_state.money), 850);
     EXPECT_EQ(s.active_count, 1) << "the granted unit is not in the overview";
 }
 
@@ -227,7 +227,7 @@ TEST_F(BuyFixture, TheThirtySecondUnitDropsTheFocusAndGrantedUnitsDoNotCount) {
     buy_press(s);
     EXPECT_EQ(army_units[40].flags, 0x0209);
     EXPECT_EQ(army_units[41].flags, 0x0209) << "a second press bought again";
-    EXPECT_EQ(player_state.money, 1000 - 2 * 40);
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 2 * 40);
     EXPECT_EQ(s.focused_type, -1);
     EXPECT_EQ(s.price, 0);
     EXPECT_TRUE(disabled());
@@ -268,7 +268,7 @@ TEST_F(BuyFixture, AHiredOfficerTakesTheOffersRankAndAPinnedShareOfTheGap) {
         EXPECT_EQ(o.unit, -1);
         EXPECT_STREQ(o.name, "Cora Lint");
         EXPECT_EQ(officer_offers[2].turns_left, 0) << "the offer is freed";
-        EXPECT_EQ(player_state.money, 70);
+        EXPECT_EQ(int32_t(player_state.money), 70);
         EXPECT_EQ(s.focused_offer, -1);
         EXPECT_EQ(listed().find("Cora"), std::string::npos) << "no longer listed";
     }

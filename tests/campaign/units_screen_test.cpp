@@ -297,11 +297,11 @@ TEST_F(UnitsFixture, OrdersArePaidAtOnceAndAWorkshopOrderIsRefundedInItsTurn) {
     EXPECT_EQ(u.after_battle, 2);
     EXPECT_EQ(u.job_option, 2);
     EXPECT_EQ(u.job_price, 64);
-    EXPECT_EQ(player_state.money, 1000 - 64);
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64);
     units_cancel_order(s, tank);
-    EXPECT_EQ(player_state.money, 1000 - 64) << "a repair is not cancelled";
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64) << "a repair is not cancelled";
     units_order_job(s);
-    EXPECT_EQ(player_state.money, 1000 - 64) << "a busy unit takes no second job";
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64) << "a busy unit takes no second job";
 
     int medium = unit(1, MEDIUM, 10);
     mode(UNITS_MODE_UPGRADE);
@@ -315,16 +315,16 @@ TEST_F(UnitsFixture, OrdersArePaidAtOnceAndAWorkshopOrderIsRefundedInItsTurn) {
     EXPECT_EQ(m.job_option, 1);
     EXPECT_EQ(m.job_price, 350);
     EXPECT_EQ(m.pending_upgrades[EQUIPMENT_ARMOUR], ARMOUR + 1) << "the order the end of turn applies";
-    EXPECT_EQ(player_state.money, 1000 - 64 - 350);
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64 - 350);
     EXPECT_TRUE(s.rows[row_of("Engine A")].flags & LIST_DISABLED);
     units_cancel_order(s, medium);
-    EXPECT_EQ(player_state.money, 1000 - 64);
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64);
     EXPECT_EQ(m.flags, ARMY_ACTIVE);
     EXPECT_EQ(m.pending_upgrades[EQUIPMENT_ARMOUR], 0);
     EXPECT_FALSE(s.rows[row_of("Engine A")].flags & LIST_DISABLED) << "the list is open again";
     EXPECT_FALSE(s.rows[row_of("Plate C")].flags & LIST_SELECTED) << "and shows no order";
     units_cancel_order(s, medium);
-    EXPECT_EQ(player_state.money, 1000 - 64) << "refunded once";
+    EXPECT_EQ(int32_t(player_state.money), 1000 - 64) << "refunded once";
 
     // After the turn's end the price paid is 0: the order stands. A bought unit in
     // delivery has no price either.
@@ -337,7 +337,7 @@ TEST_F(UnitsFixture, OrdersArePaidAtOnceAndAWorkshopOrderIsRefundedInItsTurn) {
     army_units[bought].flags |= ARMY_IN_WORKSHOP | ARMY_NEW;
     int32_t money = player_state.money;
     units_cancel_order(s, bought);
-    EXPECT_EQ(player_state.money, money);
+    EXPECT_EQ(int32_t(player_state.money), money);
     EXPECT_TRUE(army_units[bought].flags & ARMY_IN_WORKSHOP);
 }
 

@@ -75,7 +75,7 @@ bool new_campaign(Game& g, Campaign& c) {
     return r.code == 0 && g.read_campaign("BIG_MAP.SAV", c);
 }
 
-TEST(ArmyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterTheirTurns) {
+TEST(UnitsAndBuyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterTheirTurns) {
     Game g;
     REQUIRE_INSTALLED(g);
     Campaign c;
@@ -120,7 +120,7 @@ TEST(ArmyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterTheirTurns
     EXPECT_EQ(word(unit(after, car) + 38) & BUSY, 0);
 }
 
-TEST(ArmyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUnitsScreen) {
+TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUnitsScreen) {
     Game g;
     REQUIRE_INSTALLED(g);
     Campaign c;
