@@ -5,10 +5,12 @@
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
 #include "platform/font.h"
+#include "platform/palette.h"
 #include "platform/picture.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/tick.h"
+#include "platform/ui_box.h"
 #include "platform/ui_services.h"
 
 #include <algorithm>
@@ -63,6 +65,14 @@ void army_format(char* out, size_t size, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(out, size, format, args);
     va_end(args);
+}
+
+void army_pulse_step(ColourPulse& pulse) {
+    static const uint8_t DIM[3] = {0, 146, 0}, BRIGHT[3] = {0, 212, 0};
+    uint32_t step = ui_game_ticks() / PULSE_STEP_TICKS;
+    if (step == pulse.last_step) return;
+    pulse.last_step = step;
+    pulse.phase = palette_pulse_colour(PULSE_COLOUR, pulse.phase, DIM, BRIGHT, PULSE_HALF_PERIOD);
 }
 
 int32_t list_row_value(const ListItem& row) {

@@ -63,10 +63,20 @@ enum {
     SAMPLE_LIST_TOGGLE = 5,
     SAMPLE_LIST_SCROLL = 6,
     SAMPLE_THUMB_DRAG = 7,
+    PULSE_COLOUR = 123,
+    PULSE_STEP_TICKS = 6,
+    PULSE_HALF_PERIOD = 8,
 };
 
 // A line for a panel; a longer text is cut at the buffer's end.
 void army_format(char* out, size_t size, const char* format, ...);
+
+// Colour 123 glows between two greens, one step every 6 game ticks (half period 8).
+struct ColourPulse {
+    int32_t phase = 0;
+    uint32_t last_step = 0;
+};
+void army_pulse_step(ColourPulse& pulse);
 
 // The list's 32-bit value (an upgrade, a unit type or an offer slot) is kept in
 // the row's spare bytes.

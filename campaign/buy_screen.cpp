@@ -39,7 +39,6 @@ enum {
     LIST_HIT_RIGHT = 574,
     LIST_HIT_TOP = 6,
     LIST_HIT_BOTTOM = 291,
-    PULSE_COLOUR = 123,
 };
 
 const uint8_t PULSE_A[3] = {0, 146, 0}, PULSE_B[3] = {0, 212, 0};
@@ -214,6 +213,7 @@ void draw(StrategicScreen& s) {
 }
 
 void each_frame(StrategicScreen& s) {
+    army_pulse_step(own(s).pulse);
     side_list_step(own(s).list);
 }
 

@@ -38,6 +38,7 @@ struct BuyScreen {
     ButtonRecord buy{};
     ButtonImages own_images{};
     int32_t buy_hover = -1;
+    ColourPulse pulse;
     uint8_t remap[256]{};
     uint8_t* overview_picture = nullptr; // BUY.LZ
     uint8_t* page = nullptr;

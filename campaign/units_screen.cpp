@@ -64,7 +64,6 @@ enum {
     OTHER_DISMISS_QUESTION = 36,
     SAMPLE_ORDER = 16,
     SAMPLE_DISMISS = 15,
-    PULSE_COLOUR = 123,
 };
 
 const uint8_t PULSE_A[3] = {0, 146, 0}, PULSE_B[3] = {0, 212, 0};
@@ -187,6 +186,7 @@ bool end_turn_done(StrategicScreen& s, int32_t result) {
 }
 
 void each_frame(StrategicScreen& s) {
+    army_pulse_step(own(s).pulse);
     side_list_step(own(s).list);
     if (end_turn_in_progress && end_turn_result != END_TURN_ATTACK) strategic_screen_end_turn(s);
 }

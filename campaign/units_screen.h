@@ -65,6 +65,7 @@ struct UnitsScreen {
     uint8_t* marker = nullptr;
     ButtonImages own_images{};
     int32_t carry_out_hover = -1, dismiss_hover = -1;
+    ColourPulse pulse;
     int32_t option_times[3] = {}; // the replenishments' times, 0: not possible
 };
 
