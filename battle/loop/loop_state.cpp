@@ -21,6 +21,8 @@ int32_t highlight_cell = -1;
 int32_t hover_cell = -1;
 uint32_t hover_mode = 0;
 uint8_t layer_preference = 2;
+TutorialCommand battle_tutorial_command{};
+uint8_t player_spotted = 0;
 
 void loop_set_cursor(uint8_t cursor) {
     if (cursor == cursor_number) return;

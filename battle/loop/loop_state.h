@@ -3,6 +3,8 @@
 // player's part or the battle is over), the view origin and what the pointer was
 // last seen doing. The battle start sets it up; the loop's parts read and set it.
 #pragma once
+#include "gamedata/scripts/scripts.h" // TutorialCommand
+
 #include <cstdint>
 
 enum : int32_t {
@@ -64,6 +66,12 @@ extern int32_t highlight_cell;
 extern int32_t hover_cell;
 extern uint32_t hover_mode;      // HOVER_* (battle/loop/map_pointer.h)
 extern uint8_t layer_preference; // 1 air units first, 2 ground units first
+
+// The tutorial step read last.
+extern TutorialCommand battle_tutorial_command;
+// 1 when a player unit was newly spotted by the other side; the other side's loop
+// hands it to the AI and clears it.
+extern uint8_t player_spotted;
 
 // Shows a cursor unless it is shown already.
 void loop_set_cursor(uint8_t cursor);

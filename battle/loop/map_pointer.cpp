@@ -3,7 +3,7 @@
 #include "battle/attack.h"
 #include "battle/combat.h"
 #include "battle/events.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_services.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/panel_buttons.h"

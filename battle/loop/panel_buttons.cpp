@@ -2,7 +2,7 @@
 
 #include "battle/abilities.h"
 #include "battle/attack.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/battle_run.h"
 #include "battle/loop/loop_services.h"
 #include "battle/loop/loop_state.h"
@@ -507,6 +507,8 @@ bool panel_update_hover() {
 
 void panel_run_action(uint16_t label, int32_t mouse_button) {
     bool unit = unit_ok(selected_unit) && in_use(selected_unit);
+    // The actions a button starts run for the selected unit.
+    if (unit) acting_unit = selected_unit;
     switch (label) {
     case LABEL_NEXT_NOT_DONE: next_not_done(); break;
     case LABEL_NEXT_UNIT: next_unit(mouse_button); break;

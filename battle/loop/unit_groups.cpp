@@ -1,7 +1,7 @@
 #include "battle/loop/unit_groups.h"
 
 #include "battle/grid.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_services.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/panel_buttons.h"

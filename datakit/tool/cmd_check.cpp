@@ -4,11 +4,13 @@
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 
+#include "battle/state/records.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/officer_names.h"
 #include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/level.h"
 #include "gamedata/scripts/script_keywords.h"
 #include "platform/lzw.h"
 #include "platform/ui_help.h"
@@ -118,6 +120,7 @@ struct ScreenPicture {
 struct ScreenPalette {
     const char* name;
     int first;
+    int last = 255; // a screen's own palette leaves the frame column's colours from 192 on alone
 };
 const ScreenPicture SCREEN_PICTURES[] = {
     // the main menu
@@ -173,6 +176,10 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"SB_BAR03.LZ", 16, 231},
     {"SB_UP.LZ", 22, 28},
     {"SB_DOWN.LZ", 22, 28},
+    // the production screen
+    {"VMF_FULL.LZ", 575, 480},
+    {"FACTORY.LZ", 569, 464},
+    {"LEVEL_02.LZ", 379, 259},
 };
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
@@ -182,10 +189,18 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"BIG_MAP.PAL", 192},
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
+    // the screens' own palettes
+    {"LEVEL_02.PAL", 128, 191},
 };
+// The own buttons' pictures (four each) of the screens.
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
 // The unit colours the units and buy screens read back to back: each file holds
 // exactly its own range.
-const ScreenPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
+struct ExactPalette {
+    const char* name;
+    int colours;
+};
+const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
@@ -355,6 +370,7 @@ struct DataCheck {
     std::map<std::string, int> records;
     std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
     std::set<std::string> portraits; // the portrait names of the used types
+    std::vector<UnitType> types;     // the unit-type table, when it has its size
     int upgrade_n = 0, research_n = 0;
 };
 
@@ -398,7 +414,8 @@ void check_unit_types(DataCheck& dc) {
     if (units && units->size() != UNIT_TYPE_FILE_SIZE)
         c.fault("JEDNOTKY.DEF", std::to_string(units->size()) + " bytes, expected 18630");
     else if (units) {
-        UnitType types[UNIT_TYPE_COUNT];
+        dc.types.resize(UNIT_TYPE_COUNT);
+        UnitType* types = dc.types.data();
         std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) used[t] = types[t].graphics[0] != 0;
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
@@ -835,16 +852,19 @@ void check_screen_files(DataCheck& dc) {
     }
     for (const ScreenPalette& p : SCREEN_PALETTES) {
         const std::string* f = c.get(p.name);
-        size_t room = size_t(256 - p.first);
+        size_t room = size_t(p.last + 1 - p.first);
         if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
             c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
-                                std::to_string(room) + " from entry " + std::to_string(p.first));
+                                std::to_string(room) + " from entry " + std::to_string(p.first) + " to " +
+                                std::to_string(p.last));
     }
-    for (const ScreenPalette& p : EXACT_PALETTES) {
+    for (const ExactPalette& p : EXACT_PALETTES) {
         const std::string* f = c.get(p.name);
-        if (f && f->size() != size_t(p.first) * 3)
-            c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.first * 3));
+        if (f && f->size() != size_t(p.colours) * 3)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.colours * 3));
     }
+    for (const char* style : SCREEN_BUTTON_STYLES)
+        for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)
         if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
     std::vector<std::string> samples;
@@ -852,6 +872,45 @@ void check_screen_files(DataCheck& dc) {
     for (int n : SCREEN_SAMPLES)
         if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
             c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
+}
+
+// The reinforcements of every level: its attack list (the first 20 entries, as the
+// battle reads them) holds a type that neither flies nor summons, and its lowest
+// reinforcement rank (AttackFlags' third value) is at most its highest (the fourth).
+void check_level_reinforcements(DataCheck& dc) {
+    for (const auto& [name, text] : dc.c.files) {
+        if (name.rfind("LEVEL_", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".DEF")
+            continue;
+        const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+        char line[DEF_LINE_SIZE];
+        int32_t lo = 0, hi = 0;
+        bool arrives = false;
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            int code = def_script_keyword(line);
+            if (code == SCRIPT_ATTACK_UNITS) {
+                arrives = false;
+                for (int i = 1; i <= def_count_args(line) && i <= LEVEL_ATTACK_UNITS_MAX; ++i) {
+                    int32_t t = -1;
+                    def_int_arg(i, &t, line);
+                    if (t >= 0 && size_t(t) < dc.types.size() && dc.types[size_t(t)].graphics[0] &&
+                        !(dc.types[size_t(t)].class_bits & CLASS_FLYING) &&
+                        dc.types[size_t(t)].ability != ABILITY_SUMMON)
+                        arrives = true;
+                }
+            }
+            if (code == SCRIPT_ATTACK_FLAGS) {
+                def_int_arg(3, &lo, line);
+                def_int_arg(4, &hi, line);
+            }
+        }
+        if (!arrives && !dc.types.empty())
+            dc.c.fault(
+                name,
+                "AttackUnits lists no used type that walks and does not summon: no reinforcement arrives");
+        if (lo > hi)
+            dc.c.fault(name, "AttackFlags' reinforcement ranks " + std::to_string(lo) + " to " +
+                                 std::to_string(hi) + " run backwards");
+    }
 }
 
 int data_check(const TvkitArgs& args) {
@@ -879,6 +938,7 @@ int data_check(const TvkitArgs& args) {
     check_screen_files(dc);
     check_end_turn_files(dc.c);
     check_level_maps(dc.c);
+    check_level_reinforcements(dc);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }

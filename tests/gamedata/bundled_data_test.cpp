@@ -92,6 +92,9 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(5,3,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        // Reinforcements: only a flyer and a summoner to send; ranks 3 to 1.
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(24,13)\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,4,3,1,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
         {"BM_LSTA.LZ", std::string(65 * 88, '\1')},
         {"BML_ON.LZ0", std::string(37 * 24, '\1')},

@@ -9,7 +9,7 @@
 #pragma once
 #include "battle/attack.h"
 #include "battle/events.h"
-#include "battle/loop/actions_standin.h"
+#include "battle/loop/actions.h"
 #include "battle/loop/loop_services.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/map_pointer.h"

@@ -1,0 +1,34 @@
+// The screens of the army's figures end to end, reached by their keys from a new
+// game's big map: production split between research and money.
+#include "tests/support/game_run.h"
+
+using e2e::Game;
+using e2e::GameResult;
+
+namespace {
+
+// After the menu's new game: the level's movie and talking head, then the frame.
+constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
+constexpr int SCREEN_SETTLE_MS = 1500; // the fade out, the screen drawn, the fade in
+
+// A new game holds territory 1, which yields 20 a turn: a right click on raise puts
+// 20 / 3 = 6 points into research, and 20 - 18 = 2 stay money, in the panel and in
+// the status box alike.
+TEST(ArmyScreens, ProductionIsSplitByTheRaiseButton) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F8").line("move 40 300");
+    m.wait(SCREEN_SETTLE_MS).picture("production");
+    m.click({238, 430}, "right").wait(300).picture("raised");
+    m.click({238, 430}).wait(300); // no further than 6
+    m.line("key down ESC").wait(50).line("key up ESC");
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::expect_reference(g, "production", "production.png");
+    e2e::expect_reference(g, "raised", "production_raised.png");
+}
+
+} // namespace
