@@ -6,6 +6,7 @@
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/production.h"
+#include "campaign/research.h"
 #include "campaign/services.h"
 #include "campaign/state/records.h"
 #include "campaign/units_screen.h"
@@ -58,6 +59,10 @@ int32_t unit_info_stand_in(int32_t* unit) {
     return SCREEN_UNITS;
 }
 
+int32_t run_research(int32_t*) {
+    return research_run_screen();
+}
+
 int32_t run_production(int32_t*) {
     return production_run_screen();
 }
@@ -69,6 +74,7 @@ ScreenFunction campaign_screen_function(int32_t code) {
     case SCREEN_UNITS: return units_run_screen;
     case SCREEN_BUY: return buy_run_screen;
     case SCREEN_UNIT_INFO: return unit_info_stand_in;
+    case SCREEN_RESEARCH: return run_research;
     case SCREEN_PRODUCTION: return run_production;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }

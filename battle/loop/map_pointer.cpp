@@ -140,19 +140,22 @@ void select_air(int32_t cell) {
     select_sound();
 }
 
+// The chooser attacks what the bar shows when it shows the cell. A unit of the other
+// side that the selected unit has no attack value against is no target: its cell's
+// object is attacked instead (the hover mode offered the object, and a shot at the
+// unit would do nothing).
 void attack_ground_or_cell(int32_t cell, bool cell_when_subject) {
     int32_t ground = unit_of(map_cells[cell].ground_unit);
-    if (cell_when_subject) {
-        // The chooser attacks what the bar shows: the unit, or the cell itself.
-        if (panel_subject.kind == SUBJECT_CELL)
-            action_start_attack(selected_unit, ATTACK_KIND_CELL, cell);
-        else if (ground != NO_UNIT)
-            action_start_attack(selected_unit, ATTACK_KIND_UNIT, ground);
+    if (cell_when_subject && panel_subject.kind == SUBJECT_CELL) {
+        action_start_attack(selected_unit, ATTACK_KIND_CELL, cell);
         return;
     }
-    if (ground != NO_UNIT)
+    bool harmless = ground != NO_UNIT && !battle_is_player_slot(ground) &&
+                    battle_units[selected_unit].attack[ground_target_class(ground)] == 0;
+    bool object = combat_can_attack_cell(cell) != 0;
+    if (ground != NO_UNIT && !(harmless && object))
         action_start_attack(selected_unit, ATTACK_KIND_UNIT, ground);
-    else if (combat_can_attack_cell(cell))
+    else if (object)
         action_start_attack(selected_unit, ATTACK_KIND_CELL, cell);
 }
 
@@ -374,13 +377,15 @@ bool pointer_left_click(int32_t* deploy_cell) {
         open_chooser(ACTION_ICON_ATTACK, ACTION_ICON_SELECT, hover_mode);
         break;
     case HOVER_UNIT_INFO: {
+        // The mode lasts until a click on a unit shows it.
         int32_t unit = unit_on_cell(cell, air_preferred(shift_held != 0));
-        if (unit != NO_UNIT) pointer_show_unit_info(unit);
+        ends = unit != NO_UNIT;
+        if (ends) pointer_show_unit_info(unit);
         break;
     }
     default: ends = false; break;
     }
-    if (ends && hover_mode != HOVER_UNIT_INFO) hover_mode = 0;
+    if (ends) hover_mode = 0;
     return ends;
 }
 

@@ -23,6 +23,7 @@
 #include "gamedata/config.h"
 #include "gamedata/loaders.h"
 #include "platform/font.h"
+#include "platform/log.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/ui_help.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 
 PressedButton pressed_button = {-1, MOUSE_LEFT, 1};
+uint8_t battle_start_requested = 0;
 
 namespace {
 
@@ -252,25 +254,34 @@ void turn_then_ability(BattleUnit& u) {
 void take_off(int32_t unit) {
     BattleUnit& u = battle_units[unit];
     const UnitType& t = battle_unit_type(u);
+    // The flying type would be read past the type table: nothing is changed.
+    if (t.ability_param_b >= UNIT_TYPE_COUNT) {
+        log_errorf("Unit %d takes off as type %d outside the table", int(unit), int(t.ability_param_b));
+        return;
+    }
     loop_services.sound_play_unit_c(unit, view_origin_col, view_origin_row);
-    battle_view.render_erase_units();
+    BattleViewEntries& v = battle_view;
+    v.render_erase_units();
+    v.render_restore_anim_slots();
     if (cell_ok(u.cell)) {
         map_cells[u.cell].ground_unit = 0;
         map_cells[u.cell].air_unit = uint8_t(unit + 1);
     }
     los_scan_window(unit, u.sight, -1, 1);
     u.ap = u.ap > t.ability_ap ? uint8_t(u.ap - t.ability_ap) : 0;
-    // A new type outside the table is not taken: its values would be read past the table.
-    if (t.ability_param_b < UNIT_TYPE_COUNT) {
-        u.type = t.ability_param_b;
-        battle_copy_type_values(unit, u.type);
-        stats_update_unit(unit);
-    }
+    u.type = t.ability_param_b;
+    battle_copy_type_values(unit, u.type);
+    stats_update_unit(unit);
     u.drawn_offset = FLYING_OFFSET_ROWS * int32_t(view_geometry.view_pitch);
     u.flags |= UNIT_AIRBORNE;
     los_scan_window(unit, u.sight, 1, 1);
-    battle_view.unitgfx_load(unit, 0);
+    v.unitgfx_load(unit, 0);
+    v.render_save_anim_slots_bg();
+    v.render_save_units_bg();
     u.flags |= UNIT_DRAWN;
+    v.render_queue_anim_slots(view_origin_col, view_origin_row);
+    v.render_queue_units(view_origin_col, view_origin_row);
+    v.render_draw_sorted();
     strip_unit = NO_UNIT;
     busy = 0;
     takeoff_state = 1;
@@ -561,7 +572,7 @@ void panel_run_action(uint16_t label, int32_t mouse_button) {
     case LABEL_EXPLODE:
         if (unit) special_ability(selected_unit);
         break;
-    case LABEL_START_BATTLE: break; // the deployment ends the stage
+    case LABEL_START_BATTLE: battle_start_requested = 1; break;
     case LABEL_RETREAT: retreat(); break;
     case LABEL_TRANSFORM_ANIMATED:
     case LABEL_TRANSFORM_BACK_ANIMATED:

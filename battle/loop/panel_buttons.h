@@ -69,6 +69,8 @@ struct PressedButton {
     uint8_t handled;
 };
 extern PressedButton pressed_button;
+// Set by the start button of the deployment; the deployment ends the stage and clears it.
+extern uint8_t battle_start_requested;
 
 // The records at the battle start: positions and labels, records 0-9 disabled
 // except the overview, the layer button and the go-to list; records 10 and 11 unused.

@@ -3,7 +3,7 @@
 set(_army_dir ${TV_GEN_DIR}/fs/COMMON)
 set(_army_outs)
 foreach(n VMU_FULL.LZ UNITS.LZ VMU_LST1.LZ VMU_LST2.LZ VMU_SLCT.LZ VMB_FULL.LZ BUY.LZ VMB_LST1.LZ VMB_LST2.LZ
-        VMB_DIS2.LZ SB_BG03.LZ SB_BG04.LZ SB_BAR03.LZ SB_UP.LZ SB_DOWN.LZ)
+        VMB_DIS2.LZ SB_BG03.LZ SB_BG04.LZ SB_BAR03.LZ)
     list(APPEND _army_outs ${_army_dir}/${n})
 endforeach()
 add_custom_command(OUTPUT ${_army_outs}

@@ -4,8 +4,9 @@
 // The units screen: VMU_FULL.LZ, UNITS.LZ (the army panel with the mode selector's
 // ground at (330, 204)), VMU_LST1.LZ, VMU_LST2.LZ and VMU_SLCT.LZ; the buy screen:
 // VMB_FULL.LZ, BUY.LZ, VMB_LST1.LZ, VMB_LST2.LZ and VMB_DIS2.LZ; the list box of
-// both: SB_BG03.LZ, SB_BG04.LZ, SB_BAR03.LZ, SB_UP.LZ and SB_DOWN.LZ. The game
-// writes every text and value over them.
+// both: SB_BG03.LZ, SB_BG04.LZ and SB_BAR03.LZ (the pressed arrows SB_UP.LZ and
+// SB_DOWN.LZ are the research screen's). The game writes every text and value over
+// them.
 #include "datakit/tool/command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
@@ -243,12 +244,6 @@ kit::Canvas list_background() {
     return c;
 }
 
-kit::Canvas pressed_arrow(bool up) {
-    kit::Canvas c(BAR_W, ARROW_H);
-    arrow_button(c, 0, 0, up, true);
-    return c;
-}
-
 // The thumb, as long as the track: the list shows its top and its last four rows.
 kit::Canvas thumb() {
     kit::Canvas c(THUMB_W, TRACK);
@@ -294,8 +289,6 @@ int gen_army_screens(const TvkitArgs& args) {
         put("SB_BG03.LZ", list);
         put("SB_BG04.LZ", list);
         put("SB_BAR03.LZ", thumb());
-        put("SB_UP.LZ", pressed_arrow(true));
-        put("SB_DOWN.LZ", pressed_arrow(false));
     } catch (const kit::Error& e) {
         std::fprintf(stderr, "tvkit gen army-screens: %s\n", e.what());
         return 1;

@@ -172,15 +172,33 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"VMB_LST2.LZ", 241, 141},
     {"VMB_DIS2.LZ", 132, 16},
     {"SB_BG04.LZ", 163, 287},
-    // their list box: the thumb as long as the track, the pressed arrows
+    // their list box's thumb, as long as the track (the arrows are the research screen's)
     {"SB_BAR03.LZ", 16, 231},
-    {"SB_UP.LZ", 22, 28},
-    {"SB_DOWN.LZ", 22, 28},
     // the production screen
     {"VMF_FULL.LZ", 575, 480},
     {"FACTORY.LZ", 569, 464},
     {"LEVEL_02.LZ", 379, 259},
+    // the research screen
+    {"VMR_FULL.LZ", 575, 480},
+    {"RSRCH_BG.LZ", 406, 464},
+    {"VMR_LST1.LZ", 120, 40},
+    {"RES_BAR.LZ", 260, 16},
+    // the hierarchy screen
+    {"VMH_FULL.LZ", 575, 480},
+    {"HIERARCH.LZ", 406, 464},
+    // the lists' scroll bars (thumb, background, arrows)
+    {"SB_BAR02.LZ", 16, 417},
+    {"SB_BG02.LZ", 163, 473},
+    {"SB_UP.LZ", 22, 28},
+    {"SB_DOWN.LZ", 22, 28},
 };
+// Pictures kept packed (.LZ0) and unpacked at each drawing.
+const ScreenPicture PACKED_PICTURES[] = {
+    {"UNT_ACT.LZ0", 150, 22},  {"PRP_ACT.LZ0", 142, 89}, {"PLK_ACT.LZ0", 138, 67},
+    {"BRG_ACT.LZ0", 138, 171}, {"RTA_SEL.LZ0", 132, 16},
+};
+// Messages the screens show.
+const char* const SCREEN_MESSAGES[] = {"MSG0005", "MSG0006", "MSG0007", "MSG0009", "MSG0012"};
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
     {"MAINMENU.PAL", 0},
@@ -191,6 +209,8 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"_SHARED2.PAL", 118},
     // the screens' own palettes
     {"LEVEL_02.PAL", 128, 191},
+    {"_RSEARCH.PAL", 128, 191},
+    {"_HIERAR.PAL", 128, 191},
 };
 // The own buttons' pictures (four each) of the screens.
 const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
@@ -202,7 +222,7 @@ struct ExactPalette {
 };
 const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
+const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
@@ -447,6 +467,11 @@ void check_unit_types(DataCheck& dc) {
                 c.fault("JEDNOTKY.DEF", where + " becomes an unused type");
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
+            // A change of form takes the type in ability_param_b; one past the table is never made.
+            bool changes_type = u.ability == 2 || u.ability == 3 || u.ability == 7 || u.ability == 8 ||
+                                u.ability == 16 || u.ability == 17;
+            if (changes_type && u.ability_param_b >= UNIT_TYPE_COUNT)
+                c.fault("JEDNOTKY.DEF", where + " changes into a type past the table");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
@@ -603,7 +628,7 @@ void check_research(DataCheck& dc) {
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
     // The units and buy screens price every type by its group-2 item.
-    std::vector<bool> priced(UNIT_TYPE_COUNT, false);
+    std::vector<int> price_of(UNIT_TYPE_COUNT, -1);
     if (const std::string* t = c.get("RESEARCH.DEF")) {
         for (int n = 0; n < research_n; ++n) {
             const char* p = def_find_section("Item", std::to_string(n).c_str(), t->c_str());
@@ -638,8 +663,10 @@ void check_research(DataCheck& dc) {
                     }
                 }
             }
-            if (group == RESEARCH_GROUP_RACES && data >= 0 && data < UNIT_TYPE_COUNT && price > 0)
-                priced[size_t(data)] = true;
+            // The screens take the type's own item when it prices it, else the first.
+            if (group == RESEARCH_GROUP_RACES && data >= 0 && data < UNIT_TYPE_COUNT &&
+                (price_of[size_t(data)] < 0 || n == data))
+                price_of[size_t(data)] = price;
             if (words > PREREQ_ROW_WORDS - 1)
                 c.fault("RESEARCH.DEF", where + " has more than 20 prerequisite words");
             if (kind == 3 && (data < 0 || data >= UNIT_TYPE_COUNT || !used[data]))
@@ -650,7 +677,7 @@ void check_research(DataCheck& dc) {
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t)
-            if (used[size_t(t)] && !priced[size_t(t)])
+            if (used[size_t(t)] && price_of[size_t(t)] <= 0)
                 c.fault("RESEARCH.DEF", "unit type " + std::to_string(t) + " has no price (a Races item)");
     }
 }
@@ -838,6 +865,26 @@ void check_start_up_pictures(DataCheck& dc) {
     for (const std::string& p : pictures) c.get(p);
 }
 
+// Every research item has its description, R%03d.BRF of the RESEARCH folder; a race
+// may fall back on RACES.BRF.
+void check_research_texts(Checker& c) {
+    const std::string* def = c.files.count("RESEARCH.DEF") ? &c.files["RESEARCH.DEF"] : nullptr;
+    if (!def) return; // reported with the research table
+    char line[DEF_LINE_SIZE];
+    for (int n = 0; n < RESEARCH_MAX; ++n) {
+        const char* p = def_find_section("Item", std::to_string(n).c_str(), def->c_str());
+        if (!p) break;
+        bool race = false;
+        while ((p = def_section_line(p, line, sizeof line, 1)))
+            if (std::strstr(line, "Group(") && std::strstr(line, "Races")) race = true;
+        char name[16];
+        std::snprintf(name, sizeof name, "R%03d.BRF", n);
+        if (c.files.count(name) || (race && c.files.count("RACES.BRF"))) continue;
+        c.fault(name, race ? "missing, and so is RACES.BRF"
+                           : "missing: item " + std::to_string(n) + " has no description");
+    }
+}
+
 // The pictures, palettes, texts and samples of the screens' table.
 void check_screen_files(DataCheck& dc) {
     Checker& c = dc.c;
@@ -863,6 +910,22 @@ void check_screen_files(DataCheck& dc) {
         if (f && f->size() != size_t(p.colours) * 3)
             c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.colours * 3));
     }
+    for (const ScreenPicture& p : PACKED_PICTURES) {
+        const std::string* f = c.get(p.name);
+        if (!f) continue;
+        std::string plain;
+        try {
+            plain = kit::lzw_unpack_bytes(*f, p.name);
+        } catch (const kit::Error&) {
+            c.fault(p.name, "is not a packed block");
+            continue;
+        }
+        if (plain.size() != size_t(p.w) * size_t(p.h))
+            c.fault(p.name, "unpacks to " + std::to_string(plain.size()) + " bytes, not " +
+                                std::to_string(p.w) + " x " + std::to_string(p.h));
+    }
+    for (const char* m : SCREEN_MESSAGES) c.get(m);
+    check_research_texts(c);
     for (const char* style : SCREEN_BUTTON_STYLES)
         for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)

@@ -1,8 +1,9 @@
-// "gen pages": the pictures of the strategic screens that show the army's figures:
-// the production screen (its frame VMF_FULL.LZ, the factory page FACTORY.LZ with
-// the map area, the cells and the wells the game writes its figures into). They
-// draw in the shared colours 0-127 (_SHARED1.PAL and _SHARED2.PAL), so that the
-// screens' own colours from 128 on stay free for their palettes.
+// "gen pages": the pictures of the hierarchy, research and production screens:
+// their frames, their pages with the wells and sockets the game writes into, the
+// research bar and button block, the hierarchy's markers (kept packed, colour 0
+// clear), the lists' scroll-bar pictures, and the two screens' own palettes
+// (_RSEARCH.PAL and _HIERAR.PAL, colours 128-191). The rest draws in the shared
+// colours 0-127 (_SHARED1.PAL and _SHARED2.PAL).
 #include "datakit/tool/command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
@@ -150,6 +151,233 @@ kit::Canvas factory_page(const kit::Glyphs& g) {
     return c;
 }
 
+// ---- the research screen ----
+
+// The screen's own colours (_RSEARCH.PAL, 128-191): an amber ramp for the progress
+// bar and a teal one for the laboratory's glass.
+enum : uint8_t { AMBER = 128, TEAL = 160 };
+constexpr int OWN_FIRST = 128, OWN_COLOURS = 64;
+
+std::string research_palette() {
+    kit::Palette p;
+    p.ramp(AMBER, 32, 60, 24, 0, 255, 224, 120);
+    p.ramp(TEAL, 32, 4, 30, 34, 150, 240, 230);
+    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+}
+
+// Places in the research panel (the screen's less (6, 8)).
+constexpr int PANEL_W = 406, PANEL_H = 464;
+struct Place {
+    int x, y, w, h;
+};
+constexpr Place R_CURRENT_NAME{23, 0, 230, 20};
+constexpr Place R_BAR{9, 26, 260, 16};
+constexpr Place R_CURRENT_TEXT{12, 62, 360, 134};
+constexpr Place R_ABANDON{297, 216, 70, 28};
+constexpr Place R_FOCUS_NAME{23, 230, 230, 20};
+constexpr Place R_FOCUS_TEXT{12, 274, 360, 134};
+constexpr Place R_BLOCK{271, 423, 120, 40};
+
+void well(kit::Canvas& c, const Place& p) {
+    well(c, p.x, p.y, p.w, p.h);
+}
+
+// A round flask of teal glass, the laboratory's sign: a neck and a bulb half full.
+void flask(kit::Canvas& c, int cx, int bottom, int r) {
+    int cy = bottom - r;
+    for (int y = cy - r; y <= bottom; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d2 > r * r) continue;
+            bool edge = d2 > (r - 1) * (r - 1);
+            double t = y > cy ? 0.55 + 0.3 * double(cx + r - x) / (2 * r) : 0.1;
+            c.put(x, y, edge ? uint8_t(TEAL + 26) : kit::dither(t, TEAL, 24, x, y));
+        }
+    for (int y = cy - r - 12; y < cy - r + 1; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x)
+            c.put(x, y, (x == cx - 3 || x == cx + 3) ? uint8_t(TEAL + 26) : kit::dither(0.1, TEAL, 24, x, y));
+    for (int x = cx - 5; x <= cx + 5; ++x) c.put(x, cy - r - 12, uint8_t(TEAL + 28));
+}
+
+kit::Canvas research_page(const kit::Glyphs& g) {
+    kit::Canvas c(PANEL_W, PANEL_H);
+    steel(c, 0, 0, PANEL_W, PANEL_H, 0.3);
+    for (int x = 0; x < PANEL_W; ++x) c.put(x, PANEL_H - 1, GREY + 1);
+    kit::draw_text(c, g, "Current research", R_CURRENT_NAME.x + R_CURRENT_NAME.w + 12, 4, 1, LABEL);
+    well(c, R_CURRENT_NAME);
+    well(c, R_BAR);
+    well(c, R_CURRENT_TEXT);
+    well(c, R_ABANDON.x - 2, R_ABANDON.y - 2, R_ABANDON.w + 4, R_ABANDON.h + 4);
+    kit::draw_text(c, g, "Chosen in the list", R_FOCUS_NAME.x + 2, R_FOCUS_NAME.y - 16, 1, LABEL);
+    well(c, R_FOCUS_NAME);
+    well(c, R_FOCUS_TEXT);
+    for (int k = 0; k < 4; ++k) flask(c, 40 + 56 * k, 452 - 2 * k, 16 - 2 * k);
+    return c;
+}
+
+// The choose button's block: a plate with a socket for the button at (27, 5).
+kit::Canvas research_block() {
+    kit::Canvas c(R_BLOCK.w, R_BLOCK.h);
+    steel(c, 0, 0, R_BLOCK.w, R_BLOCK.h, 0.42);
+    c.bevel(0, 0, R_BLOCK.w, R_BLOCK.h, GREY + 12, GREY + 3);
+    well(c, 25, 3, 74, 32);
+    for (int x : {6, R_BLOCK.w - 8})
+        for (int y : {6, R_BLOCK.h - 8}) rivet(c, x, y);
+    return c;
+}
+
+// The progress bar: amber, brighter to the right, with a scale every 26 pixels.
+kit::Canvas research_bar() {
+    kit::Canvas c(R_BAR.w, R_BAR.h);
+    for (int y = 0; y < R_BAR.h; ++y)
+        for (int x = 0; x < R_BAR.w; ++x) {
+            double t = 0.25 + 0.6 * x / R_BAR.w + 0.15 * (1.0 - std::abs(y - 5) / 8.0);
+            c.put(x, y, kit::dither(std::min(t, 1.0), AMBER, 32, x, y));
+        }
+    for (int x = 26; x < R_BAR.w; x += 26)
+        for (int y = 0; y < 4; ++y) c.put(x, y, uint8_t(AMBER + 4));
+    return c;
+}
+
+// ---- the lists' scroll bars ----
+
+constexpr int LIST_BOX_W = 163, LIST_BOX_H = 473, SCROLL_W = 22, ARROW_H = 28, THUMB_W = 16;
+
+// A list's background: a dark well for the rows and a groove for the thumb.
+kit::Canvas list_background() {
+    kit::Canvas c(LIST_BOX_W, LIST_BOX_H);
+    for (int y = 0; y < LIST_BOX_H; ++y)
+        for (int x = 0; x < LIST_BOX_W; ++x) c.put(x, y, night(0.12 + 0.08 * grain(x, y), x, y));
+    c.bevel(0, 0, LIST_BOX_W - SCROLL_W, LIST_BOX_H, GREY + 2, GREY + 11);
+    steel(c, LIST_BOX_W - SCROLL_W, 0, SCROLL_W, LIST_BOX_H, 0.28);
+    for (int y = ARROW_H; y < LIST_BOX_H - ARROW_H; ++y) {
+        int x0 = LIST_BOX_W - SCROLL_W + (SCROLL_W - THUMB_W) / 2;
+        for (int x = x0; x < x0 + THUMB_W; ++x) c.put(x, y, night(0.05, x, y));
+    }
+    return c;
+}
+
+// The thumb: as long as the track; the list takes its top and its last 4 rows.
+kit::Canvas list_thumb() {
+    int track = LIST_BOX_H - 2 * ARROW_H;
+    kit::Canvas c(THUMB_W, track);
+    steel(c, 0, 0, THUMB_W, track, 0.6);
+    c.bevel(0, 0, THUMB_W, track, GREY + 14, GREY + 4);
+    c.bevel(0, track - 4, THUMB_W, 4, GREY + 14, GREY + 4);
+    for (int y = 2; y < track - 4; y += 3) c.put(THUMB_W / 2, y, GREY + 6);
+    return c;
+}
+
+kit::Canvas list_arrow(bool up) {
+    kit::Canvas c(SCROLL_W, ARROW_H);
+    steel(c, 0, 0, SCROLL_W, ARROW_H, 0.5);
+    c.bevel(0, 0, SCROLL_W, ARROW_H, GREY + 14, GREY + 3);
+    for (int j = 0; j < 7; ++j)
+        for (int i = -j; i <= j; ++i) {
+            int y = up ? 10 + j : 17 - j;
+            c.put(SCROLL_W / 2 + i, y, TEXT);
+        }
+    return c;
+}
+
+// ---- the hierarchy screen ----
+
+// Its own colours (_HIERAR.PAL, 128-191): a green glow for the active commands and
+// a gold one for the command whose officer's unit is being chosen.
+enum : uint8_t { GLOW = 128, GOLD = 160 };
+
+std::string hierarchy_palette() {
+    kit::Palette p;
+    p.ramp(GLOW, 32, 0, 40, 10, 150, 255, 140);
+    p.ramp(GOLD, 32, 50, 36, 0, 255, 226, 120);
+    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+}
+
+int place_top(int i) {
+    return 17 + 23 * i + 12 * (i / 4);
+}
+
+// The page: the 16 places in 4 companies down the left, the companies' officers
+// beside them, the battalions' and the regiment's further right, joined by lines.
+kit::Canvas hierarchy_page(const kit::Glyphs& g) {
+    kit::Canvas c(PANEL_W, PANEL_H);
+    steel(c, 0, 0, PANEL_W, PANEL_H, 0.3);
+    for (int x = 0; x < PANEL_W; ++x) c.put(x, PANEL_H - 1, GREY + 1);
+    auto line_h = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x) {
+            c.put(x, y, GREY + 13);
+            c.put(x, y + 1, GREY + 4);
+        }
+    };
+    auto line_v = [&](int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            c.put(x, y, GREY + 13);
+            c.put(x + 1, y, GREY + 4);
+        }
+    };
+    // The joints first, so that the wells lie over their ends.
+    for (int co = 0; co < 4; ++co) {
+        int top = place_top(4 * co), bottom = place_top(4 * co + 3) + 8;
+        line_v(154, top + 8, bottom);
+        line_h(154, 159, 59 + 104 * co);
+        line_h(293, 300, 59 + 104 * co);
+    }
+    for (int b = 0; b < 2; ++b) {
+        line_v(300, 59 + 208 * b, 59 + 104 + 208 * b);
+        line_h(300, 345, 109 + 208 * b);
+        line_h(345, 352, 109 + 208 * b);
+    }
+    line_v(352, 109, 317);
+    line_h(352, 389, 215);
+    for (int i = 0; i < 16; ++i) {
+        well(c, 4, place_top(i) - 2, 148, 20);
+        line_h(150, 154, place_top(i) + 8);
+    }
+    for (int co = 0; co < 4; ++co) {
+        well(c, 158, 41 + 104 * co, 136, 36);
+        for (int x = 160; x < 292; ++x) c.put(x, 58 + 104 * co, GREY + 6);
+    }
+    for (int b = 0; b < 2; ++b) {
+        well(c, 210, 91 + 208 * b, 136, 36);
+        for (int x = 212; x < 344; ++x) c.put(x, 108 + 208 * b, GREY + 6);
+    }
+    well(c, 254, 197, 136, 36);
+    for (int x = 256; x < 388; ++x) c.put(x, 214, GREY + 6);
+    // Small captions above the officers' columns.
+    kit::draw_text(c, g, "Companies", 162, 2, 1, LABEL);
+    kit::draw_text(c, g, "Battalions", 300, 70, 1, LABEL);
+    kit::draw_text(c, g, "Regiment", 300, 178, 1, LABEL);
+    // The page button's socket.
+    well(c, 315, 430, 74, 32);
+    return c;
+}
+
+// An outline of the glow colours on a clear ground: a marker laid over the page.
+kit::Canvas glow_frame(int w, int h, uint8_t first) {
+    kit::Canvas c(w, h);
+    for (int k = 0; k < 3; ++k) {
+        uint8_t colour = uint8_t(first + 28 - 8 * k);
+        for (int x = k; x < w - k; ++x) {
+            c.put(x, k, colour);
+            c.put(x, h - 1 - k, colour);
+        }
+        for (int y = k; y < h - k; ++y) {
+            c.put(k, y, colour);
+            c.put(w - 1 - k, y, colour);
+        }
+    }
+    return c;
+}
+
+// The selected command's line 2: a soft gold band the "?" is written over.
+kit::Canvas selected_band(int w, int h) {
+    kit::Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.put(x, y, kit::dither(0.35 + 0.3 * (1.0 - std::abs(y - h / 2) / (h / 2.0)), GOLD, 24, x, y));
+    return c;
+}
+
 int gen_pages(const TvkitArgs& args) {
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: tvkit gen pages OUTDIR FONT_SOURCE\n");
@@ -161,6 +389,23 @@ int gen_pages(const TvkitArgs& args) {
         kit::fs::create_directories(out);
         kit::write_file_atomic(out / "VMF_FULL.LZ", frame(0.35).bytes());
         kit::write_file_atomic(out / "FACTORY.LZ", factory_page(g).bytes());
+        kit::write_file_atomic(out / "VMR_FULL.LZ", frame(0.38).bytes());
+        kit::write_file_atomic(out / "RSRCH_BG.LZ", research_page(g).bytes());
+        kit::write_file_atomic(out / "VMR_LST1.LZ", research_block().bytes());
+        kit::write_file_atomic(out / "RES_BAR.LZ", research_bar().bytes());
+        kit::write_file_atomic(out / "_RSEARCH.PAL", research_palette());
+        kit::write_file_atomic(out / "SB_BAR02.LZ", list_thumb().bytes());
+        kit::write_file_atomic(out / "SB_BG02.LZ", list_background().bytes());
+        kit::write_file_atomic(out / "SB_UP.LZ", list_arrow(true).bytes());
+        kit::write_file_atomic(out / "SB_DOWN.LZ", list_arrow(false).bytes());
+        kit::write_file_atomic(out / "VMH_FULL.LZ", frame(0.33).bytes());
+        kit::write_file_atomic(out / "HIERARCH.LZ", hierarchy_page(g).bytes());
+        kit::write_file_atomic(out / "_HIERAR.PAL", hierarchy_palette());
+        kit::write_file_atomic(out / "UNT_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(150, 22, GLOW).bytes()));
+        kit::write_file_atomic(out / "PRP_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(142, 89, GLOW).bytes()));
+        kit::write_file_atomic(out / "PLK_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 67, GLOW).bytes()));
+        kit::write_file_atomic(out / "BRG_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 171, GLOW).bytes()));
+        kit::write_file_atomic(out / "RTA_SEL.LZ0", kit::lzw_pack_bytes(selected_band(132, 16).bytes()));
     } catch (const kit::Error& e) {
         std::fprintf(stderr, "tvkit gen pages: %s\n", e.what());
         return 1;

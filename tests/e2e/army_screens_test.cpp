@@ -10,6 +10,9 @@ namespace {
 // After the menu's new game: the level's movie and talking head, then the frame.
 constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
 constexpr int SCREEN_SETTLE_MS = 1500; // the fade out, the screen drawn, the fade in
+// An end of turn shows its boxes by then; a key closes them once they take one.
+constexpr int BOX_UP_MS = 700;
+constexpr int BOX_OPEN_MS = 1100;
 
 // A new game holds territory 1, which yields 20 a turn: a right click on raise puts
 // 20 / 3 = 6 points into research, and 20 - 18 = 2 stay money, in the panel and in
@@ -29,6 +32,34 @@ TEST(ArmyScreens, ProductionIsSplitByTheRaiseButton) {
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
     e2e::expect_reference(g, "production", "production.png");
     e2e::expect_reference(g, "raised", "production_raised.png");
+}
+
+// Research points from the production screen (6 a turn), Field Drill (18 points)
+// chosen on the research screen: the third end of turn finishes it, and the list
+// is built again without it.
+TEST(ArmyScreens, ResearchIsChosenAndFinishedByTheTurns) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F8").wait(SCREEN_SETTLE_MS);
+    m.click({238, 430}, "right").key("F6").line("move 40 300");
+    m.wait(SCREEN_SETTLE_MS).picture("research");
+    m.click({470, 29}).picture("focused"); // Field Drill, the second row
+    m.click({304 + 35, 436 + 14}).line("move 40 300").wait(300).picture("chosen");
+    for (int k = 1; k <= 3; ++k) {
+        m.line("key down ENTER").wait(50).line("key up ENTER").wait(BOX_UP_MS);
+        if (k == 3) m.picture("finished");
+        for (int i = 0; i < 4; ++i) m.wait(BOX_OPEN_MS).key("SPACE"); // the turn's boxes, one by one
+    }
+    m.wait(300).picture("after");
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::expect_reference(g, "research", "research.png");
+    e2e::expect_reference(g, "chosen", "research_chosen.png");
+    e2e::expect_reference(g, "finished", "research_finished.png");
+    e2e::expect_reference(g, "after", "research_after.png");
 }
 
 } // namespace

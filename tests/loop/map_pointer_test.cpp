@@ -3,6 +3,10 @@
 #include "tests/loop/loop_fixture.h"
 
 #include "battle/unit_selection.h"
+#include "battleview/bar_state.h"
+#include "battleview/hud_panels.h"
+#include "platform/font.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 
@@ -201,13 +205,23 @@ TEST(MapPointer, LeftClickByHoverMode) {
     }
 }
 
-TEST(MapPointer, AGroundAttackWithoutAUnitTakesTheObject) {
+TEST(MapPointer, AGroundAttackWithoutATargetUnitTakesTheObject) {
     PointerFixture f;
     f.object(PointerFixture::COL, PointerFixture::ROW, 0xA001);
     f.marks(GROUND | SEEN);
     EXPECT_TRUE(f.click_cell(f.target));
     EXPECT_EQ(attack_kind, ATTACK_KIND_CELL);
     EXPECT_EQ(attack_target, f.target);
+
+    PointerFixture g; // an enemy it cannot harm stands on the wall
+    g.object(PointerFixture::COL, PointerFixture::ROW, 0xA001);
+    g.marks(GROUND | SEEN);
+    g.enemy(50);
+    battle_units[0].attack[0] = 0;
+    ASSERT_EQ(pointer_hover_mode(g.target), 2u);
+    EXPECT_TRUE(g.click_cell(g.target));
+    EXPECT_EQ(attack_kind, ATTACK_KIND_CELL) << "the wall, not the unit";
+    EXPECT_EQ(attack_target, g.target);
 }
 
 TEST(MapPointer, ClickInTheRangeStartsAMove) {
@@ -339,6 +353,38 @@ TEST(MapPointer, ChooserActionsByOpeningModeAndIcon) {
     }
 }
 
+TEST(MapPointer, ChooserCaptionIsTheHoveredIconsLabel) {
+    PointerFixture f;
+    uitest::load_test_font();
+    std::strcpy(selection_labels[ACTION_ICON_ATTACK], "Attack");
+    std::strcpy(selection_labels[ACTION_ICON_MOVE], "Move");
+    std::memset(action_picture, 7, sizeof action_picture);
+    chooser = ActionChooser{{ACTION_ICON_ATTACK, ACTION_ICON_MOVE}, 100, 80, 0, 1, f.target, 3};
+    const ViewGeometry& g = view_geometry;
+    uint8_t* top = work_buffer + g.view_visible_origin + 80 * g.view_pitch + 100;
+    auto caption_pixels = [&] {
+        int n = 0;
+        for (int r = 0; r < CHOOSER_HEIGHT; ++r)
+            for (int x = 0; x < CHOOSER_WIDTH; ++x) n += top[r * g.view_pitch + x] == CHOOSER_CAPTION_COLOUR;
+        return n;
+    };
+    pointer_draw_chooser(false);
+    EXPECT_EQ(top[0], 7) << "the picture is in the view";
+    EXPECT_EQ(caption_pixels(), 0) << "no icon hovered, no caption";
+    chooser.hovered = ACTION_ICON_ATTACK + 1;
+    pointer_draw_chooser(false);
+    int attack = caption_pixels();
+    EXPECT_GT(attack, 0);
+    for (int r = 0; r < CHOOSER_CAPTION_Y; ++r)
+        for (int x = 0; x < CHOOSER_WIDTH; ++x)
+            ASSERT_NE(top[r * g.view_pitch + x], CHOOSER_CAPTION_COLOUR) << r;
+    chooser.hovered = ACTION_ICON_MOVE + 1;
+    pointer_draw_chooser(false);
+    int move = caption_pixels();
+    EXPECT_GT(move, 0);
+    EXPECT_LT(move, attack) << "the caption follows the pointer without a click";
+}
+
 TEST(MapPointer, RightClickOrEscClosesTheChooser) {
     for (bool esc : {false, true}) {
         PointerFixture f;
@@ -381,8 +427,17 @@ TEST(MapPointer, UnitInformationFromAClick) {
         EXPECT_EQ(view_origin_col != 0 || view_origin_row != 0, c.view_moved) << c.answer;
         EXPECT_EQ(fade_in_pending, 1) << c.answer;
         EXPECT_EQ(pointer_cache_x, POINTER_CACHE_RESET) << c.answer;
+        EXPECT_EQ(hover_mode, 0u) << "showing a unit ends the mode";
         fade_in_pending = 0;
     }
+    PointerFixture f;
+    hover_mode = HOVER_UNIT_INFO;
+    f.hover(f.target);
+    LoopFixture::latch(left_click, pointer_x, pointer_y);
+    int32_t deploy = 0;
+    EXPECT_FALSE(pointer_left_click(&deploy)) << "a cell without a unit shows nothing";
+    EXPECT_EQ(hover_mode, uint32_t(HOVER_UNIT_INFO)) << "and the mode goes on";
+    EXPECT_TRUE(LoopFixture::calls.empty());
 }
 
 TEST(MapPointer, RightClickShowsOnlyUnitsThePlayerSees) {

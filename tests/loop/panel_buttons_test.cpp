@@ -110,6 +110,39 @@ TEST(PanelButtons, SpecialActionRecordByAbilityKind) {
     }
 }
 
+TEST(PanelButtons, TakeOffRaisesTheUnitAsItsFlyingType) {
+    PanelFixture f;
+    UnitType& ground = unit_types[1];
+    ground.ability = ABILITY_TAKE_OFF;
+    ground.ability_ap = 4;
+    ground.ability_param_b = 5;
+    UnitType& flying = f.type(5);
+    flying.class_bits = CLASS_FLYING;
+    flying.sight = 9;
+    BattleUnit& u = battle_units[0];
+    u.ap = 10;
+    panel_run_action(LABEL_TAKE_OFF, MOUSE_LEFT);
+    EXPECT_EQ(int(u.type), 5);
+    EXPECT_EQ(u.ap, 6);
+    EXPECT_EQ(u.sight, 9);
+    EXPECT_EQ(f.at(3, 6).ground_unit, 0);
+    EXPECT_EQ(f.at(3, 6).air_unit, 1);
+    EXPECT_EQ(int32_t(u.drawn_offset), 120 * int32_t(view_geometry.view_pitch));
+    EXPECT_TRUE(u.flags & UNIT_AIRBORNE);
+    EXPECT_EQ(takeoff_state, 1);
+    EXPECT_EQ(go_to_frame_end, 1);
+
+    PanelFixture g;
+    unit_types[1].ability = ABILITY_TAKE_OFF;
+    unit_types[1].ability_param_b = 95; // past the type table
+    battle_units[0].ap = 10;
+    panel_run_action(LABEL_TAKE_OFF, MOUSE_LEFT);
+    EXPECT_EQ(int(battle_units[0].type), 1) << "nothing changes";
+    EXPECT_EQ(battle_units[0].ap, 10);
+    EXPECT_EQ(g.at(3, 6).ground_unit, 1);
+    EXPECT_EQ(takeoff_state, 0);
+}
+
 TEST(PanelButtons, DeploymentOffersTheStartOnceEveryUnitIsPlaced) {
     PanelFixture f;
     battle_stage = STAGE_DEPLOYMENT;
