@@ -9,8 +9,6 @@
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/map_pointer.h"
-#include "battle/loop/panel_buttons.h"
-#include "battle/loop/unit_groups.h"
 #include "battle/losses.h"
 #include "battle/map_demolish.h"
 #include "battle/redraw.h"
@@ -118,6 +116,8 @@ void note_attacker_seen(int32_t unit) {
 void dive_leave_map(int32_t unit) {
     BattleUnit& u = battle_units[unit];
     const bool player = action_is_player(unit);
+    // Marked as moving, so that the erase takes its picture away too.
+    u.flags |= UNIT_ANIMATED;
     battle_view.render_erase_units();
     u.flags &= ~UNIT_ANIMATED;
     if (player) anim_slots[SELECTION_ARROW_SLOT].flags &= static_cast<uint8_t>(~SLOT_VISIBLE);

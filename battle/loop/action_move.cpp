@@ -5,7 +5,6 @@
 #include "battle/loop/action_steps.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
-#include "battle/loop/map_pointer.h"
 #include "battle/loop/panel_buttons.h"
 #include "battle/loop/unit_groups.h"
 #include "battle/move_core.h"

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint16_t WALL = 0xA000, INTACT = 5, BROKEN = 6, SPECIAL_INTACT = 9, SPECIAL_DESTROYED = 10;
-constexpr uint16_t SPECIAL = OBJECT_SPECIAL;
+constexpr uint16_t SPECIAL = OBJECT_SPECIAL, BRIDGE_TILE = 7, BRIDGE_TILE_DESTROYED = 8;
 
 // Player unit 0 at (4, 10) of type 1, other-side unit 60 at (5, 10) of type 2.
 struct Duel : ActionWorld {
@@ -75,6 +75,11 @@ TEST(AttackAction, ADiverFallsByTheTableLeavesTheMapThenItsAttackIsResolved) {
     w.f.officer(2, 64, 3);
     BattleUnit& t = w.unit(60, 2, 6, 10); // east: the attack turns the diver first
     u.facing = 13;
+    BattleUnit& summoner = w.unit(5, 2, 8, 12);
+    summoner.flags |= UNIT_SUMMONER;
+    summoner.ai_state = 5;
+    u.flags |= UNIT_SUMMONED;
+    u.reinforcement_point = 5;
     action_start_attack(0, ATTACK_KIND_UNIT, 60);
     w.pass(); // the attack's first step starts the dive instead
     EXPECT_EQ(attack_phase, 0u);
@@ -97,6 +102,8 @@ TEST(AttackAction, ADiverFallsByTheTableLeavesTheMapThenItsAttackIsResolved) {
     EXPECT_EQ(army_units[3].flags, 0) << "the army loses the unit";
     EXPECT_EQ(commanders[2].flags, 0) << "its officer is lost with it, riding no freed record";
     EXPECT_EQ(battle_stats.officers_lost, 1u);
+    EXPECT_FALSE(summoner.flags & UNIT_SUMMONER) << "its summoner may summon again";
+    EXPECT_EQ(summoner.ai_state, 0);
     EXPECT_NE(attack_phase, 0u);
     EXPECT_EQ(battle_slot_held, 0);
     EXPECT_FALSE(battle_slot_is_free(0)) << "no search takes the slot the attack reads";
@@ -145,7 +152,11 @@ TEST(AttackAction, AnAttackedCellBecomesWhatItsClassGives) {
         special_object_count = 1;
         map_special_object_count = 1;
         map_special_objects[0] = MapSpecialObject{"DEPOT", SPECIAL_INTACT, SPECIAL_DESTROYED, 0};
+        bridge_kinds[0] = BridgeKind{"Wood", 0, 250, 0};
+        map_bridge_tile_count = 1;
+        map_bridge_tiles[0] = BridgeTile{"MOSTA", BRIDGE_TILE, BRIDGE_TILE_DESTROYED};
         MapCell& m = map_cells[w.target];
+        m.tile = BRIDGE_TILE;
         m.object = c.object;
         m.object_strength = static_cast<uint8_t>(c.strength);
         m.cell_flags |= CELL_ATTACKABLE;
@@ -155,6 +166,10 @@ TEST(AttackAction, AnAttackedCellBecomesWhatItsClassGives) {
         EXPECT_EQ(m.object, c.want_object) << c.why;
         if ((c.object & OBJECT_CLASS_MASK) == SPECIAL) {
             EXPECT_EQ((m.cell_flags & CELL_ATTACKABLE) != 0, c.want_attackable) << c.why;
+        }
+        if ((c.object & OBJECT_CLASS_MASK) == OBJECT_BRIDGE) {
+            EXPECT_EQ(m.tile, c.want_object == OBJECT_PASS_B ? BRIDGE_TILE_DESTROYED : BRIDGE_TILE) << c.why;
+            continue;
         }
         const bool gone = c.want_object == 0 || c.want_object == (SPECIAL | SPECIAL_DESTROYED);
         EXPECT_EQ(panel_subject.value, gone ? 0 : w.target) << c.why << ": the bar shows nothing there";

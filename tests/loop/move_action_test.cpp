@@ -1,4 +1,11 @@
+#include "battle/combat_sounds.h"
+#include "battle/sight.h"
+#include "battle/view_centre.h"
+#include "gamedata/loaders.h"
 #include "tests/loop/action_world.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -156,4 +163,55 @@ TEST(MoveAction, APathOfNoStepsStartsNothing) {
     EXPECT_EQ(w.start_move(0, 4, 10), 0);
     EXPECT_EQ(move_anim_state, 0u);
     EXPECT_FALSE(u.flags & UNIT_ANIMATED);
+}
+
+TEST(MoveAction, AMoveThatSightsTheOtherSideStopsShowsItAndSoundsTheContact) {
+    static std::vector<std::string> played;
+    played.clear();
+    ActionWorld w;
+    w.f.map(40, 80);
+    view_geometry.view_cols = 11;
+    view_geometry.view_rows = 30;
+    std::snprintf(h_sound_names[4][2], sizeof h_sound_names[4][2], "CONTACT4");
+    UnitType& t = w.f.type(1);
+    t.ap_max = 40;
+    t.sound_h = 4;
+    w.f.type(2);
+    BattleUnit& u = w.unit(0, 1, 10, 20);
+    u.facing = u.turret_facing = FACING_S;
+    BattleUnit& e = w.unit(60, 2, 10, 37);
+    los_scan_window(0, u.sight, 1, SCAN_SIGHT);
+    los_commit_visibility();
+    ASSERT_FALSE(e.flags & UNIT_VISIBLE) << "out of sight at the start";
+    combat_sounds.sound_play = [](const char* name) { played.push_back(name); };
+    ASSERT_EQ(w.start_move(0, 10, 34), 7);
+    w.run();
+    combat_sounds = combat_sounds_defaults();
+    EXPECT_NE(u.cell, path_cells[7]) << "the move stopped when the unit came into view";
+    EXPECT_TRUE(e.flags & UNIT_VISIBLE);
+    int32_t col = e.col, row = e.row;
+    view_centre_on_cell(&col, &row);
+    EXPECT_EQ(view_origin_col, col);
+    EXPECT_EQ(view_origin_row, row);
+    EXPECT_EQ(played, std::vector<std::string>{"CONTACT4"});
+}
+
+TEST(MoveAction, APortalMoveIntoTheOtherSidesSightHandsOverAfterItEnds) {
+    ActionWorld w;
+    UnitType& t = w.f.type(1);
+    t.ability = ABILITY_PORTAL_MOVE;
+    t.ap_max = 40;
+    BattleUnit& u = w.unit(0, 1, 4, 10);
+    ASSERT_GE(w.start_move(0, 6, 14), 1);
+    map_cells[w.cell(6, 14)].seen_enemy = 1;
+    battle_ai.ai_list_reaction_shooters = [](int32_t, uint8_t* list) -> int32_t {
+        list[0] = 75;
+        return 1;
+    };
+    w.run();
+    EXPECT_EQ(u.cell, w.cell(6, 14)) << "the jump is made whole";
+    EXPECT_EQ(battle_phase, 1u);
+    EXPECT_EQ(reaction_fire_target, 0u);
+    EXPECT_EQ(leave_player_loop, 1);
+    EXPECT_EQ(u.seen_by_enemy, 2);
 }

@@ -1,4 +1,5 @@
 #include "battle/move_core.h"
+#include "platform/pointer.h"
 #include "tests/loop/action_world.h"
 
 namespace {
@@ -185,4 +186,57 @@ TEST(ActionPacing, NoStepRunsBeforeTheCountdownRunsOut) {
     EXPECT_EQ(u.facing, 0);
     EXPECT_EQ(turn_state, 1);
     slow_countdowns[1] = 0;
+}
+
+TEST(AbilityAction, AChangeOfFormPaysAndChangesTheTypeOnlyWhenTheTypeExists) {
+    struct Case {
+        const char* why;
+        uint16_t ability;
+        int into;
+        int want_type, want_ap, want_turret;
+    } cases[] = {
+        {"a change of form turns the turret with the unit", ABILITY_CHANGE_FORM, 2, 2, 12 - 3, 6},
+        {"a second change of form leaves the turret", ABILITY_CHANGE_FORM_2, 2, 2, 12 - 3, 2},
+        {"a type outside the table: not made, nothing paid", ABILITY_CHANGE_BACK_2, 95, 1, 12, 2},
+        {"the same for a change back", ABILITY_CHANGE_BACK, 90, 1, 12, 2},
+    };
+    for (const Case& c : cases) {
+        ActionWorld w;
+        UnitType& t = w.f.type(1);
+        t.ability = c.ability;
+        t.ability_ap = 3;
+        t.ability_param_b = static_cast<uint8_t>(c.into);
+        w.f.type(2).sight = 9;
+        BattleUnit& u = w.unit(0, 1, 5, 10);
+        u.facing = 6;
+        u.turret_facing = 2;
+        left_click.latched = 1;
+        right_click.latched = 1;
+        action_request_ability(0);
+        w.pass();
+        EXPECT_EQ(ability_requested, 0) << c.why;
+        EXPECT_EQ(int{u.type}, c.want_type) << c.why;
+        EXPECT_EQ(u.ap, c.want_ap) << c.why;
+        EXPECT_EQ(u.turret_facing, c.want_turret) << c.why;
+        EXPECT_EQ(left_click.latched + right_click.latched, 0) << c.why << ": both clicks dropped";
+        EXPECT_EQ(go_to_frame_end, 1) << c.why;
+        EXPECT_EQ(busy, 0) << c.why;
+    }
+}
+
+TEST(AbilityAction, TheAbilityWaitsForTheTurnAndTheMorph) {
+    ActionWorld w;
+    UnitType& t = w.f.type(1);
+    t.ability = ABILITY_CHANGE_FORM_2;
+    t.ability_param_b = 2;
+    w.f.type(2);
+    BattleUnit& u = w.unit(0, 1, 5, 10);
+    u.facing = u.turret_facing = 3;
+    action_start_turn(0, u.facing);
+    action_request_ability(0);
+    w.pass();
+    EXPECT_EQ(int{u.type}, 1) << "the turn to an even facing comes first";
+    w.run();
+    EXPECT_EQ(int{u.type}, 2);
+    EXPECT_EQ(u.facing, 2);
 }
