@@ -5,6 +5,7 @@
 #include "gamedata/unit_type.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,8 +23,11 @@ int32_t research_items_used() {
 float as_factor(double value) {
     return float(value);
 }
+// A level or strength out of its range (a changed save) could carry the product past
+// 32 bits: it is held at the range's ends.
 int32_t scaled(int32_t price, float factor) {
-    return int32_t(double(price) * double(factor));
+    double v = std::trunc(double(price) * double(factor));
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace
@@ -68,7 +72,9 @@ int32_t units_repair_cost(const ArmyUnit& unit, int32_t option) {
     float fa = as_factor(1.0 + 0.1 * k);
     float fb = as_factor(1.0 - double(unit.strength) / max);
     int32_t a = scaled(campaign_type_price(unit.type), fa);
-    return scaled(a, fb);
+    // A unit above its type's strength misses nothing: a negative price would pay the
+    // player for the repair.
+    return std::max(scaled(a, fb), int32_t(0));
 }
 
 int32_t units_repair_time(const ArmyUnit& unit, int32_t option) {

@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int o = -1; o <= REPAIR_OPTION_COUNT; ++o) {
         int32_t factor = units_repair_factor(u, o);
         if (factor < REPAIR_NOT_ALLOWED) std::abort();
-        if (units_repair_time(u, o) < 0) std::abort();
-        units_repair_cost(u, o);
+        if (units_repair_time(u, o) < 0 || units_repair_cost(u, o) < 0) std::abort();
     }
     if (units_pending_upgrade_time(u) < 0 || units_pending_upgrade_cost(u) < 0) std::abort();
     units_scaled_value(u);

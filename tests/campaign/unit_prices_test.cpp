@@ -112,6 +112,18 @@ TEST_F(Prices, TheTypesMaximumDividesNotTheUnitsOwn) {
     EXPECT_EQ(units_repair_time(u, 0), 2);
 }
 
+TEST_F(Prices, StrengthOrLevelsOutOfRangeNeverPayThePlayer) {
+    // A save may hold a unit above its type's maximum, or any level word.
+    ArmyUnit strong = unit(TANK, 3, 30);
+    EXPECT_EQ(units_repair_cost(strong, 2), 0);
+    ArmyUnit veteran = unit(TANK, 65535, 0);
+    EXPECT_EQ(units_repair_cost(veteran, 2), 655450) << "100 x (1 + 6553.5)";
+    // 60000 x 6554.5 x (1 - 255): far below the 32 bits, and no gain for the player.
+    price(0, TANK, 60000);
+    unit_types[TANK].strength_max = 1;
+    EXPECT_EQ(units_repair_cost(unit(TANK, 65535, 255), 2), 0);
+}
+
 TEST_F(Prices, ATypeWithoutStrengthIsNeitherRepairedNorChanged) {
     unit_types[TANK].strength_max = 0;
     ArmyUnit u = unit(TANK, 3, 0);
