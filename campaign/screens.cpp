@@ -5,6 +5,7 @@
 #include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/hierarchy.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
 #include "campaign/services.h"
@@ -59,6 +60,10 @@ int32_t unit_info_stand_in(int32_t* unit) {
     return SCREEN_UNITS;
 }
 
+int32_t run_hierarchy(int32_t*) {
+    return hierarchy_run_screen();
+}
+
 int32_t run_research(int32_t*) {
     return research_run_screen();
 }
@@ -75,6 +80,7 @@ ScreenFunction campaign_screen_function(int32_t code) {
     case SCREEN_BUY: return buy_run_screen;
     case SCREEN_UNIT_INFO: return unit_info_stand_in;
     case SCREEN_RESEARCH: return run_research;
+    case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }

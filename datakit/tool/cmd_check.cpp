@@ -213,7 +213,7 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"_HIERAR.PAL", 128, 191},
 };
 // The own buttons' pictures (four each) of the screens.
-const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_"};
 // The unit colours the units and buy screens read back to back: each file holds
 // exactly its own range.
 struct ExactPalette {
@@ -824,6 +824,8 @@ void check_bar_pictures(DataCheck& dc) {
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);
+    check_size("GU_LISTA.LZ", 145 * 78);
+    check_size("GOTOLSTA.LZ", 176 * 91);
     check_size("I_TAB", 60 * 45);
     for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
         check_size(icon, 20 * 20);
