@@ -28,10 +28,10 @@ enum {
     PLAYER_SLOTS = 50,
     FACING_STEPS = 16,
     FACING_SPREAD = 3,
-    EDGE_LEFT = 10,    // columns below this face east
-    EDGE_RIGHT = 14,   // columns above map_width - this face west
-    EDGE_TOP = 20,     // rows below this face south
-    EDGE_BOTTOM = 34,  // rows above map_height - this face north
+    EDGE_LEFT = 10,   // columns below this face east
+    EDGE_RIGHT = 14,  // columns above map_width - this face west
+    EDGE_TOP = 20,    // rows below this face south
+    EDGE_BOTTOM = 34, // rows above map_height - this face north
     BLINK_TICKS = 16,
     PRESS_TICKS = 16,
     START_MUSIC_FADE = 6000,
@@ -42,7 +42,9 @@ enum {
 
 uint16_t* army_list = nullptr;
 
-bool in_use(int32_t slot) { return battle_units[slot].slot_id != 0; }
+bool in_use(int32_t slot) {
+    return battle_units[slot].slot_id != 0;
+}
 
 int32_t first_free_player_slot() {
     for (int32_t s = 0; s < PLAYER_SLOTS; ++s)
@@ -50,13 +52,17 @@ int32_t first_free_player_slot() {
     return NO_UNIT;
 }
 
-bool cell_on_map(int32_t cell) { return cell >= 0 && cell < map_width * map_height && cell < MAP_CELL_CAPACITY; }
+bool cell_on_map(int32_t cell) {
+    return cell >= 0 && cell < map_width * map_height && cell < MAP_CELL_CAPACITY;
+}
 
 uint8_t* layer_of(MapCell& c, const BattleUnit& u) {
     return (u.class_bits & CLASS_FLYING) ? &c.air_unit : &c.ground_unit;
 }
 
-int32_t to_place() { return int32_t(deploy_unit_count) - int32_t(units_placed); }
+int32_t to_place() {
+    return int32_t(deploy_unit_count) - int32_t(units_placed);
+}
 
 // The current unit is made from the list's first entry in the first free slot.
 void make_current_unit() {
@@ -73,7 +79,9 @@ int32_t start_button_record() {
 
 } // namespace
 
-void deploy_set_army_list(uint16_t* list) { army_list = list; }
+void deploy_set_army_list(uint16_t* list) {
+    army_list = list;
+}
 
 uint8_t battle_pick_deploy_facing(int32_t unit) {
     const BattleUnit& u = battle_units[unit];
@@ -87,7 +95,8 @@ uint8_t battle_pick_deploy_facing(int32_t unit) {
 }
 
 bool deploy_place_at(int32_t cell) {
-    if (to_place() <= 0 || !cell_on_map(cell) || selected_unit < 0 || selected_unit >= PLAYER_SLOTS) return false;
+    if (to_place() <= 0 || !cell_on_map(cell) || selected_unit < 0 || selected_unit >= PLAYER_SLOTS)
+        return false;
     MapCell& c = map_cells[cell];
     if (!(c.cell_flags & CELL_START_SQUARE)) return false;
     const int32_t slot = selected_unit;
@@ -145,7 +154,8 @@ bool deploy_remove(int32_t unit) {
 }
 
 void deploy_blink_start_button() {
-    if (battle_stage != STAGE_DEPLOYMENT || deploy_unit_count == 0 || units_placed != deploy_unit_count) return;
+    if (battle_stage != STAGE_DEPLOYMENT || deploy_unit_count == 0 || units_placed != deploy_unit_count)
+        return;
     int32_t record = start_button_record();
     if (record < 0) return;
     panel_buttons[record].flags ^= BUTTON_LIT;

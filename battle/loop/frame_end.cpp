@@ -49,11 +49,17 @@ enum : int32_t {
 };
 enum : uint32_t { PHASE_REACTION_FIRE = 1, PHASE_REACTION_OVER = 4, ATTACK_PROJECTILE = 6 };
 
-bool in_use(int32_t slot) { return battle_units[slot].slot_id != 0; }
+bool in_use(int32_t slot) {
+    return battle_units[slot].slot_id != 0;
+}
 
-int32_t cell_at(int32_t col, int32_t row) { return row * map_width + col; }
+int32_t cell_at(int32_t col, int32_t row) {
+    return row * map_width + col;
+}
 
-bool anything_running() { return move_anim_state != 0 || morph_state != 0 || attack_phase != ATTACK_NONE; }
+bool anything_running() {
+    return move_anim_state != 0 || morph_state != 0 || attack_phase != ATTACK_NONE;
+}
 
 void run_due_events(const MissionRecord* mission) {
     int32_t fired[BATTLE_EVENT_MAX];
@@ -67,7 +73,8 @@ void run_due_events(const MissionRecord* mission) {
         if (e.kind == BATTLE_EVENT_SEE_PLACE)
             due = e.target >= 0 && e.target < MAP_CELL_CAPACITY && map_cells[e.target].seen_player != 0;
         else if (e.kind == BATTLE_EVENT_SEE_UNIT)
-            due = e.target >= 0 && e.target < BATTLE_UNIT_SLOTS && (battle_units[e.target].flags & UNIT_VISIBLE);
+            due = e.target >= 0 && e.target < BATTLE_UNIT_SLOTS &&
+                  (battle_units[e.target].flags & UNIT_VISIBLE);
         if (!due) continue;
         loop_set_cursor(CURSOR_BUSY);
         int32_t col = view_origin_col, row = view_origin_row;
@@ -154,15 +161,18 @@ void column_occluders(int32_t col, int32_t r0) {
 void put_projectile() {
     const ViewGeometry& g = view_geometry;
     const int64_t p = g.view_pitch;
-    const int64_t x = int64_t(attack_state.shell_x) - PROJECTILE_HALF, y = int64_t(attack_state.shell_y) - PROJECTILE_HALF;
+    const int64_t x = int64_t(attack_state.shell_x) - PROJECTILE_HALF,
+                  y = int64_t(attack_state.shell_y) - PROJECTILE_HALF;
     const int64_t at = y * p + x;
-    if (x < 0 || y < 0 || x + PROJECTILE_SIZE > p || at + (PROJECTILE_SIZE - 1) * p + PROJECTILE_SIZE > g.view_buffer_end)
+    if (x < 0 || y < 0 || x + PROJECTILE_SIZE > p ||
+        at + (PROJECTILE_SIZE - 1) * p + PROJECTILE_SIZE > g.view_buffer_end)
         return;
     projectile_address = uint32_t(at);
     projectile_saved = 1;
     uint8_t saved[PROJECTILE_SIZE * PROJECTILE_SIZE];
     picture_copy_rect_out(saved, work_buffer + at, PROJECTILE_SIZE, PROJECTILE_SIZE, int32_t(p));
-    picture_copy_rect_masked(work_buffer + at, projectile_picture, PROJECTILE_SIZE, PROJECTILE_SIZE, int32_t(p));
+    picture_copy_rect_masked(work_buffer + at, projectile_picture, PROJECTILE_SIZE, PROJECTILE_SIZE,
+                             int32_t(p));
     render_add_dirty_rect_args(int32_t(x), int32_t(y), PROJECTILE_SIZE, PROJECTILE_SIZE);
     battle_view.panel_present_frame(0);
     picture_copy_rect(work_buffer + at, saved, PROJECTILE_SIZE, PROJECTILE_SIZE, int32_t(p));
@@ -179,7 +189,9 @@ bool frame_scroll_copy(uint8_t kind, ScrollCopy* copy) {
     case REDRAW_SCROLL_LEFT: *copy = {CELL_STEP, L - CELL_STEP, 0, L}; return true;
     case REDRAW_SCROLL_DOWN: *copy = {-p48, S, 1, 0}; return true;
     case REDRAW_SCROLL_UP: *copy = {p48, S, 0, L}; return true;
-    case REDRAW_SCROLL_RIGHT | REDRAW_SCROLL_DOWN: *copy = {-CELL_STEP - p48, S - CELL_STEP, 1, 0}; return true;
+    case REDRAW_SCROLL_RIGHT | REDRAW_SCROLL_DOWN:
+        *copy = {-CELL_STEP - p48, S - CELL_STEP, 1, 0};
+        return true;
     case REDRAW_SCROLL_LEFT | REDRAW_SCROLL_DOWN: *copy = {CELL_STEP - p48, S, 1, CELL_STEP}; return true;
     case REDRAW_SCROLL_RIGHT | REDRAW_SCROLL_UP: *copy = {p48 - CELL_STEP, S, 0, L - CELL_STEP}; return true;
     case REDRAW_SCROLL_LEFT | REDRAW_SCROLL_UP: *copy = {p48 + CELL_STEP, S - CELL_STEP, 0, L}; return true;
@@ -227,7 +239,8 @@ void frame_update_view_buffer(uint8_t kind) {
 void frame_selection_refresh() {
     if (selected_unit >= 0 && selected_unit < BATTLE_UNIT_SLOTS) {
         los_clear_target_marks();
-        los_scan_window(selected_unit, battle_units[selected_unit].weapon_range, RANGE_SCAN_DELTA, RANGE_SCAN_MODE);
+        los_scan_window(selected_unit, battle_units[selected_unit].weapon_range, RANGE_SCAN_DELTA,
+                        RANGE_SCAN_MODE);
         path_clear_range_marks();
         path_compute_range(selected_unit);
         place_arrow(selected_unit);
@@ -254,7 +267,8 @@ void frame_end_run(const MissionRecord* mission) {
     if (anim_collect_cell_anims(view_origin_col, view_origin_row)) render_draw_cell_anims();
     visible_slot_count = anim_mark_visible_slots(view_origin_col, view_origin_row);
     AnimationSlot& arrow = anim_slots[SELECTION_ARROW_SLOT];
-    const bool arrow_shown = selection_arrow_hidden == 0 && selected_unit >= 0 && selected_unit < BATTLE_UNIT_SLOTS &&
+    const bool arrow_shown = selection_arrow_hidden == 0 && selected_unit >= 0 &&
+                             selected_unit < BATTLE_UNIT_SLOTS &&
                              (battle_units[selected_unit].flags & UNIT_IN_VIEW);
     if (arrow_shown) {
         arrow.flags |= SLOT_VISIBLE;
@@ -278,7 +292,8 @@ void frame_end_run(const MissionRecord* mission) {
 void frame_idle_part() {
     const ViewGeometry& g = view_geometry;
     if (slow_countdowns[ANIM_COUNTDOWN] == 0) {
-        const bool moving = (attack_phase >= 1 && attack_phase <= 3) || move_anim_state != 0 || morph_state != 0;
+        const bool moving =
+            (attack_phase >= 1 && attack_phase <= 3) || move_anim_state != 0 || morph_state != 0;
         if (moving) {
             redraw_moving_only = 1;
             move_mark_nearby_units(selected_unit);

@@ -61,11 +61,17 @@ enum : int32_t {
 uint8_t shift_before = 0;
 char question[QUESTION_SIZE];
 
-bool in_use(int32_t slot) { return slot >= 0 && slot < BATTLE_UNIT_SLOTS && battle_units[slot].slot_id != 0; }
+bool in_use(int32_t slot) {
+    return slot >= 0 && slot < BATTLE_UNIT_SLOTS && battle_units[slot].slot_id != 0;
+}
 
-bool player_unit(int32_t slot) { return slot >= 0 && slot < PLAYER_SLOTS && in_use(slot); }
+bool player_unit(int32_t slot) {
+    return slot >= 0 && slot < PLAYER_SLOTS && in_use(slot);
+}
 
-bool move_morph_or_attack() { return move_anim_state != 0 || morph_state != 0 || attack_phase != ATTACK_NONE; }
+bool move_morph_or_attack() {
+    return move_anim_state != 0 || morph_state != 0 || attack_phase != ATTACK_NONE;
+}
 
 // Any running action, or one asked for and not yet started.
 bool action_running_or_requested() {
@@ -73,14 +79,18 @@ bool action_running_or_requested() {
            landing_state != 0 || takeoff_state != 0 || ability_requested != 0 || group_order.pending;
 }
 
-bool is_key(int32_t key, int32_t code) { return key == code || key == (code | KEY_PREFIX_GREY); }
+bool is_key(int32_t key, int32_t code) {
+    return key == code || key == (code | KEY_PREFIX_GREY);
+}
 
 void end_battle(int32_t result) {
     battle_over = 1;
     battle_result = result;
 }
 
-int32_t leave_result() { return battle_tutorial_active ? BATTLE_RESULT_LOST : BATTLE_RESULT_LEFT; }
+int32_t leave_result() {
+    return battle_tutorial_active ? BATTLE_RESULT_LOST : BATTLE_RESULT_LEFT;
+}
 
 void read_modifiers() {
     alt_held = (key_is_down(KEYN_ALT) || key_is_down(KEYN_RALT)) ? 1 : 0;
@@ -403,7 +413,8 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
         end_battle(leave_result());
     }
     bool ends = false;
-    if ((requests.event_fired && *requests.event_fired) || (requests.redraw_request && *requests.redraw_request)) {
+    if ((requests.event_fired && *requests.event_fired) ||
+        (requests.redraw_request && *requests.redraw_request)) {
         if (requests.redraw_request) *requests.redraw_request = 0;
         loop_frame_end_full();
         return true;
@@ -428,7 +439,8 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
         if (slow_countdowns[PALETTE_COUNTDOWN] == 0) palette_step();
         turn_selected(key);
         strip_step();
-        if (key == KEY_CODE_ESC && battle_stage == STAGE_ORDERS && selected_group == GROUP_NONE) leave_question();
+        if (key == KEY_CODE_ESC && battle_stage == STAGE_ORDERS && selected_group == GROUP_NONE)
+            leave_question();
         screenshot_step();
         group_order_step();
         ends = auto_reaction_fire_step() || auto_flight_step();

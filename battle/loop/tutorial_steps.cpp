@@ -21,13 +21,16 @@ char message[MESSAGE_SIZE];
 // The last square logged as off the map, so that a waiting step logs it once.
 int32_t logged_square = -1;
 
-TutorialCommand& step() { return battle_tutorial_command; }
+TutorialCommand& step() {
+    return battle_tutorial_command;
+}
 
 bool square_on_map(int32_t square) {
     if (square >= 0 && square < map_width * map_height && square < MAP_CELL_CAPACITY) return true;
     if (square != logged_square) {
         logged_square = square;
-        log_errorf("Tutorial step %u: square %d lies off the map", unsigned(battle_tutorial_step), int(square));
+        log_errorf("Tutorial step %u: square %d lies off the map", unsigned(battle_tutorial_step),
+                   int(square));
     }
     return false;
 }
@@ -50,10 +53,13 @@ bool show_text() {
 
 } // namespace
 
-void tutorial_steps_reset() { logged_square = -1; }
+void tutorial_steps_reset() {
+    logged_square = -1;
+}
 
 bool tutorial_read_step() {
-    if (!battle_tutorial_active || battle_stage != STAGE_ORDERS || move_anim_state != 0 || battle_tutorial_pending)
+    if (!battle_tutorial_active || battle_stage != STAGE_ORDERS || move_anim_state != 0 ||
+        battle_tutorial_pending)
         return false;
     tutorial_read_command(&step(), battle_tutorial_file, int(battle_tutorial_step));
     const int32_t kind = step().kind;
@@ -88,7 +94,8 @@ bool tutorial_pass_tests(int32_t* key) {
     if (!battle_tutorial_pending) return false;
     switch (step().kind) {
     case TUTORIAL_WAIT_OBJ_DEST:
-        if (attack_phase == 0 && square_on_map(step().square) && map_cells[step().square].object_strength == 0)
+        if (attack_phase == 0 && square_on_map(step().square) &&
+            map_cells[step().square].object_strength == 0)
             step_done();
         break;
     case TUTORIAL_SEE_SQUARE:
@@ -108,7 +115,8 @@ bool tutorial_pass_tests(int32_t* key) {
 }
 
 bool tutorial_right_click_passes() {
-    if (!battle_tutorial_active || !battle_tutorial_pending || step().kind != TUTORIAL_WAIT_FOR_INPUT) return true;
+    if (!battle_tutorial_active || !battle_tutorial_pending || step().kind != TUTORIAL_WAIT_FOR_INPUT)
+        return true;
     if (!tutorial_key_matches(step(), TUTORIAL_KEY_RMB)) return false;
     step_done();
     return true;

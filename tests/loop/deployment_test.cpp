@@ -94,8 +94,7 @@ TEST_F(DeployFixture, FirstFacingLooksIntoTheMap) {
         {60, 100, 5, 5, {4, 5, 6}},   // the north-west corner
         {60, 100, 30, 50, {2, 3, 4}}, // the middle
         {80, 100, 50, 3, {6, 7, 8}},  // the top edge
-        {60, 100, 30, 80, {14, 15, 0}},
-        {60, 100, 55, 80, {12, 13, 14}},
+        {60, 100, 30, 80, {14, 15, 0}}, {60, 100, 55, 80, {12, 13, 14}},
     };
     for (const Case& c : cases) {
         map(c.width, c.height);

@@ -113,12 +113,9 @@ TEST_F(PassFixture, PageKeysTurnTheSelectedUnit) {
         int facing, turret;
     };
     // Facing 0 and turret 0 to start; PgUp one step clockwise, PgDn back, Shift the turret.
-    const Case cases[] = {{{0x00, 0x49}, false, 1, 0},
-                          {{0xE0, 0x49}, false, 2, 0},
-                          {{0x00, 0x51}, false, 1, 0},
-                          {{0xE0, 0x51}, false, 0, 0},
-                          {{0x00, 0x51}, false, 15, 0},
-                          {{0x00, 0x49}, true, 15, 1}};
+    const Case cases[] = {{{0x00, 0x49}, false, 1, 0},  {{0xE0, 0x49}, false, 2, 0},
+                          {{0x00, 0x51}, false, 1, 0},  {{0xE0, 0x51}, false, 0, 0},
+                          {{0x00, 0x51}, false, 15, 0}, {{0x00, 0x49}, true, 15, 1}};
     battle_units[0].facing = battle_units[0].turret_facing = 0;
     for (const Case& c : cases) {
         key_state[KEYN_LSHIFT] = c.shift ? KEY_HELD : 0;
