@@ -232,8 +232,7 @@ void change_form(int32_t unit, int32_t direction) {
     BattleUnit& u = battle_units[unit];
     const UnitType& t = battle_unit_type(u);
     loop_services.sound_play_unit_c(unit, view_origin_col, view_origin_row);
-    morph_direction = direction;
-    morph_state = 1;
+    action_start_morph(unit, direction, morph_keep_picture);
     u.ap = u.ap > t.ability_ap ? uint8_t(u.ap - t.ability_ap) : 0;
     los_scan_window(unit, u.sight, -1, 1);
     if (direction > 0)
@@ -245,10 +244,9 @@ void change_form(int32_t unit, int32_t direction) {
     u.facing &= ~1u;
 }
 
-void turn_then_ability(BattleUnit& u) {
-    turn_target_facing = u.facing & ~1;
-    turn_state = 1;
-    ability_requested = 1;
+void turn_then_ability(int32_t unit) {
+    action_start_turn(unit, battle_units[unit].facing & ~1);
+    action_request_ability(unit);
 }
 
 void take_off(int32_t unit) {
@@ -284,38 +282,35 @@ void take_off(int32_t unit) {
     v.render_draw_sorted();
     strip_unit = NO_UNIT;
     busy = 0;
-    takeoff_state = 1;
     loop_frame_end_full();
+    action_start_take_off(unit);
 }
 
 void special_ability(int32_t unit) {
     BattleUnit& u = battle_units[unit];
     const UnitType& t = battle_unit_type(u);
     if (t.morph_frames != 0) {
+        int32_t keep = morph_keep_picture;
         if (t.ability == ABILITY_EXPLODE) {
-            morph_keep_picture = 1;
+            keep = 1;
             u.facing = 0;
         }
         u.facing &= ~1u;
-        morph_direction = 1;
-        morph_state = 1;
+        action_start_morph(unit, 1, keep);
     }
     loop_services.sound_play_unit_c(unit, view_origin_col, view_origin_row);
-    ability_requested = 1;
+    action_request_ability(unit);
 }
 
 void animated_transform(int32_t unit) {
     BattleUnit& u = battle_units[unit];
     const UnitType& t = battle_unit_type(u);
     if (t.morph_frames != 0) {
-        turn_target_facing = u.facing & ~1;
-        turn_state = 1;
-        morph_keep_picture = 1;
-        morph_state = 1;
-        morph_direction = t.ability == ABILITY_CHANGE_BACK_2 ? -1 : 1;
+        action_start_turn(unit, u.facing & ~1);
+        action_start_morph(unit, t.ability == ABILITY_CHANGE_BACK_2 ? -1 : 1, 1);
     }
     loop_services.sound_play_unit_c(unit, view_origin_col, view_origin_row);
-    ability_requested = 1;
+    action_request_ability(unit);
 }
 
 void heal(int32_t unit) {
@@ -546,7 +541,7 @@ void panel_run_action(uint16_t label, int32_t mouse_button) {
         break;
     case LABEL_TRANSFORM:
     case LABEL_TRANSFORM_BACK:
-        if (unit) turn_then_ability(battle_units[selected_unit]);
+        if (unit) turn_then_ability(selected_unit);
         break;
     case LABEL_HEAL:
         if (unit) heal(selected_unit);
@@ -559,7 +554,7 @@ void panel_run_action(uint16_t label, int32_t mouse_button) {
             loop_services.sound_play_unit_c(selected_unit, view_origin_col, view_origin_row);
             battle_units[selected_unit].drawn_offset = 0;
             battle_units[selected_unit].flags |= UNIT_AIRBORNE;
-            landing_state = 1;
+            action_start_landing(selected_unit);
         }
         break;
     case LABEL_SUMMON:

@@ -196,7 +196,7 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"_HIERAR.PAL", 128, 191},
 };
 // The own buttons' pictures (four each) of the screens.
-const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_"};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
@@ -783,6 +783,8 @@ void check_bar_pictures(DataCheck& dc) {
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);
+    check_size("GU_LISTA.LZ", 145 * 78);
+    check_size("GOTOLSTA.LZ", 176 * 91);
     check_size("I_TAB", 60 * 45);
     for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
         check_size(icon, 20 * 20);

@@ -1,5 +1,6 @@
-// The screens of the army's figures end to end, reached by their keys from a new
-// game's big map: production split between research and money.
+// The hierarchy, research and production screens end to end, reached by their keys
+// from a new game's big map: units and an officer placed on a company, a research
+// chosen and finished by the turns, production split between research and money.
 #include "tests/support/game_run.h"
 
 using e2e::Game;
@@ -60,6 +61,33 @@ TEST(ArmyScreens, ResearchIsChosenAndFinishedByTheTurns) {
     e2e::expect_reference(g, "chosen", "research_chosen.png");
     e2e::expect_reference(g, "finished", "research_finished.png");
     e2e::expect_reference(g, "after", "research_after.png");
+}
+
+// A new game's army on the hierarchy: three units on the first company's places,
+// Edda Marrow on its command, and the first of them chosen as the unit she rides.
+// Then the company is in good order and its markers show.
+TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F3").line("move 300 460");
+    m.wait(SCREEN_SETTLE_MS).picture("hierarchy");
+    auto row = [](int k) { return tvtest::MenuPoint{470, 17 + 12 * k}; };
+    auto place = [](int i) { return tvtest::MenuPoint{60, 33 + 23 * i + 12 * (i / 4)}; };
+    for (int i = 0; i < 3; ++i) m.click(row(1 + i)).click(place(i));
+    m.click(row(9)).click({200, 59});       // the officer on the first company
+    m.click({200, 76}).picture("choosing"); // line 2: her unit is chosen next
+    m.click(place(0)).line("move 300 460").wait(300).picture("placed");
+    m.click({323 + 35, 440 + 14}).line("move 300 460").wait(300).picture("second_half");
+    m.key("F2").wait(SCREEN_SETTLE_MS).key("F3").line("move 300 460").wait(SCREEN_SETTLE_MS).picture("again");
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::expect_reference(g, "hierarchy", "hierarchy.png");
+    e2e::expect_reference(g, "choosing", "hierarchy_choosing.png");
+    e2e::expect_reference(g, "placed", "hierarchy_placed.png");
+    e2e::expect_reference(g, "again", "hierarchy_again.png");
 }
 
 } // namespace
