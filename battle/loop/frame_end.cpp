@@ -248,10 +248,9 @@ void frame_selection_refresh() {
     selection_changed = 0;
 }
 
-void frame_end_run(const MissionRecord* mission) {
-    const int32_t c0 = view_origin_col, r0 = view_origin_row;
+void frame_end_run(const MissionRecord* mission, bool skip_events) {
     if (view_overlay_mode != 0) overlay_changed = 1;
-    run_due_events(mission);
+    if (!skip_events) run_due_events(mission);
     render_erase_units();
     render_restore_anim_slots();
     render_clear_anim_drawn();
@@ -259,7 +258,6 @@ void frame_end_run(const MissionRecord* mission) {
     if (battle_stage != STAGE_DEPLOYMENT) selection_fallback();
     if (selection_changed) frame_selection_refresh();
     frame_update_view_buffer(redraw_kind);
-    (void)c0, (void)r0;
     if (slow_countdowns[ANIM_COUNTDOWN] == 0) {
         anim_advance_cell_anims();
         anim_advance_slots();
@@ -320,12 +318,13 @@ void frame_idle_part() {
         }
     }
     if (go_to_frame_end) return;
-    if (dirty_rect_count != 0) {
+    const bool rects_pending = dirty_rect_count != 0;
+    if (rects_pending) {
         chooser.redraw = 1;
         projectile_shown = 1;
     }
     const bool chooser_open = battle_stage == STAGE_CHOOSER && chooser.redraw;
-    if (chooser_open) pointer_draw_chooser(true);
+    if (chooser_open) pointer_draw_chooser(rects_pending);
     const bool projectile = attack_phase == ATTACK_PROJECTILE && projectile_shown == 1;
     const uint32_t p = g.view_pitch;
     if (projectile && projectile_saved && p != 0) {

@@ -35,6 +35,7 @@ extern int32_t visible_slot_count;
 extern uint8_t won_at_pass_top;
 
 // The frame end, steps in order; the mission names the events' sections and music.
-void frame_end_run(const MissionRecord* mission);
+// skip_events: an event moved the view for the pass refresh, which runs it.
+void frame_end_run(const MissionRecord* mission, bool skip_events = false);
 // The idle part of a pass. Leaves go_to_frame_end as it found it.
 void frame_idle_part();

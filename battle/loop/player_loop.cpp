@@ -460,5 +460,5 @@ void player_loop_run(const MissionRecord* mission, const PassRequests& requests)
         if (host_quit_requested()) end_battle(BATTLE_RESULT_LEFT);
         if (battle_over || player_pass(mission, requests)) break;
     }
-    frame_end_run(mission);
+    frame_end_run(mission, requests.event_fired && *requests.event_fired);
 }

@@ -88,8 +88,10 @@ bool tutorial_read_step() {
 bool tutorial_pass_tests(int32_t* key) {
     if (!battle_tutorial_active) return false;
     if ((*key == KEY_F1 || *key == KEY_F1_GREY) && step().text[0] != 0) {
-        *key = 0;
-        if (show_text()) return true;
+        if (show_text()) {
+            *key = 0;
+            return true;
+        }
     }
     if (!battle_tutorial_pending) return false;
     switch (step().kind) {
