@@ -455,9 +455,12 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
 }
 
 void player_loop_run(const MissionRecord* mission, const PassRequests& requests) {
+    // A request to end the program leaves the battle stored, and so does a headless
+    // run without a script: nobody would ever answer it.
+    const bool nobody = host_options().headless && host_options().script.empty();
     for (;;) {
         host_yield();
-        if (host_quit_requested()) end_battle(BATTLE_RESULT_LEFT);
+        if (nobody || host_quit_requested()) end_battle(BATTLE_RESULT_LEFT);
         if (battle_over || player_pass(mission, requests)) break;
     }
     frame_end_run(mission, requests.event_fired && *requests.event_fired);

@@ -45,7 +45,8 @@ int32_t player_read_key();
 // One pass; true when it ends in the frame end (the view or the battle changed,
 // the player's part or the battle is over).
 bool player_pass(const MissionRecord* mission, const PassRequests& requests);
-// Passes until one ends, each yielding to the host once, then the frame end.
+// Passes until one ends, each yielding to the host once, then the frame end. A
+// request to end the program, or a headless run without a script, leaves the battle.
 void player_loop_run(const MissionRecord* mission, const PassRequests& requests);
 
 // The scrolling of a pass: the view origin moved by the pointer at an edge and the
