@@ -37,7 +37,7 @@ TEST_F(DeployFixture, TwoPlacedOneTakenBackThenAllPlaced) {
     EXPECT_TRUE(battle_units[0].flags & UNIT_VISIBLE);
     EXPECT_TRUE(called("select sound 0"));
     EXPECT_EQ(selected_unit, 1);
-    EXPECT_EQ(battle_units[1].army_index, 1);
+    EXPECT_EQ(+battle_units[1].army_index, 1);
     EXPECT_FALSE(deploy_place_at(cell(4, 10))) << "its ground layer is taken";
     ASSERT_TRUE(deploy_place_at(cell(5, 10)));
     EXPECT_EQ(selected_unit, 2);
@@ -53,7 +53,7 @@ TEST_F(DeployFixture, TwoPlacedOneTakenBackThenAllPlaced) {
 
     ASSERT_TRUE(deploy_place_at(cell(6, 10)));
     EXPECT_EQ(selected_unit, 0);
-    EXPECT_EQ(battle_units[0].army_index, 0);
+    EXPECT_EQ(+battle_units[0].army_index, 0);
     ASSERT_TRUE(deploy_place_at(cell(7, 10)));
     EXPECT_EQ(units_placed, 3u);
     EXPECT_EQ(selected_unit, NO_UNIT);
@@ -62,7 +62,7 @@ TEST_F(DeployFixture, TwoPlacedOneTakenBackThenAllPlaced) {
     // Taking one back with everything placed makes it the current unit again.
     ASSERT_TRUE(deploy_remove(1));
     EXPECT_EQ(selected_unit, 1);
-    EXPECT_EQ(battle_units[1].army_index, 1);
+    EXPECT_EQ(+battle_units[1].army_index, 1);
     EXPECT_EQ(battle_units[1].slot_id, 0);
 }
 

@@ -46,7 +46,7 @@ TEST(LeaveDuringMove, TheMoveEndsAtItsNextCellBeforeTheBattleIsLeft) {
     loop_services = loop_services_defaults();
     ASSERT_EQ(battle_over, 1);
     EXPECT_EQ(battle_result, BATTLE_RESULT_LEFT);
-    EXPECT_EQ(u.cell, path_cells[1]);
+    EXPECT_EQ(+u.cell, path_cells[1]);
     EXPECT_EQ(u.ap, 40 - path_costs[1]);
     EXPECT_FALSE(u.flags & UNIT_ANIMATED);
     EXPECT_FALSE(ActionWorld::running());
