@@ -2,6 +2,7 @@
 #include "campaign/screens.h"
 
 #include "campaign/bigmap.h"
+#include "campaign/bigmap_placeholder.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "gamedata/scripts/level.h"
@@ -9,6 +10,7 @@
 #include "platform/buffers.h"
 #include "platform/screen.h"
 
+#include <cstdlib>
 #include <cstring>
 
 int32_t current_screen_button = -1;
@@ -43,6 +45,7 @@ void draw_background() {
 }
 
 int32_t run_big_map(int32_t* territory) {
+    if (std::getenv("TARNVALE_SCREENS")) return bigmap_placeholder_run(territory); // PLACEHOLDER
     return bigmap_run_screen(territory);
 }
 

@@ -48,16 +48,17 @@ TEST(Strategic, ANewGamesFrameAndThePanelSlidingOutUnderThePointer) {
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
-TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndTheMenuKeepsThem) {
+TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
     Game g;
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS);
+    // The pointer rests below the map, where no quick help waits for a key.
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).move({200, 400});
     for (int k = 1; k <= 5; ++k) {
         m.line("key down ENTER").wait(50).line("key up ENTER").wait(BOX_UP_MS);
         m.picture("turn" + std::to_string(k)).wait(BOX_OPEN_MS).key("SPACE");
     }
-    m.key("ESC").wait(3000);
+    m.wait(1000); // the script's end closes the window: the campaign is saved
     g.script = m.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
