@@ -56,7 +56,7 @@ int first_free_slot(int slot) {
     int first, end;
     summon_slots(slot, &first, &end);
     for (int s = first; s < end; ++s)
-        if (battle_units[s].slot_id == 0) return s;
+        if (battle_slot_is_free(s)) return s;
     return -1;
 }
 

@@ -85,7 +85,7 @@ void centre_on(int32_t cell, int32_t* col, int32_t* row) {
 
 int first_free(int first, int end) {
     for (int s = first; s < end; ++s)
-        if (battle_units[s].slot_id == 0) return s;
+        if (battle_slot_is_free(s)) return s;
     return -1;
 }
 
@@ -210,7 +210,7 @@ bool add_special_unit(const char* line, const BattleEvent& e, int32_t no_sight, 
     if (strcasecmp(kind, "SpecUnit1") == 0 || strcasecmp(kind, "SpecUnit2") == 0) {
         // A special unit already on the map is not replaced.
         int s = strcasecmp(kind, "SpecUnit1") == 0 ? SPECIAL_UNIT_1 : SPECIAL_UNIT_2;
-        slot = battle_units[s].slot_id == 0 ? s : -1;
+        slot = battle_slot_is_free(s) ? s : -1;
     } else if (strcasecmp(kind, "MissionUnit") == 0) {
         slot = first_free(0, MISSION_UNIT_SLOTS);
     } else if (strcasecmp(kind, "EnemyUnit") == 0) {

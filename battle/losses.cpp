@@ -116,7 +116,10 @@ void show_officers_lost(const uint8_t* released, int n) {
     battle_view.view_show_notice(message_text);
 }
 
-void release_army_record(int army_index) {
+} // namespace
+
+void battle_release_army_officers(int army_index) {
+    if (army_index < 0 || army_index >= ARMY_UNIT_COUNT) return;
     uint8_t released[COMMANDER_COUNT];
     int n = command_release_commanders(army_index, released);
     if (n > 0) {
@@ -125,10 +128,7 @@ void release_army_record(int army_index) {
     }
     command_update_bonuses();
     for (int s = 0; s < BATTLE_SIDE_SPLIT; ++s) stats_update_unit(s);
-    army_units[army_index].flags = 0;
 }
-
-} // namespace
 
 void battle_remove_destroyed_unit(int slot) {
     if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
@@ -151,8 +151,10 @@ void battle_remove_destroyed_unit(int slot) {
     u.strength_reserve = 0;
     u.slot_id = 0;
     u.flags = 0;
-    if (player && u.army_index < ARMY_INDEX_NONE && u.army_index < ARMY_UNIT_COUNT)
-        release_army_record(u.army_index);
+    if (player && u.army_index < ARMY_INDEX_NONE && u.army_index < ARMY_UNIT_COUNT) {
+        battle_release_army_officers(u.army_index);
+        army_units[u.army_index].flags = 0;
+    }
 }
 
 void combat_plant_flag(int slot) {

@@ -17,6 +17,10 @@ enum {
 };
 
 void battle_remove_destroyed_unit(int slot);
+// The officers riding the army record are released as when its unit is lost: the
+// loss counted and shown, the command bonuses and the player units' values anew.
+// The record itself is left as it is.
+void battle_release_army_officers(int army_index);
 // A flag picture on the cell of a destroyed ground unit, of the first side's set
 // (map_flag_objects) for a unit with class bit 6, else of the second's.
 void combat_plant_flag(int slot);

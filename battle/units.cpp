@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+int32_t battle_slot_held = -1;
+
+bool battle_slot_is_free(int slot) {
+    return slot >= 0 && slot < BATTLE_UNIT_SLOTS && battle_units[slot].slot_id == 0 &&
+           slot != battle_slot_held;
+}
+
 void battle_init_unit_slot(int slot, int cell) {
     if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
     BattleUnit& u = battle_units[slot];

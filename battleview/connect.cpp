@@ -12,6 +12,7 @@
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
 #include "battleview/unit_sprites.h"
+#include "battleview/view_notice.h"
 #include "battleview/view_redraw.h"
 #include "platform/picture.h"
 
@@ -50,6 +51,16 @@ const MorphServices morph_services = {morph_unit_in_view, morph_frame_count, mor
                                       morph_begin_redraw, morph_load_own,    unitgfx_load_named,
                                       morph_end_redraw};
 
+// The table's form of two entries whose view functions answer more than it asks.
+void add_dirty_rect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    render_add_dirty_rect_args(x, y, width, height);
+}
+// The view's redraw steps every animation slot and frees a one-shot slot after its
+// last frame (render_restore_anim_slots).
+int32_t slots_are_freed() {
+    return 1;
+}
+
 } // namespace
 
 void battleview_connect() {
@@ -58,6 +69,20 @@ void battleview_connect() {
     battle_view.anim_cell_has_anim = anim_cell_has_anim;
     battle_view.hud_animate_radar = hud_animate_radar;
     battle_view.anim_step_move = anim_step_move;
+    battle_view.render_erase_units = render_erase_units;
+    battle_view.render_restore_anim_slots = render_restore_anim_slots;
+    battle_view.render_save_anim_slots_bg = render_save_anim_slots_bg;
+    battle_view.render_save_units_bg = render_save_units_bg;
+    battle_view.render_queue_anim_slots = render_queue_anim_slots;
+    battle_view.render_queue_units = render_queue_units;
+    battle_view.render_draw_sorted = render_draw_sorted;
+    battle_view.render_clear_anim_drawn = render_clear_anim_drawn;
+    battle_view.render_highlight_cell = render_highlight_cell;
+    battle_view.render_add_dirty_rect_args = add_dirty_rect;
+    battle_view.render_unit_top_margin = render_unit_top_margin;
+    battle_view.anim_frees_slots = slots_are_freed;
+    battle_view.view_mark_units_in_view = view_mark_units_in_view;
+    battle_view.view_show_notice = view_show_notice;
     battle_view.panel_present_frame = panel_present_frame;
     battle_view.panel_redraw_marked = panel_redraw_marked;
     battle_view.panel_redraw_whole_bar = panel_redraw_whole_bar;

@@ -1,5 +1,6 @@
 #include "battleview/view_setup.h"
 
+#include "battleview/overview_map.h"
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
 #include "platform/archive.h"
@@ -64,5 +65,6 @@ bool view_load_shade_tables(const char* terrain_archive) {
     }
     render_build_dark_remap();
     render_forget_shaded_copies();
+    view_load_map_colours(terrain_archive);
     return all;
 }

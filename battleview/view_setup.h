@@ -15,5 +15,6 @@ extern uint8_t war_map_palette[WAR_MAP_PALETTE_BYTES];
 // range as it was. True when all four were read.
 bool view_load_palette(const char* terrain_archive);
 // The six shade tables (a missing one is logged and becomes the identity), then
-// colour_remap_table from the dark one. True when all six were read.
+// colour_remap_table from the dark one, then the overview's colours
+// (view_load_map_colours). True when all six tables were read.
 bool view_load_shade_tables(const char* terrain_archive);

@@ -5,6 +5,9 @@
 #include "campaign/bigmap_placeholder.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/hierarchy.h"
+#include "campaign/production.h"
+#include "campaign/research.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
@@ -49,10 +52,25 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
+int32_t run_hierarchy(int32_t*) {
+    return hierarchy_run_screen();
+}
+
+int32_t run_research(int32_t*) {
+    return research_run_screen();
+}
+
+int32_t run_production(int32_t*) {
+    return production_run_screen();
+}
+
 } // namespace
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_RESEARCH: return run_research;
+    case SCREEN_HIERARCHY: return run_hierarchy;
+    case SCREEN_PRODUCTION: return run_production;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
 }

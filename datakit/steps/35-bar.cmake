@@ -1,6 +1,7 @@
 # The war-map screen's bottom bar and what it shows: the clean bar, the button
 # plate, the side pattern, the lamps and badges, the action chooser's tab and icons,
-# the radar's frames, the statistics panel and a portrait of every unit type in use
+# the radar's frames, the statistics panel, the go-to list's card and button strip
+# and a portrait of every unit type in use
 # (tvkit gen bar), all in the war map's palette.
 set(_bar_palette ${TV_DATAKIT_DIR}/gfx/warmap_palette.txt)
 set(_bar_models ${TV_DATAKIT_DIR}/units/models.txt)

@@ -4,8 +4,9 @@
 // button well and the status line; the button plate LISTA_0B.LZ0; the side pattern
 // LISTAPAT.LZ of wide screens; the attack, entrenchment and rank lamps; the state and
 // formation badges; the action chooser's tab and icons; the radar's frames; the
-// statistics panel; and a 60 x 50 portrait of every unit type in use, its model
-// drawn large on a ground in its side's colours.
+// statistics panel; the go-to list's card GU_LISTA.LZ and button strip GOTOLSTA.LZ;
+// and a 60 x 50 portrait of every unit type in use, its model drawn large on a
+// ground in its side's colours.
 #include "datakit/tool/command.h"
 #include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/kit.h"
@@ -410,6 +411,44 @@ Canvas stats_panel(const Ink& k) {
     return c;
 }
 
+// ---- the go-to list ----
+
+// A unit's card, 145 x 78: the name plate along the top, the upright wells of the
+// morale, action-point and strength bars (41 rows from row 24), the column of the
+// attack lamps, the three strength figures, the portrait's well at (82, 24) and the
+// rank pips' strip along the bottom.
+Canvas goto_card(const Ink& k) {
+    Canvas c(145, 78, 0);
+    raised(c, k, 0, 0, 145, 78, 6);
+    c.bevel(1, 1, 143, 76, k.metal[12], k.metal[2]);
+    well(c, k, 2, 2, 141, 16, 1);
+    for (int x : {3, 27, 51}) well(c, k, x, 23, 8, 43, 0);
+    well(c, k, 35, 18, 6, 36, 1);
+    for (int y : {21, 36, 51}) well(c, k, 59, y, 20, 14, 1);
+    well(c, k, 81, 23, 62, 52, 0);
+    well(c, k, 3, 65, 77, 11, 2); // pips of ranks 9 to 11 reach over the portrait's foot
+    return c;
+}
+
+// The strip over the middle of the bar, 176 x 91: a raised plate with the wells of
+// the three buttons (35 x 29 at x 13, 49 and 121, y 17) and the caption's strip at
+// row 68.
+Canvas goto_strip(const Ink& k) {
+    Canvas c(176, 91, 0);
+    brushed(c, k, 0, 0, 176, 91, 0.44);
+    c.bevel(0, 0, 176, 91, k.metal[12], k.metal[1]);
+    c.bevel(1, 1, 174, 89, k.metal[9], k.metal[3]);
+    for (int x : {13, 49, 121}) well(c, k, x - 1, 16, 37, 31, 1);
+    for (int y = 18; y < 46; ++y) {
+        c.put(102, y, k.metal[2]);
+        c.put(103, y, k.metal[11]);
+    }
+    well(c, k, 6, 64, 164, 19, 0);
+    for (int x : {5, 169})
+        for (int y : {6, 53}) rivet(c, k, x, y);
+    return c;
+}
+
 // ---- portraits ----
 
 struct TypeRow {
@@ -526,6 +565,8 @@ int gen_bar(const TvkitArgs& a) {
             files.push_back({name, raw(radar_frame(k, f))});
         }
         files.push_back({"WM_STAT.LZ", raw(stats_panel(k))});
+        files.push_back({"GU_LISTA.LZ", raw(goto_card(k))});
+        files.push_back({"GOTOLSTA.LZ", raw(goto_strip(k))});
         std::set<std::string> done;
         for (const TypeRow& t : used_types(csv))
             if (done.insert(t.portrait).second)

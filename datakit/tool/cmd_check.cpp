@@ -4,11 +4,13 @@
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 
+#include "battle/state/records.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/officer_names.h"
 #include "campaign/territory_map.h"
 #include "gamedata/parser/defparse.h"
+#include "gamedata/scripts/level.h"
 #include "gamedata/scripts/script_keywords.h"
 #include "platform/lzw.h"
 #include "platform/ui_help.h"
@@ -117,6 +119,7 @@ struct ScreenPicture {
 struct ScreenPalette {
     const char* name;
     int first;
+    int last = 255; // a screen's own palette leaves the frame column's colours from 192 on alone
 };
 const ScreenPicture SCREEN_PICTURES[] = {
     // the main menu
@@ -154,7 +157,31 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"ET_BTN0.LZ", 41, 36},
     {"ET_BTN1.LZ", 41, 36},
     {"VMM_FULL.LZ", 575, 480},
+    // the production screen
+    {"VMF_FULL.LZ", 575, 480},
+    {"FACTORY.LZ", 569, 464},
+    {"LEVEL_02.LZ", 379, 259},
+    // the research screen
+    {"VMR_FULL.LZ", 575, 480},
+    {"RSRCH_BG.LZ", 406, 464},
+    {"VMR_LST1.LZ", 120, 40},
+    {"RES_BAR.LZ", 260, 16},
+    // the hierarchy screen
+    {"VMH_FULL.LZ", 575, 480},
+    {"HIERARCH.LZ", 406, 464},
+    // the lists' scroll bars (thumb, background, arrows)
+    {"SB_BAR02.LZ", 16, 417},
+    {"SB_BG02.LZ", 163, 473},
+    {"SB_UP.LZ", 22, 28},
+    {"SB_DOWN.LZ", 22, 28},
 };
+// Pictures kept packed (.LZ0) and unpacked at each drawing.
+const ScreenPicture PACKED_PICTURES[] = {
+    {"UNT_ACT.LZ0", 150, 22},  {"PRP_ACT.LZ0", 142, 89}, {"PLK_ACT.LZ0", 138, 67},
+    {"BRG_ACT.LZ0", 138, 171}, {"RTA_SEL.LZ0", 132, 16},
+};
+// Messages the screens show.
+const char* const SCREEN_MESSAGES[] = {"MSG0005", "MSG0006", "MSG0007", "MSG0009", "MSG0012"};
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
     {"MAINMENU.PAL", 0},
@@ -163,9 +190,15 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"BIG_MAP.PAL", 192},
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
+    // the screens' own palettes
+    {"LEVEL_02.PAL", 128, 191},
+    {"_RSEARCH.PAL", 128, 191},
+    {"_HIERAR.PAL", 128, 191},
 };
+// The own buttons' pictures (four each) of the screens.
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {39, 40, 42, 44};
+const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
@@ -333,6 +366,7 @@ struct DataCheck {
     std::map<std::string, int> records;
     std::vector<bool> used = std::vector<bool>(UNIT_TYPE_COUNT, false);
     std::set<std::string> portraits; // the portrait names of the used types
+    std::vector<UnitType> types;     // the unit-type table, when it has its size
     int upgrade_n = 0, research_n = 0;
 };
 
@@ -376,7 +410,8 @@ void check_unit_types(DataCheck& dc) {
     if (units && units->size() != UNIT_TYPE_FILE_SIZE)
         c.fault("JEDNOTKY.DEF", std::to_string(units->size()) + " bytes, expected 18630");
     else if (units) {
-        UnitType types[UNIT_TYPE_COUNT];
+        dc.types.resize(UNIT_TYPE_COUNT);
+        UnitType* types = dc.types.data();
         std::memcpy(types, units->data(), UNIT_TYPE_FILE_SIZE);
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) used[t] = types[t].graphics[0] != 0;
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
@@ -408,6 +443,11 @@ void check_unit_types(DataCheck& dc) {
                 c.fault("JEDNOTKY.DEF", where + " becomes an unused type");
             if (u.ability == 5 && (u.ability_param_b >= UNIT_TYPE_COUNT || !used[u.ability_param_b]))
                 c.fault("JEDNOTKY.DEF", where + " summons an unused type");
+            // A change of form takes the type in ability_param_b; one past the table is never made.
+            bool changes_type = u.ability == 2 || u.ability == 3 || u.ability == 7 || u.ability == 8 ||
+                                u.ability == 16 || u.ability == 17;
+            if (changes_type && u.ability_param_b >= UNIT_TYPE_COUNT)
+                c.fault("JEDNOTKY.DEF", where + " changes into a type past the table");
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
@@ -743,6 +783,8 @@ void check_bar_pictures(DataCheck& dc) {
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);
+    check_size("GU_LISTA.LZ", 145 * 78);
+    check_size("GOTOLSTA.LZ", 176 * 91);
     check_size("I_TAB", 60 * 45);
     for (const char* icon : {"I_MOVE", "I_SELECT", "I_ATTACK", "I_LOWER", "I_UPPER"})
         check_size(icon, 20 * 20);
@@ -784,6 +826,26 @@ void check_start_up_pictures(DataCheck& dc) {
     for (const std::string& p : pictures) c.get(p);
 }
 
+// Every research item has its description, R%03d.BRF of the RESEARCH folder; a race
+// may fall back on RACES.BRF.
+void check_research_texts(Checker& c) {
+    const std::string* def = c.files.count("RESEARCH.DEF") ? &c.files["RESEARCH.DEF"] : nullptr;
+    if (!def) return; // reported with the research table
+    char line[DEF_LINE_SIZE];
+    for (int n = 0; n < RESEARCH_MAX; ++n) {
+        const char* p = def_find_section("Item", std::to_string(n).c_str(), def->c_str());
+        if (!p) break;
+        bool race = false;
+        while ((p = def_section_line(p, line, sizeof line, 1)))
+            if (std::strstr(line, "Group(") && std::strstr(line, "Races")) race = true;
+        char name[16];
+        std::snprintf(name, sizeof name, "R%03d.BRF", n);
+        if (c.files.count(name) || (race && c.files.count("RACES.BRF"))) continue;
+        c.fault(name, race ? "missing, and so is RACES.BRF"
+                           : "missing: item " + std::to_string(n) + " has no description");
+    }
+}
+
 // The pictures, palettes, texts and samples of the screens' table.
 void check_screen_files(DataCheck& dc) {
     Checker& c = dc.c;
@@ -798,11 +860,30 @@ void check_screen_files(DataCheck& dc) {
     }
     for (const ScreenPalette& p : SCREEN_PALETTES) {
         const std::string* f = c.get(p.name);
-        size_t room = size_t(256 - p.first);
+        size_t room = size_t(p.last + 1 - p.first);
         if (f && (f->empty() || f->size() % 3 || f->size() / 3 > room))
             c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
-                                std::to_string(room) + " from entry " + std::to_string(p.first));
+                                std::to_string(room) + " from entry " + std::to_string(p.first) + " to " +
+                                std::to_string(p.last));
     }
+    for (const ScreenPicture& p : PACKED_PICTURES) {
+        const std::string* f = c.get(p.name);
+        if (!f) continue;
+        std::string plain;
+        try {
+            plain = kit::lzw_unpack_bytes(*f, p.name);
+        } catch (const kit::Error&) {
+            c.fault(p.name, "is not a packed block");
+            continue;
+        }
+        if (plain.size() != size_t(p.w) * size_t(p.h))
+            c.fault(p.name, "unpacks to " + std::to_string(plain.size()) + " bytes, not " +
+                                std::to_string(p.w) + " x " + std::to_string(p.h));
+    }
+    for (const char* m : SCREEN_MESSAGES) c.get(m);
+    check_research_texts(c);
+    for (const char* style : SCREEN_BUTTON_STYLES)
+        for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)
         if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
     std::vector<std::string> samples;
@@ -810,6 +891,45 @@ void check_screen_files(DataCheck& dc) {
     for (int n : SCREEN_SAMPLES)
         if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
             c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
+}
+
+// The reinforcements of every level: its attack list (the first 20 entries, as the
+// battle reads them) holds a type that neither flies nor summons, and its lowest
+// reinforcement rank (AttackFlags' third value) is at most its highest (the fourth).
+void check_level_reinforcements(DataCheck& dc) {
+    for (const auto& [name, text] : dc.c.files) {
+        if (name.rfind("LEVEL_", 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".DEF")
+            continue;
+        const char* p = def_find_section("LevelInit", nullptr, text.c_str());
+        char line[DEF_LINE_SIZE];
+        int32_t lo = 0, hi = 0;
+        bool arrives = false;
+        while ((p = def_section_line(p, line, sizeof line, 1))) {
+            int code = def_script_keyword(line);
+            if (code == SCRIPT_ATTACK_UNITS) {
+                arrives = false;
+                for (int i = 1; i <= def_count_args(line) && i <= LEVEL_ATTACK_UNITS_MAX; ++i) {
+                    int32_t t = -1;
+                    def_int_arg(i, &t, line);
+                    if (t >= 0 && size_t(t) < dc.types.size() && dc.types[size_t(t)].graphics[0] &&
+                        !(dc.types[size_t(t)].class_bits & CLASS_FLYING) &&
+                        dc.types[size_t(t)].ability != ABILITY_SUMMON)
+                        arrives = true;
+                }
+            }
+            if (code == SCRIPT_ATTACK_FLAGS) {
+                def_int_arg(3, &lo, line);
+                def_int_arg(4, &hi, line);
+            }
+        }
+        if (!arrives && !dc.types.empty())
+            dc.c.fault(
+                name,
+                "AttackUnits lists no used type that walks and does not summon: no reinforcement arrives");
+        if (lo > hi)
+            dc.c.fault(name, "AttackFlags' reinforcement ranks " + std::to_string(lo) + " to " +
+                                 std::to_string(hi) + " run backwards");
+    }
 }
 
 int data_check(const TvkitArgs& args) {
@@ -837,6 +957,7 @@ int data_check(const TvkitArgs& args) {
     check_screen_files(dc);
     check_end_turn_files(dc.c);
     check_level_maps(dc.c);
+    check_level_reinforcements(dc);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }

@@ -4,12 +4,14 @@
 // (TV_UPDATE_REFERENCE=1 rewrites them; look at them before committing them, and
 // rewrite them with any change of the bundled terrain or unit pictures they show).
 // Colours come from the war map's palette source, datakit/gfx/warmap_palette.txt.
+// The view is plugged in as the game's start-up does it (battleview_connect).
 // The battle loop's part is played by the test: the animation tick every third
 // frame, the visible slots marked every frame, the projectile put over the view,
 // a cell's new object after its attack.
 #include "battle/attack.h"
 #include "battle/attack_aim.h"
 #include "battle/combat.h"
+#include "battle/map_anims.h"
 #include "battle/state/map_file.h"
 #include "battle/state/view_entries.h"
 #include "battle/state/view_geometry.h"
@@ -29,10 +31,12 @@
 #include "tests/support/game_binary.h"
 #include "tests/support/game_run.h"
 #include "tests/support/require.h"
+#include "tests/support/screen_fixture.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -99,19 +103,6 @@ struct RealView {
         }
         view_overlay_mode = 3; // unshaded
         battleview_connect();
-        BattleViewEntries& v = battle_view;
-        v.render_erase_units = render_erase_units;
-        v.render_restore_anim_slots = render_restore_anim_slots;
-        v.render_save_anim_slots_bg = render_save_anim_slots_bg;
-        v.render_save_units_bg = render_save_units_bg;
-        v.render_queue_anim_slots = render_queue_anim_slots;
-        v.render_queue_units = render_queue_units;
-        v.render_draw_sorted = render_draw_sorted;
-        v.render_clear_anim_drawn = render_clear_anim_drawn;
-        v.render_highlight_cell = render_highlight_cell;
-        v.render_unit_top_margin = render_unit_top_margin;
-        v.view_mark_units_in_view = view_mark_units_in_view;
-        v.anim_frees_slots = []() -> int32_t { return 1; };
         attack_clear_pictures();
     }
     ~RealView() {
@@ -284,4 +275,52 @@ TEST(AttackView, AWallBrokenThenDestroyed) {
     EXPECT_EQ(map_cells[wall].object, 0) << "destroyed by the second shot";
     EXPECT_EQ(map_cells[wall].object_strength, 0);
     expect_panels(panels, "wall_shots.png");
+}
+
+// Plugged in as the start-up does it, the view frees the slots of an attack's
+// muzzle flash and impact, so the battle starts them and the attack ends; its last
+// frame puts the whole view on the screen.
+TEST(AttackView, TheConnectedViewTakesAnAttackOntoTheScreen) {
+    REQUIRE_BUNDLED_DATA();
+    RealView v("GREYKEEP");
+    ASSERT_TRUE(tvtest::enter_mode(SCREEN_MODE_640));
+    v.place(0, 4, 20, 40, 0);
+    v.place(50, 18, 22, 38, 10);
+    v.show(16, 26);
+    const std::vector<uint8_t> blank(size_t(640 * 480), 0);
+    screen_put_rect(0, 0, 640, 480, blank.data(), 640);
+
+    const uint8_t one_frame[8] = {1};
+    const int slot = battle_start_animation(1, SLOT_ONE_SHOT, one_frame, 0, 40 * map_width + 20, 0);
+    ASSERT_GE(slot, 0) << "the connected view frees slots, so the battle starts them";
+    anim_slots[slot].frame = SLOT_FREE;
+    anim_slot_count = 0;
+
+    rng_set_state(7);
+    attack_phase = ATTACK_SET_UP;
+    int32_t most_slots = 0;
+    for (int n = 0; n < 400 && attack_phase != ATTACK_NONE; ++n) {
+        v.frame(attack_unit_step, 0, 50);
+        most_slots = std::max(most_slots, anim_slot_count);
+    }
+    EXPECT_EQ(attack_phase, uint32_t{ATTACK_NONE});
+    EXPECT_GT(most_slots, 0) << "the flash and the impact were shown in slots";
+    EXPECT_EQ(anim_slot_count, 0) << "and the view freed every one";
+
+    // The view above the bar, as the view buffer holds it from its visible origin
+    // (the rows of the overlay texts left out).
+    const int32_t pitch = int32_t(view_geometry.view_pitch);
+    const int32_t top = 40, rows = 480 - VIEW_BAR_HEIGHT - top;
+    std::vector<uint8_t> shown(size_t(640 * rows));
+    screen_get_rect(0, top, 640, rows, shown.data());
+    size_t differ = 0, drawn = 0;
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < 640; ++c) {
+            const uint8_t want =
+                work_buffer[view_geometry.view_visible_origin + uint32_t((top + r) * pitch + c)];
+            differ += shown[size_t(r * 640 + c)] != want;
+            drawn += shown[size_t(r * 640 + c)] != 0;
+        }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(drawn, size_t(640 * rows / 2)) << "the map, not an empty view";
 }

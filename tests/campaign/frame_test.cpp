@@ -239,8 +239,11 @@ TEST(Dispatcher, LeavingCodesGiveTheFlowsStatesAndTheOthersRunAScreen) {
     for (const Case& c : cases) EXPECT_EQ(int(campaign_leaving_state(c.code)), int(c.state)) << c.code;
     // Screens not built yet and unknown codes run the big map.
     ScreenFunction big_map = campaign_screen_function(SCREEN_BIGMAP);
-    for (int32_t code : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 99})
+    for (int32_t code : {5, 6, 7, 8, 9, 10, 12, 99})
         EXPECT_EQ(campaign_screen_function(code), big_map) << code;
+    EXPECT_NE(campaign_screen_function(SCREEN_PRODUCTION), big_map);
+    EXPECT_NE(campaign_screen_function(SCREEN_RESEARCH), big_map);
+    EXPECT_NE(campaign_screen_function(SCREEN_HIERARCHY), big_map);
 }
 
 TEST_F(FrameTest, APaletteTakesOnlyTheRoomLeftFromItsFirstEntry) {

@@ -6,6 +6,7 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "platform/archive.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/game_binary.h"
 
@@ -22,6 +23,7 @@ namespace {
 const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON";
 const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 const std::string CONTENT_TEXTS = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/TEXTS";
+const std::string CONTENT_RESEARCH = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/RESEARCH";
 const std::string TVKIT = tvtest::TVKIT_BINARY;
 
 int run_check(const std::string& dirs) {
@@ -40,7 +42,9 @@ void start_with_bundled_archive(tvtest::TempDir& dir) {
 }
 
 TEST(BundledData, PassesTheConsistencyCheck) {
-    EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS), 0);
+    EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
+                        " --dir " + CONTENT_RESEARCH),
+              0);
 }
 
 // A click map of the level pictures' size, every row [200 of a][179 of b].
@@ -92,10 +96,17 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(5,3,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,51,0,3,1,0)\r\n}\r\n"},
         {"LEVEL_02.DEF", "LevelInit {\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        // Reinforcements: only a flyer and a summoner to send; ranks 3 to 1.
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(24,13)\r\nAttackFlags(2,4,0,3,1,0)\r\n}\r\n"},
+        {"LEVEL_02.DEF", "LevelInit {\r\nAttackUnits(15)\r\nAttackFlags(2,4,3,1,1,0)\r\n}\r\n"},
         {"STRBAR.QH", "600 400 41 80\r\nOff the screen\r\n"},
         {"BM_LSTA.LZ", std::string(65 * 88, '\1')},
         {"BML_ON.LZ0", std::string(37 * 24, '\1')},
         {"BIG_MAP.PAL", std::string(3 * 65, '\1')},
+        {"_RSEARCH.PAL", std::string(3 * 65, '\1')}, // one colour into the frame column's
+        {"RSRCH_BG.LZ", std::string(406 * 463, '\1')},
+        {"UNT_ACT.LZ0", std::string(150 * 22, '\1')},                 // not packed
+        {"PRP_ACT.LZ0", tvtest::packed(std::string(142 * 88, '\1'))}, // a row short
         {"MZ_INF.PNM", std::string("\x02\x00\x00\x00\x00", 5)},
         {"PR4SHELL", std::string(440, '\x09')},
         {"LEVEL_02.CLK", std::string("\x02\x00\x04\x00\x08\x00\x0C\x00\x02\x01\x02\x81\x04\x00", 14)},
@@ -114,14 +125,34 @@ TEST(BundledData, TheCheckFindsFaults) {
         tvtest::TempDir dir;
         dir.write(d.file, d.content);
         EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                            " --dir " + dir.path()),
+                            " --dir " + CONTENT_RESEARCH + " --dir " + dir.path()),
                   0)
             << d.file << ": " << d.content;
     }
 }
 
+// Every research item needs its description; a race may do with the races' one.
+TEST(BundledData, EveryResearchItemHasItsDescription) {
+    struct Case {
+        const char* left_out;
+        bool passes;
+    };
+    const Case cases[] = {{"R005.BRF", true}, {"R014.BRF", false}, {"RACES.BRF", true}};
+    for (const Case& k : cases) {
+        tvtest::TempDir dir;
+        for (const auto& e : std::filesystem::directory_iterator(CONTENT_RESEARCH))
+            if (e.path().filename() != k.left_out)
+                std::filesystem::copy_file(e.path(), dir.file(e.path().filename()));
+        EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
+                            " --dir " + dir.path()) == 0,
+                  k.passes)
+            << k.left_out;
+    }
+}
+
 // A used type whose defence is 0, or whose ability costs nothing, is refused: the enemy
-// AI divides by the one and would use the other for ever.
+// AI divides by the one and would use the other for ever; so is one that changes into
+// a type past the table.
 TEST(BundledData, TheCheckRefusesUnitsTheAiCannotWeigh) {
     std::ifstream in(GEN_COMMON + "/JEDNOTKY.DEF", std::ios::binary);
     std::string table((std::istreambuf_iterator<char>(in)), {});
@@ -131,13 +162,18 @@ TEST(BundledData, TheCheckRefusesUnitsTheAiCannotWeigh) {
     int used = 0;
     while (used < UNIT_TYPE_COUNT && types[used].graphics[0] == 0) used++;
     ASSERT_LT(used, UNIT_TYPE_COUNT);
-    for (int damage = 0; damage < 2; damage++) {
+    for (int damage = 0; damage < 3; damage++) {
         UnitType changed[UNIT_TYPE_COUNT];
         std::memcpy(changed, types, sizeof changed);
         if (damage == 0) changed[used].defence = 0;
         if (damage == 1) {
             changed[used].ability = 12;
             changed[used].ability_ap = 0;
+        }
+        if (damage == 2) { // a take-off into a type past the table
+            changed[used].ability = 7;
+            changed[used].ability_ap = 4;
+            changed[used].ability_param_b = UNIT_TYPE_COUNT;
         }
         tvtest::TempDir dir;
         dir.write("JEDNOTKY.DEF", std::string(reinterpret_cast<const char*>(changed), UNIT_TYPE_FILE_SIZE));

@@ -1,0 +1,342 @@
+// The research screen: the list's sections and rows, the progress bar, choosing
+// and abandoning at kept progress, the buttons' states, the focus, the list's
+// scrolling, the completion key and the descriptions.
+#include "campaign/end_turn.h"
+#include "campaign/frame.h"
+#include "campaign/research.h"
+#include "campaign/services.h"
+#include "campaign/state/records.h"
+#include "gamedata/loaders.h"
+#include "gamedata/scripts/level.h"
+#include "gamedata/tables.h"
+#include "gamedata/unit_type.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/ui_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void no_message(char*, const uint8_t*, const uint8_t*) {}
+void nothing() {}
+void no_mission(int, const uint16_t*, int) {}
+
+struct Item {
+    const char* name;
+    uint8_t group, kind;
+    uint16_t flags, time, data;
+};
+
+class ResearchTest : public uitest::UiTest {
+  protected:
+    StrategicScreen s;
+    void SetUp() override {
+        UiTest::SetUp();
+        dir.write("DATA/COMMON.FS", tvtest::fs_image({{"X", "x"}}));
+        dir.write("DATA/TEXTS.FS", tvtest::fs_image({{"MSG0012", "Abandon?"}}));
+        dir.write("DATA/RESEARCH.FS", tvtest::fs_image({{"R000.BRF", "First line\r\n\r\nSecond"},
+                                                        {"RACES.BRF", "A race of its own"}}));
+        archive_close_current();
+        std::memset(&campaign_level, 0, sizeof campaign_level);
+        std::memset(research_items, 0, sizeof research_items);
+        std::memset(upgrades, 0, sizeof upgrades);
+        std::memset(unit_types, 0, sizeof unit_types);
+        std::memset(research_prereqs, 0, sizeof research_prereqs);
+        research_prereqs_loaded = 1; // no prerequisites
+        research_count = 0;
+        campaign_reset_records();
+        campaign_reset_selection();
+        player_state.research_chosen = -1;
+        player_state.research_progress = 0;
+        end_turn_in_progress = 0;
+        end_turn_services = {no_message, nothing, nothing, nothing, no_mission};
+        for (int n : {23, 24, 25, 26}) std::snprintf(other_texts[n], OTHER_TEXT_MAX, "Heading %d", n);
+        pointer_x = 200;
+        pointer_y = 200;
+    }
+    void TearDown() override {
+        end_turn_services = END_TURN_REAL_SERVICES;
+        research_prereqs_loaded = 0;
+        UiTest::TearDown();
+    }
+    void items(const std::vector<Item>& list) {
+        research_count = int32_t(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            ResearchItem& r = research_items[i];
+            std::snprintf(r.name, sizeof r.name, "%s", list[i].name);
+            r.group = list[i].group;
+            r.kind = list[i].kind;
+            r.flags = list[i].flags;
+            r.time = list[i].time;
+            r.data = list[i].data;
+        }
+    }
+    void step(int passes = 1) {
+        for (int i = 0; i < passes; ++i) {
+            strategic_screen_step(s);
+            host_yield();
+        }
+    }
+    // A left click on the screen, taken in the next pass.
+    void click(int x, int y) {
+        pointer_x = uint16_t(x);
+        pointer_y = uint16_t(y);
+        left_click.x = uint16_t(x);
+        left_click.y = uint16_t(y);
+        left_click.latched = 1;
+        step();
+    }
+    // The point of list row r (the row drawn at first_row + k).
+    void click_row(int r) {
+        ResearchView v = research_view();
+        click(412 + 30, 5 + LIST_TEXT_Y + (r - v.first_row) * v.box->row_height + 1);
+    }
+    void press_choose() { click(304 + 10, 436 + 10); }
+};
+
+constexpr uint16_t AVAILABLE = RESEARCH_AVAILABLE;
+
+TEST_F(ResearchTest, SectionsComeInTheirOrderWithoutEmptyOnesSpecialOrWaitItems) {
+    items({
+        {"Radios", 4, RESEARCH_KIND_SPECIAL, AVAILABLE, 10, 0}, // 0: never listed
+        {"Kestrel", 2, RESEARCH_KIND_UNIT_TYPE, AVAILABLE, 30, 3},
+        {"Plating", 3, RESEARCH_KIND_UPGRADE, AVAILABLE, 20, 1},
+        {"Patience", 4, RESEARCH_KIND_WAIT, AVAILABLE, 5, 0}, // never listed
+        {"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 15, 0},
+        {"Warden", 2, RESEARCH_KIND_UNIT_TYPE, AVAILABLE | RESEARCH_DONE, 60, 4},
+        {"Optics", 3, RESEARCH_KIND_UPGRADE, 0, 20, 2}, // not yet available
+        {"Gunnery", 3, RESEARCH_KIND_UPGRADE, AVAILABLE, 20, 3},
+    });
+    ListItem rows[RESEARCH_LIST_ROWS];
+    int32_t n = research_build_list(rows);
+    struct Want {
+        uint8_t kind;
+        const char* text;
+        int32_t item;
+    };
+    // Group 1 (text 23), Technologies (25) empty and gone, Upgrades (26), Races (24).
+    const Want want[] = {{LIST_HEADER, "Heading 23", -1},
+                         {LIST_LINE, "Drill", 4},
+                         {LIST_EMPTY, "", -1},
+                         {LIST_HEADER, "Heading 26", -1},
+                         {LIST_LINE, "Plating", 2},
+                         {LIST_LINE, "Gunnery", 7},
+                         {LIST_EMPTY, "", -1},
+                         {LIST_HEADER, "Heading 24", -1},
+                         {LIST_LINE, "Kestrel", 1},
+                         {LIST_EMPTY, "", -1}};
+    ASSERT_EQ(n, int32_t(std::size(want)));
+    for (int32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(rows[i].kind, want[i].kind) << i;
+        EXPECT_STREQ(rows[i].text, want[i].text) << i;
+        if (want[i].kind == LIST_LINE) {
+            EXPECT_EQ(research_row_item(rows[i]), want[i].item) << i;
+        }
+    }
+    research_count = 0;
+    EXPECT_EQ(research_build_list(rows), 0) << "nothing to research: no rows at all";
+}
+
+TEST_F(ResearchTest, EveryItemListedFitsTheList) {
+    std::vector<Item> list;
+    for (int i = 0; i < RESEARCH_MAX; ++i) list.push_back({"Item", uint8_t(1 + i % 4), 4, AVAILABLE, 10, 0});
+    items(list);
+    ListItem rows[RESEARCH_LIST_ROWS];
+    EXPECT_EQ(research_build_list(rows), RESEARCH_MAX + 8) << "200 items, 4 headings and 4 blanks";
+}
+
+TEST_F(ResearchTest, TheBarIsTheShareOfTimeAndWholeAtOrPastItOrWithoutATime) {
+    struct Case {
+        uint32_t progress, time;
+        int32_t width;
+    };
+    const Case cases[] = {{40, 100, 104},  {0, 100, 0}, {99, 100, 257}, {100, 100, 260},
+                          {150, 100, 260}, {0, 0, 260}, {7, 0, 260}};
+    for (const Case& c : cases)
+        EXPECT_EQ(research_bar_width(c.progress, c.time), c.width) << c.progress << "/" << c.time;
+}
+
+TEST_F(ResearchTest, ChoosingAndAbandoningKeepTheProgressOfTheItem) {
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 100, 0}});
+    research_items[0].kept_progress = 40;
+    research_items[0].abandoned_turns = 3;
+    int32_t money = player_state.money;
+    research_choose(0);
+    EXPECT_EQ(int(player_state.research_chosen), 0);
+    EXPECT_EQ(int(player_state.research_progress), 40);
+    EXPECT_EQ(int(player_state.money), money) << "choosing costs nothing";
+    player_state.research_progress += 30; // a turn's points
+    research_abandon();
+    EXPECT_EQ(int(research_items[0].kept_progress), 70) << "the progress replaces what was kept";
+    EXPECT_EQ(int(research_items[0].abandoned_turns), 0);
+    EXPECT_EQ(int(player_state.research_chosen), -1);
+    EXPECT_EQ(int(player_state.research_progress), 0);
+    research_choose(0);
+    EXPECT_EQ(int(player_state.research_progress), 70);
+    research_abandon();
+    research_choose(0);
+    EXPECT_EQ(int(player_state.research_progress), 70) << "choosing and abandoning again changes nothing";
+}
+
+TEST_F(ResearchTest, ChooseFollowsTheFocusAndAbandonTheCurrentResearch) {
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 100, 0},
+           {"Optics", 1, RESEARCH_KIND_OTHER, AVAILABLE, 100, 0}});
+    research_items[1].kept_progress = 40;
+    research_start_screen(s);
+    step();
+    ResearchView v = research_view();
+    EXPECT_EQ(v.focus, -1);
+    EXPECT_FALSE(v.choose_enabled);
+    EXPECT_FALSE(v.abandon_enabled);
+    click_row(2); // Optics
+    v = research_view();
+    EXPECT_EQ(v.focus, 1);
+    EXPECT_TRUE(v.choose_enabled);
+    click_row(2);
+    EXPECT_EQ(research_view().focus, -1) << "a second click unfocuses";
+    EXPECT_FALSE(research_view().choose_enabled);
+    click_row(2);
+    press_choose();
+    v = research_view();
+    EXPECT_EQ(int(player_state.research_chosen), 1);
+    EXPECT_EQ(int(player_state.research_progress), 40);
+    EXPECT_EQ(v.focus, -1);
+    EXPECT_FALSE(v.choose_enabled);
+    EXPECT_TRUE(v.abandon_enabled);
+    click_row(2); // the current research
+    EXPECT_EQ(research_view().focus, -1) << "its row does nothing";
+    click_row(1);
+    EXPECT_EQ(research_view().focus, 0);
+    EXPECT_FALSE(research_view().choose_enabled) << "a research is chosen";
+    research_leave_screen();
+    EXPECT_EQ(campaign_selection[6], 0) << "the focus is kept for the next visit";
+}
+
+TEST_F(ResearchTest, ATurnThatFinishesTheResearchEnablesChoose) {
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0},
+           {"Optics", 1, RESEARCH_KIND_OTHER, AVAILABLE, 50, 0}});
+    Territory& t = campaign_level.territories[1];
+    t.flags = TERRITORY_VISIBLE | TERRITORY_HELD;
+    t.reserve = 500;
+    t.production = 30;
+    t.time = -1;
+    player_state.research_allocation = 10;
+    research_choose(0);
+    research_start_screen(s);
+    step();
+    click_row(2);
+    EXPECT_FALSE(research_view().choose_enabled);
+    strategic_screen_press_end_turn(s, false);
+    step(3);
+    EXPECT_TRUE(research_items[0].flags & RESEARCH_DONE);
+    ResearchView v = research_view();
+    EXPECT_EQ(v.focus, 1);
+    EXPECT_TRUE(v.choose_enabled);
+    EXPECT_EQ(v.rows, 3) << "the list rebuilt without the finished item";
+}
+
+TEST_F(ResearchTest, AThumbDragOf25PixelsScrollsThreeRows) {
+    std::vector<Item> list(120, {"Item", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0});
+    items(list);
+    research_start_screen(s);
+    step();
+    const ListBox* b = research_view().box;
+    ASSERT_GT(b->travel, 0);
+    int x = 412 + b->thumb_x + 4, y = 5 + b->arrow_height + 3;
+    pointer_buttons[0] = 1;
+    click(x, y);
+    pointer_y = uint16_t(y + 25);
+    step();
+    EXPECT_EQ(research_view().first_row, 3) << "25 / 10 + 1";
+    pointer_y = uint16_t(y + 20);
+    step();
+    EXPECT_EQ(research_view().first_row, 2) << "5 up: one row";
+    pointer_buttons[0] = 0;
+    step();
+    pointer_y = uint16_t(y + 200);
+    step();
+    EXPECT_EQ(research_view().first_row, 2) << "released: the drag is over";
+    research_leave_screen();
+}
+
+TEST_F(ResearchTest, TheCompletionKeyFinishesTheFocusedItemAndDropsTheFocus) {
+    items({{"Plating", 3, RESEARCH_KIND_UPGRADE, AVAILABLE, 20, 5},
+           {"Gryphon", 2, RESEARCH_KIND_UNIT_TYPE, AVAILABLE, 30, 12},
+           {"Lark", 2, RESEARCH_KIND_UNIT_TYPE, AVAILABLE, 30, 14}});
+    unit_types[12].ability = ABILITY_CHANGE_FORM;
+    unit_types[12].ability_param_b = 13;
+    research_start_screen(s);
+    step();
+    click_row(1); // Plating
+    ASSERT_EQ(research_view().focus, 0);
+    key_queue_push('n');
+    step();
+    EXPECT_TRUE(research_items[0].flags & RESEARCH_DONE);
+    EXPECT_TRUE(upgrades[5].flags & 1) << "the upgrade is researched";
+    EXPECT_EQ(research_view().focus, -1) << "no longer listed: no focus";
+    EXPECT_FALSE(research_view().choose_enabled);
+    click_row(1); // the races' heading is now the first row: Gryphon is row 1
+    ASSERT_EQ(research_view().focus, 1);
+    key_queue_push('N');
+    step();
+    EXPECT_TRUE(unit_type_availability[12] & UNIT_TYPE_AVAILABLE);
+    EXPECT_TRUE(unit_type_availability[13] & UNIT_TYPE_AVAILABLE) << "the form it changes into";
+    EXPECT_FALSE(unit_type_availability[14] & UNIT_TYPE_AVAILABLE);
+    research_leave_screen();
+    // A focus kept from an earlier visit on an item researched meanwhile is dropped.
+    campaign_selection[6] = 0;
+    research_start_screen(s);
+    EXPECT_EQ(research_view().focus, -1);
+    research_leave_screen();
+}
+
+TEST_F(ResearchTest, ADescriptionIsCutAtRunsOfControlCharacters) {
+    const std::string text = "\r\nFirst line\r\n\r\nSecond\x01\x02 third\t";
+    TextPiece pieces[8];
+    int32_t n = research_cut_description(text.data(), int32_t(text.size()), pieces, 8);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(text.substr(size_t(pieces[0].start), size_t(pieces[0].length)), "First line");
+    EXPECT_EQ(text.substr(size_t(pieces[1].start), size_t(pieces[1].length)), "Second");
+    EXPECT_EQ(text.substr(size_t(pieces[2].start), size_t(pieces[2].length)), " third");
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0},
+           {"Kestrel", 2, RESEARCH_KIND_UNIT_TYPE, AVAILABLE, 30, 3},
+           {"Plating", 3, RESEARCH_KIND_UPGRADE, AVAILABLE, 20, 1}});
+    char loaded[RESEARCH_TEXT_BYTES];
+    EXPECT_GT(research_load_description(0, loaded, sizeof loaded), 0);
+    EXPECT_NE(std::strstr(loaded, "Second"), nullptr);
+    EXPECT_GT(research_load_description(1, loaded, sizeof loaded), 0) << "a race falls back";
+    EXPECT_NE(std::strstr(loaded, "race"), nullptr);
+    EXPECT_EQ(research_load_description(2, loaded, sizeof loaded), 0) << "no text: an empty box";
+    // Drawn: the first line from row 4, the second 14 rows lower, nothing else.
+    std::vector<uint8_t> box(RESEARCH_TEXT_W * RESEARCH_TEXT_H, 0);
+    research_draw_description(text.data(), int32_t(text.size()), box.data());
+    auto row_has_ink = [&](int y) {
+        for (int x = 0; x < RESEARCH_TEXT_W; ++x)
+            if (box[size_t(y * RESEARCH_TEXT_W + x)] == RESEARCH_TEXT_COLOUR) return true;
+        return false;
+    };
+    EXPECT_FALSE(row_has_ink(3));
+    EXPECT_TRUE(row_has_ink(4));
+    EXPECT_TRUE(row_has_ink(18));
+    EXPECT_TRUE(row_has_ink(32));
+    EXPECT_FALSE(row_has_ink(40));
+}
+
+TEST_F(ResearchTest, LinesBelowTheBoxAreLeftOut) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "line\r\n";
+    std::vector<uint8_t> box(RESEARCH_TEXT_W * RESEARCH_TEXT_H + 64, 0xEE);
+    std::fill(box.begin(), box.begin() + RESEARCH_TEXT_W * RESEARCH_TEXT_H, 0);
+    research_draw_description(text.data(), int32_t(text.size()), box.data());
+    // 8-row glyphs: lines at 4, 18, ... 116 fit in 134 rows, the ninth (at 116 + 14) does not.
+    int last = -1;
+    for (int y = 0; y < RESEARCH_TEXT_H; ++y)
+        for (int x = 0; x < RESEARCH_TEXT_W; ++x)
+            if (box[size_t(y * RESEARCH_TEXT_W + x)] == RESEARCH_TEXT_COLOUR) last = y;
+    EXPECT_EQ(last, 116 + 7);
+    EXPECT_EQ(box[size_t(RESEARCH_TEXT_W * RESEARCH_TEXT_H)], 0xEE) << "nothing past the box";
+}
+
+} // namespace
