@@ -102,7 +102,6 @@ uint8_t panel_background[BIGMAP_PANEL_W * BIGMAP_PANEL_H];
 uint8_t panel_work[BIGMAP_PANEL_W * BIGMAP_PANEL_H];
 uint8_t list_background[BIGMAP_LIST_W * BIGMAP_LIST_H];
 uint8_t list_work[BIGMAP_LIST_W * BIGMAP_LIST_H];
-uint8_t bar_background[BIGMAP_LIST_BAR_W * BIGMAP_LIST_H];
 uint8_t thumb_picture[BIGMAP_LIST_THUMB_W * BIGMAP_LIST_TRACK];
 uint8_t up_arrow[BIGMAP_LIST_BAR_W * BIGMAP_LIST_ARROW_H];
 uint8_t down_arrow[BIGMAP_LIST_BAR_W * BIGMAP_LIST_ARROW_H];
@@ -262,14 +261,13 @@ void load_level_pictures() {
 }
 
 void load_list_pictures(BigMap& b) {
-    // The list lies on the frame picture; its scroll bar on its own background.
-    picture_copy_rect_pitches(
-        list_background, screen_picture + int32_t(BIGMAP_LIST_Y) * int32_t(FRAME_PICTURE_W) + BIGMAP_LIST_X,
-        BIGMAP_LIST_W, BIGMAP_LIST_H, FRAME_PICTURE_W, BIGMAP_LIST_W);
-    if (archive_load_common("SB_BG01.LZ", bar_background, sizeof bar_background) ==
-        int32_t(sizeof bar_background))
-        picture_copy_rect_pitches(list_background + BIGMAP_LIST_W - BIGMAP_LIST_BAR_W, bar_background,
-                                  BIGMAP_LIST_BAR_W, BIGMAP_LIST_H, BIGMAP_LIST_BAR_W, BIGMAP_LIST_W);
+    // The list's background with its scroll bar; without it, the frame picture there.
+    if (archive_load_common("SB_BG01.LZ", list_background, sizeof list_background) !=
+        int32_t(sizeof list_background))
+        picture_copy_rect_pitches(list_background,
+                                  screen_picture + int32_t(BIGMAP_LIST_Y) * int32_t(FRAME_PICTURE_W) +
+                                      BIGMAP_LIST_X,
+                                  BIGMAP_LIST_W, BIGMAP_LIST_H, FRAME_PICTURE_W, BIGMAP_LIST_W);
     load_picture("SB_BAR01.LZ", thumb_picture, sizeof thumb_picture);
     load_picture("SB_UP.LZ", up_arrow, sizeof up_arrow);
     load_picture("SB_DOWN.LZ", down_arrow, sizeof down_arrow);
