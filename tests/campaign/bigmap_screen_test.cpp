@@ -270,7 +270,7 @@ TEST_F(BigMapTest, ADefenceWithNobodyToDefendLosesTheTerritory) {
     attack_pending();
     EXPECT_EQ(run(), SCREEN_LEAVE);
     EXPECT_FALSE(campaign_level.territories[1].flags & TERRITORY_HELD);
-    EXPECT_EQ(campaign_level.territories[1].time, -1);
+    EXPECT_EQ(int32_t(campaign_level.territories[1].time), -1);
     EXPECT_EQ(end_turn_in_progress, 0) << "the turn went on to its end";
     EXPECT_EQ(int(campaign_level.turn), 1);
 }
