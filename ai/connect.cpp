@@ -12,6 +12,9 @@ namespace {
 void form_groups(int32_t side) {
     ai_form_groups(side);
 }
+void clear_reach_list(int32_t slot) {
+    ai_clear_reach_list(slot);
+}
 
 } // namespace
 
@@ -26,4 +29,7 @@ void ai_connect() {
     battle_ai.ai_list_reaction_shooters = ai_list_reaction_shooters;
     battle_ai.ai_pick_reaction_shooter = ai_pick_reaction_shooter;
     battle_ai.ai_choose_flight_cell = ai_choose_flight_cell;
+    battle_ai.ai_run_group_step = ai_run_group_step;
+    battle_ai.ai_build_threat_masks = ai_build_threat_masks;
+    battle_ai.ai_clear_reach_list = clear_reach_list;
 }

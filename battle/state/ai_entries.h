@@ -32,6 +32,15 @@ struct BattleAiEntries {
     int32_t (*ai_pick_reaction_shooter)(uint8_t* buffer, int32_t mover);
     // A cell of the unit's movement range to flee to, 0 none. Default: 0.
     int32_t (*ai_choose_flight_cell)(int32_t slot);
+    // One decision of the other side's turn into the action buffer (byte 0 the unit,
+    // 1 its target, 2-5 a cell), current the group being carried out, kept by the
+    // caller between the calls (-1 at a turn's start): 0 nothing decided yet, 1 the
+    // side has finished, 2 attack, 3 move, 4 heal, 5 special ability. Default: 1.
+    int32_t (*ai_run_group_step)(uint8_t* buffer, int32_t* current);
+    // Marks on every cell the player units that can fire on it. Default: nothing.
+    void (*ai_build_threat_masks)();
+    // Forgets the cells the AI worked out the unit could reach. Default: nothing.
+    void (*ai_clear_reach_list)(int32_t slot);
 };
 
 extern BattleAiEntries battle_ai;

@@ -203,7 +203,7 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"_HIERAR.PAL", 128, 191},
 };
 // The own buttons' pictures (four each) of the screens.
-const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_"};
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_"};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};

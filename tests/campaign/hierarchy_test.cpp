@@ -160,6 +160,23 @@ TEST_F(HierarchyTest, RightClicksOnTheLinesClearTheSlotOrTheUnitAndABusyOfficerI
     EXPECT_EQ(h.selected_slot, -1) << "busy: his unit cannot be chosen";
 }
 
+TEST_F(HierarchyTest, ARightClickOnAPlaceTakesItsUnitOffAndItsRiderOff) {
+    unit(0, "Hawk", 2);
+    unit(1, "Lynx", -1);
+    officer(0, "Venn", 3, 128, 0); // rides Hawk from a battalion
+    start();
+    select_unit(1);
+    EXPECT_TRUE(right(place(2)));
+    EXPECT_EQ(int(army_units[0].position), -1);
+    EXPECT_EQ(h.positions[2], -1);
+    EXPECT_EQ(int(commanders[0].unit), -1);
+    EXPECT_EQ(int(commanders[0].command_slot), 128) << "he keeps his command";
+    EXPECT_EQ(flags(HIERARCHY_SECTION_ARMY, 0), LIST_SELECTED) << "the only selected row";
+    EXPECT_EQ(flags(HIERARCHY_SECTION_ARMY, 1), 0);
+    EXPECT_TRUE(right(place(3))) << "an empty place is used up too";
+    EXPECT_FALSE(right({500, 300})) << "outside the page: the list's";
+}
+
 TEST_F(HierarchyTest, OnlyTheMarkedUnitsOfTheSelectedCommandCanBeRidden) {
     unit(0, "Hawk", 0);
     unit(1, "Lynx", 1);

@@ -139,6 +139,38 @@ TEST_F(ResearchTest, SectionsComeInTheirOrderWithoutEmptyOnesSpecialOrWaitItems)
     EXPECT_EQ(research_build_list(rows), 0) << "nothing to research: no rows at all";
 }
 
+TEST_F(ResearchTest, RowsAreMarkedByTheCurrentResearchTheFocusAndTheKeptProgress) {
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0},
+           {"Optics", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0},
+           {"Maps", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0}});
+    research_items[2].kept_progress = 5;
+    player_state.research_chosen = 0;
+    ListItem rows[RESEARCH_LIST_ROWS];
+    int32_t n = research_build_list(rows);
+    ASSERT_EQ(n, 5);
+    struct Case {
+        int32_t focus;
+        bool icons;
+        uint8_t drill, optics, maps;
+        int16_t maps_icon;
+    };
+    const Case cases[] = {
+        {1, true, LIST_DISABLED, LIST_SELECTED, 0, 0},
+        {0, true, LIST_DISABLED, 0, 0, 0}, // the current research is never selected
+        {2, false, LIST_DISABLED, 0, LIST_SELECTED, -1},
+    };
+    for (const Case& c : cases) {
+        rows[2].flags = LIST_SELECTED; // left over from a click
+        research_mark_rows(rows, n, c.focus, c.icons);
+        EXPECT_EQ(rows[1].flags, c.drill) << c.focus;
+        EXPECT_EQ(rows[2].flags, c.optics) << c.focus;
+        EXPECT_EQ(rows[3].flags, c.maps) << c.focus;
+        EXPECT_EQ(rows[3].icon, c.maps_icon) << c.focus;
+        EXPECT_EQ(rows[1].icon, -1);
+        EXPECT_EQ(rows[0].icon, -1) << "the heading";
+    }
+}
+
 TEST_F(ResearchTest, EveryItemListedFitsTheList) {
     std::vector<Item> list;
     for (int i = 0; i < RESEARCH_MAX; ++i) list.push_back({"Item", uint8_t(1 + i % 4), 4, AVAILABLE, 10, 0});
@@ -212,6 +244,33 @@ TEST_F(ResearchTest, ChooseFollowsTheFocusAndAbandonTheCurrentResearch) {
     EXPECT_FALSE(research_view().choose_enabled) << "a research is chosen";
     research_leave_screen();
     EXPECT_EQ(campaign_selection[6], 0) << "the focus is kept for the next visit";
+}
+
+// The abandon button asks first: No keeps the research, Yes keeps its progress on the item.
+TEST_F(ResearchTest, AbandoningAsksAndKeepsTheProgressOnTheItem) {
+    items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 100, 0}});
+    research_choose(0);
+    player_state.research_progress = 70;
+    research_start_screen(s);
+    step();
+    ASSERT_TRUE(research_view().abandon_enabled);
+    struct Case {
+        uint8_t key;
+        int chosen, kept;
+    };
+    const Case cases[] = {{'N', 0, 0}, {'A', -1, 70}};
+    for (const Case& c : cases) {
+        uitest::key_at(uitest::calls() / 7 + 30, {c.key});
+        click(303 + 35, 224 + 14);
+        EXPECT_EQ(int(player_state.research_chosen), c.chosen) << c.key;
+        EXPECT_EQ(int(research_items[0].kept_progress), c.kept) << c.key;
+        EXPECT_EQ(research_view().abandon_enabled, c.chosen != -1) << c.key;
+        step(20);
+    }
+    EXPECT_FALSE(research_view().choose_enabled) << "nothing focused";
+    click_row(1);
+    EXPECT_TRUE(research_view().choose_enabled);
+    research_leave_screen();
 }
 
 TEST_F(ResearchTest, ATurnThatFinishesTheResearchEnablesChoose) {

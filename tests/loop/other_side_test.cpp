@@ -1,0 +1,461 @@
+#include "battle/loop/other_side.h"
+
+#include "ai/state/records.h"
+#include "ai/work.h"
+#include "battle/attack.h"
+#include "battle/loop/actions.h"
+#include "battle/loop/loop_state.h"
+#include "battle/move_step.h"
+#include "battle/reaction_fire.h"
+#include "battle/state/ai_entries.h"
+#include "battle/state/bar_link.h"
+#include "battle/state/map_file.h"
+#include "battle/state/view_geometry.h"
+#include "platform/buffers.h"
+#include "platform/picture.h"
+#include "platform/tick.h"
+#include "tests/support/battle_fixture.h"
+#include "tests/support/game_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One answer of the scripted AI with the action buffer it fills.
+struct Scripted {
+    int32_t answer;
+    uint8_t unit = 0, target = 0;
+    uint32_t cell = 0;
+};
+
+// A 20 x 40 flat map that the player sees nowhere, the AI's answers scripted (then
+// 1 for ever) and its other calls recorded, every countdown run out before each
+// frame. Type 1 walks with 12 AP, 2 AP a step and 4 an attack.
+struct OtherSideWorld {
+    tvtest::GameDir game;
+    bool started;
+    BattleFixture f;
+    OtherSideRun run;
+    static inline std::deque<Scripted> script;
+    static inline int asks = 0;
+    static inline std::vector<std::string> ai;
+    enum { WIDTH = 20, HEIGHT = 40 };
+    // A cell of the map, known before the map is laid out.
+    static constexpr uint32_t at(int col, int row) { return uint32_t(row * WIDTH + col); }
+
+    OtherSideWorld() : started((game.start(), true)) {
+        view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
+        loop_state_reset();
+        for (AnimationSlot& a : anim_slots) a.frame = SLOT_FREE;
+        battle_phase = 0;
+        reaction_fire_count = 0;
+        map_reinforcement_cell_count = 0;
+        battle_reset_reinforcements();
+        player_spotted = 0;
+        attack_phase = ATTACK_NONE;
+        move_anim_state = MOVE_DONE;
+        morph_state = morph_keep_picture = 0;
+        ability_requested = 0;
+        ai_list_clear();
+        script.clear();
+        ai.clear();
+        asks = 0;
+        f.type(1);
+        battle_ai = battle_ai_defaults();
+        battle_ai.ai_run_group_step = [](uint8_t* buffer, int32_t* group) -> int32_t {
+            if (asks == 0) ai.push_back("first step, group " + std::to_string(*group));
+            return next(buffer);
+        };
+        battle_ai.ai_pick_reaction_shooter = [](uint8_t* buffer, int32_t mover) -> int32_t {
+            ai.push_back("pick against " + std::to_string(mover));
+            return next(buffer);
+        };
+        battle_ai.ai_form_groups = [](int32_t side) { ai.push_back("groups " + std::to_string(side)); };
+        battle_ai.ai_update_player_groups = [](int32_t flag) {
+            ai.push_back("players " + std::to_string(flag));
+        };
+        battle_ai.ai_plan_enemy_turn = [] { ai.push_back("plan"); };
+        battle_ai.ai_start_reaction_fire = [] { ai.push_back("reaction fire"); };
+        battle_ai.ai_build_threat_masks = [] { ai.push_back("threats"); };
+    }
+    ~OtherSideWorld() {
+        battle_ai = battle_ai_defaults();
+        key_unit_lost = 0;
+        protected_unit_lost = 0;
+    }
+
+    static int32_t next(uint8_t* buffer) {
+        ++asks;
+        if (script.empty()) return AI_FINISHED;
+        const Scripted s = script.front();
+        script.pop_front();
+        buffer[0] = s.unit;
+        buffer[1] = s.target;
+        std::memcpy(buffer + 2, &s.cell, 4);
+        return s.answer;
+    }
+    static void countdowns_run_out() {
+        for (int i = 0; i < SLOW_COUNTDOWNS; ++i) slow_countdowns[i] = 0;
+    }
+    void begin() {
+        countdowns_run_out();
+        other_side_begin_run(&run);
+    }
+    // One frame whose running actions wait (their step countdown not yet out).
+    int32_t frame_holding_actions() {
+        countdowns_run_out();
+        slow_countdowns[1] = 1;
+        return other_side_frame(&run);
+    }
+    // The run to its end; the frames it took.
+    int play(int limit = 2000) {
+        begin();
+        int frames = 0;
+        while (frames < limit) {
+            countdowns_run_out();
+            ++frames;
+            if (!other_side_frame(&run)) break;
+        }
+        other_side_end_run();
+        return frames;
+    }
+};
+
+} // namespace
+
+TEST(OtherSide, EachAnswerStartsItsActionOrIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<Scripted> script;
+        std::function<void(BattleUnit&)> set;
+        std::function<void(const BattleUnit&)> check;
+    } cases[] = {
+        {"0 asks again at once, then an attack",
+         {{AI_UNDECIDED}, {AI_ATTACK, 50, 0}},
+         nullptr,
+         [](const BattleUnit&) {
+             EXPECT_EQ(OtherSideWorld::asks, 2);
+             EXPECT_EQ(attack_phase, uint32_t{ATTACK_SET_UP});
+             EXPECT_EQ(attack_target, 0);
+             EXPECT_EQ(acting_unit, 50);
+             EXPECT_TRUE(busy);
+         }},
+        {"an attack with fewer AP than it costs",
+         {{AI_ATTACK, 50, 0}},
+         [](BattleUnit& u) { u.ap_penalty = 9; }, // 12 - 9 = 3 AP, the attack costs 4
+         [](const BattleUnit& u) {
+             EXPECT_EQ(u.ap, 0);
+             EXPECT_EQ(attack_phase, uint32_t{ATTACK_NONE});
+             EXPECT_FALSE(busy);
+         }},
+        {"a move to a cell in reach",
+         {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}},
+         nullptr,
+         [](const BattleUnit&) {
+             EXPECT_TRUE(busy);
+             EXPECT_EQ(acting_unit, 50);
+             EXPECT_EQ(path_steps, 2) << "two steps south";
+             EXPECT_EQ(move_anim_state, uint32_t{MOVE_START});
+             EXPECT_EQ(ai_action_count, 1);
+         }},
+        {"a move without a path",
+         {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 36)}},
+         nullptr,
+         [](const BattleUnit&) {
+             EXPECT_FALSE(busy);
+             EXPECT_EQ(ai_action_count, 0) << "the mover left the AI's list";
+         }},
+        {"a move to a cell past the map",
+         {{AI_MOVE, 50, 0, 0xFFFFFFF0u}},
+         nullptr,
+         [](const BattleUnit&) {
+             EXPECT_FALSE(busy);
+             EXPECT_EQ(ai_action_count, 0);
+         }},
+        {"a heal",
+         {{AI_HEAL, 50}},
+         nullptr,
+         [](const BattleUnit& u) {
+             EXPECT_TRUE(u.flags & UNIT_HEALING);
+             EXPECT_EQ(u.ap, 0);
+         }},
+        {"an ability with a morph that keeps its picture",
+         {{AI_ABILITY, 50}},
+         [](BattleUnit& u) {
+             unit_types[1].morph_frames = 4;
+             unit_types[1].ability = 13;
+             u.facing = 5;
+         },
+         [](const BattleUnit& u) {
+             EXPECT_TRUE(busy);
+             EXPECT_EQ(morph_state, 1);
+             EXPECT_EQ(morph_keep_picture, 1);
+             EXPECT_EQ(u.facing, 0);
+             EXPECT_FALSE(ability_requested) << "the ability waits for the morph";
+         }},
+        {"an ability with a morph",
+         {{AI_ABILITY, 50}},
+         [](BattleUnit& u) {
+             unit_types[1].morph_frames = 4;
+             u.facing = 5;
+         },
+         [](const BattleUnit& u) {
+             EXPECT_EQ(morph_state, 1);
+             EXPECT_EQ(morph_keep_picture, 0);
+             EXPECT_EQ(u.facing, 4) << "made even";
+         }},
+        {"an action for a unit of the player's side",
+         {{AI_HEAL, 0}},
+         nullptr,
+         [](const BattleUnit&) {
+             EXPECT_FALSE(battle_units[0].flags & UNIT_HEALING);
+             EXPECT_FALSE(busy);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OtherSideWorld w;
+        BattleUnit& u = w.f.unit(50, 1, 5, 10);
+        w.f.unit(0, 1, 12, 12);
+        ai_list_put_back(50);
+        if (c.set) c.set(u);
+        OtherSideWorld::script.assign(c.script.begin(), c.script.end());
+        w.begin();
+        EXPECT_EQ(w.frame_holding_actions(), 1);
+        c.check(u);
+    }
+}
+
+TEST(OtherSide, AMoveWalksItsPathAndPaysForIt) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    w.play();
+    EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_EQ(map_cells[u.cell].ground_unit, 51);
+    EXPECT_EQ(u.ap, 12 - 2 * 3) << "two steps to a corner neighbour, 2 x 1.5 AP each";
+    EXPECT_FALSE(u.flags & UNIT_ANIMATED);
+    EXPECT_EQ(OtherSideWorld::asks, 2) << "no ask while it walked";
+}
+
+TEST(OtherSide, AnAttackPlaysToItsEndBeforeTheAiIsAskedAgain) {
+    OtherSideWorld w;
+    BattleUnit& a = w.f.unit(50, 1, 5, 10);
+    w.f.unit(0, 1, 5, 12);
+    OtherSideWorld::script = {{AI_ATTACK, 50, 0}};
+    w.play();
+    EXPECT_EQ(attack_phase, uint32_t{ATTACK_NONE});
+    EXPECT_EQ(a.ap, 12 - 4);
+    EXPECT_EQ(OtherSideWorld::asks, 2);
+}
+
+TEST(OtherSide, AMoveIntoThePlayersSightStopsForHisReactionFire) {
+    for (bool shooter : {true, false}) {
+        SCOPED_TRACE(shooter);
+        OtherSideWorld w;
+        BattleUnit& u = w.f.unit(50, 1, 5, 10);
+        // South along column 5: rows 12 and 14 hidden from the player, 16 and 18 seen.
+        w.f.at(5, 16).seen_player = 1;
+        w.f.at(5, 18).seen_player = 1;
+        static bool fires;
+        fires = shooter;
+        battle_ai.ai_list_reaction_shooters = [](int32_t, uint8_t* list) -> int32_t {
+            list[0] = 3;
+            return fires ? 1 : 0;
+        };
+        OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 18)}};
+        w.play();
+        if (shooter) {
+            EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 16)) << "stopped on the first cell he sees";
+            EXPECT_EQ(u.ap, 12 - 3 * 3) << "three steps paid";
+            EXPECT_EQ(battle_phase, 1u);
+            EXPECT_EQ(reaction_fire_target, 50u);
+            EXPECT_EQ(reaction_fire_count, 1u);
+            EXPECT_EQ(OtherSideWorld::asks, 1) << "the run ended with the move";
+            ASSERT_EQ(ai_action_count, 1);
+            EXPECT_EQ(ai_action_list[0], 50) << "listed to act again after the reaction fire";
+        } else {
+            EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 18));
+            EXPECT_EQ(u.ap, 0);
+            EXPECT_EQ(battle_phase, 0u);
+            EXPECT_EQ(ai_action_count, 0);
+        }
+        EXPECT_TRUE(u.flags & UNIT_VISIBLE);
+        EXPECT_TRUE(w.run.done);
+    }
+}
+
+TEST(OtherSide, ThePhaseDecidesWhoMayActAndWhoGetsNewPoints) {
+    struct Case {
+        uint32_t phase;
+        int ap_after; // of a unit that had 5 of its 12 AP left
+        bool unlisted_may_act;
+        uint32_t phase_after;
+        std::vector<std::string> ai;
+    } cases[] = {
+        {0, 12, true, 0, {"groups 1", "players 0", "plan", "threats", "first step, group -1"}},
+        {4, 5, true, 0, {"groups 1", "players 0", "plan", "threats", "first step, group -1"}},
+        {1, 5, false, 4, {"groups 1", "players 0", "reaction fire", "pick against 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        OtherSideWorld w;
+        BattleUnit& listed = w.f.unit(50, 1, 5, 10);
+        BattleUnit& other = w.f.unit(51, 1, 9, 10);
+        listed.ap = other.ap = 5;
+        listed.flags |= UNIT_REACTION_SHOOTER;
+        reaction_fire_shooters[0] = 50;
+        reaction_fire_count = 1;
+        reaction_fire_target = 7;
+        battle_phase = c.phase;
+        w.play();
+        EXPECT_EQ(other.ap, c.ap_after);
+        EXPECT_TRUE(listed.flags & UNIT_MAY_ACT);
+        EXPECT_EQ((other.flags & UNIT_MAY_ACT) != 0, c.unlisted_may_act);
+        EXPECT_EQ((listed.flags & UNIT_REACTION_SHOOTER) != 0, c.phase == 1);
+        EXPECT_EQ(battle_phase, c.phase_after);
+        EXPECT_EQ(OtherSideWorld::ai, c.ai);
+        EXPECT_TRUE(w.run.done);
+    }
+}
+
+TEST(OtherSide, ANewTurnGivesThePointsLessThePenaltyAndDigsInIdlePlayerUnits) {
+    OtherSideWorld w;
+    BattleUnit& e = w.f.unit(50, 1, 5, 10);
+    e.ap = 0;
+    e.ap_penalty = 5;
+    BattleUnit& stunned = w.f.unit(51, 1, 9, 10);
+    stunned.flags |= UNIT_STUNNED;
+    BattleUnit& p = w.f.unit(0, 1, 5, 20); // kept its 12 AP: countdown 2 at placement
+    p.flags |= UNIT_STUNNED | UNIT_SUPPRESSED;
+    BattleUnit& moved = w.f.unit(1, 1, 9, 20);
+    moved.ap = 4;
+    moved.idle_turns = 6;
+    BattleUnit& bridged = w.f.unit(2, 1, 13, 20);
+    bridged.entrench_countdown = 0;
+    w.f.object(13, 20, 0x7001);
+    const int want_entrenchment[] = {0, 0, 1}; // countdown 2, 1, then a level
+    for (int turn = 0; turn < 3; ++turn) {
+        battle_phase = 0;
+        w.play();
+        EXPECT_EQ(p.entrenchment, want_entrenchment[turn]) << turn;
+        EXPECT_EQ(p.idle_turns, turn + 1) << turn;
+    }
+    EXPECT_EQ(e.ap, 12) << "the penalty is paid once";
+    EXPECT_EQ(e.ap_penalty, 0);
+    EXPECT_EQ(stunned.ap, 0);
+    EXPECT_EQ(moved.idle_turns, 0);
+    EXPECT_EQ(moved.entrenchment, 0);
+    EXPECT_EQ(bridged.entrenchment, 0) << "no digging in on a bridge";
+    EXPECT_FALSE(p.flags & (UNIT_STUNNED | UNIT_SUPPRESSED));
+}
+
+TEST(OtherSide, ASeenPlayerUnitIsRememberedTenTurnsAndKnownTwo) {
+    OtherSideWorld w;
+    BattleUnit& p = w.f.unit(0, 1, 5, 20);
+    w.f.unit(50, 1, 5, 10);
+    map_cells[p.cell].seen_enemy = 1;
+    w.play();
+    EXPECT_EQ(p.seen_by_enemy, 2);
+    EXPECT_TRUE(p.flags & UNIT_IN_ENEMY_SIGHT);
+    EXPECT_EQ(int{ai_seen_units[0].cell}, int{p.cell});
+    EXPECT_EQ(int{ai_seen_units[0].turns_left}, 10);
+    // Out of the other side's sight both count down a turn at a time, not below 0.
+    map_cells[p.cell].seen_enemy = 0;
+    const int want[][2] = {{1, 9}, {0, 8}, {0, 7}};
+    for (const auto& k : want) {
+        battle_phase = 0;
+        w.play();
+        EXPECT_EQ(p.seen_by_enemy, k[0]);
+        EXPECT_EQ(int{ai_seen_units[0].turns_left}, k[1]);
+    }
+    EXPECT_FALSE(p.flags & UNIT_IN_ENEMY_SIGHT) << "cleared at the turn's start, not known any more";
+    for (int turn = 0; turn < 8; ++turn) {
+        battle_phase = 0;
+        w.play();
+    }
+    EXPECT_EQ(int{ai_seen_units[0].turns_left}, 0) << "forgotten, not wrapped round";
+}
+
+TEST(OtherSide, AnAiThatNeverDecidesEndsItsRunAtTheCap) {
+    OtherSideWorld w;
+    w.f.unit(50, 1, 5, 10);
+    battle_ai.ai_run_group_step = [](uint8_t*, int32_t*) -> int32_t {
+        ++OtherSideWorld::asks;
+        return AI_UNDECIDED;
+    };
+    const int frames = w.play(1000);
+    EXPECT_EQ(OtherSideWorld::asks, 20000);
+    EXPECT_EQ(frames, 313) << "64 asks a frame: 312 whole frames and 32 asks";
+    EXPECT_TRUE(w.run.done);
+    EXPECT_FALSE(battle_over);
+    EXPECT_EQ(battle_phase, 0u) << "the player's turn follows";
+    EXPECT_NE(w.game.error_log().find("20000 asks"), std::string::npos) << w.game.error_log();
+}
+
+TEST(OtherSide, ALostKeyUnitOrProtectedUnitEndsTheBattle) {
+    for (bool key : {true, false}) {
+        OtherSideWorld w;
+        w.f.unit(50, 1, 5, 10);
+        if (key)
+            key_unit_lost = 1;
+        else
+            protected_unit_lost = 1;
+        w.play();
+        EXPECT_TRUE(battle_over) << key;
+        EXPECT_EQ(battle_result, key ? BATTLE_RESULT_KEY_UNIT_LOST : BATTLE_RESULT_LOST) << key;
+        EXPECT_EQ(OtherSideWorld::asks, 0) << key;
+    }
+}
+
+TEST(OtherSide, AReinforcementArrivesBeforeTheAiActsButNotInItsReactionFire) {
+    for (uint32_t phase : {0u, 1u}) {
+        SCOPED_TRACE(phase);
+        OtherSideWorld w;
+        map_reinforcement_cell_count = 1;
+        map_reinforcement_cells[0] = static_cast<uint16_t>(BattleFixture::cell(10, 20));
+        w.f.at(10, 18).object = 0xA001;
+        w.f.at(10, 18).object_strength = 40;
+        campaign_level.attack_unit_count = 1;
+        campaign_level.attack_units[0] = 1;
+        battle_phase = phase;
+        // A state whose first draw of 100 makes the point a candidate (at most 36).
+        uint32_t seed = 1;
+        while (RngReplay(seed).below(100) > 36) ++seed;
+        rng_set_state(seed);
+        w.begin();
+        const bool chosen = busy != 0;
+        // The sequence holds the AI back until the unit stands on the point.
+        if (chosen) {
+            EXPECT_EQ(w.frame_holding_actions(), 1);
+            EXPECT_EQ(OtherSideWorld::asks, 0);
+        }
+        while (true) {
+            OtherSideWorld::countdowns_run_out();
+            if (!other_side_frame(&w.run)) break;
+        }
+        other_side_end_run();
+        EXPECT_EQ(chosen, phase == 0);
+        EXPECT_EQ(battle_units[50].slot_id != 0, phase == 0);
+        EXPECT_EQ(reinforcement_cooldowns[0], phase == 0 ? 7 : 0) << "8, lowered at the run's end";
+        EXPECT_EQ(OtherSideWorld::asks, 1);
+    }
+}
+
+TEST(OtherSide, TheRunsEndForgetsUnitSightOfEmptyCellsAndGivesThePlayerHisBarBack) {
+    OtherSideWorld w;
+    w.f.unit(50, 1, 5, 10);
+    w.f.at(3, 30).seen_player_units = 2;
+    w.f.at(4, 30).seen_player_units = 2;
+    w.f.at(4, 30).air_unit = 51;
+    w.play();
+    EXPECT_EQ(w.f.at(3, 30).seen_player_units, 0);
+    EXPECT_EQ(w.f.at(4, 30).seen_player_units, 2) << "a flyer's cell keeps it";
+    EXPECT_EQ(bar_marks, 15);
+}
