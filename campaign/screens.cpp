@@ -3,11 +3,15 @@
 
 #include "campaign/bigmap.h"
 #include "campaign/bigmap_placeholder.h"
+#include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
+#include "campaign/services.h"
+#include "campaign/state/records.h"
+#include "campaign/units_screen.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
@@ -52,6 +56,13 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
+// Until the strategic unit information screen is built, the unit the units screen
+// chose stays selected there and the units screen comes back.
+int32_t unit_info_stand_in(int32_t* unit) {
+    if (*unit >= 0 && *unit < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(*unit);
+    return SCREEN_UNITS;
+}
+
 int32_t run_hierarchy(int32_t*) {
     return hierarchy_run_screen();
 }
@@ -68,6 +79,9 @@ int32_t run_production(int32_t*) {
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_UNITS: return units_run_screen;
+    case SCREEN_BUY: return buy_run_screen;
+    case SCREEN_UNIT_INFO: return unit_info_stand_in;
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;

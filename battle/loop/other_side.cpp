@@ -445,6 +445,29 @@ void action_ended(OtherSideRun* r) {
     r->action = OTHER_ACTION_NONE;
 }
 
+// The start of a step of the other side's move: a step out of the player's fog into
+// his sight first brings the view to the move (the step then runs in a later frame);
+// the mover shows while the player sees the cell it leaves.
+bool ready_for_the_step(OtherSideRun* r) {
+    const int32_t i = action_step;
+    if (i < 0 || i >= path_steps || path_steps >= PATH_MAX_CELLS) return true;
+    const int32_t from = path_cells[i], to = path_cells[i + 1];
+    if (!player_sees(from) && player_sees(to)) {
+        int32_t col = view_origin_col, row = view_origin_row;
+        view_origin_for_move(from, path_cells[path_steps], &col, &row);
+        if (col != view_origin_col || row != view_origin_row) {
+            view_origin_col = col;
+            view_origin_row = row;
+            r->full_redraw = 1;
+            return false;
+        }
+    }
+    BattleUnit& u = battle_units[acting_unit];
+    const MapCell& c = map_cells[from];
+    set_visible(u, c.seen_player != 0 || ((u.class_bits & CLASS_FLYING) && c.seen_player_units != 0));
+    return true;
+}
+
 void advance_what_runs(OtherSideRun* r) {
     if (r->reinforcement.state != REINFORCEMENT_IDLE) {
         if (battle_advance_reinforcements(&r->reinforcement, &view_origin_col, &view_origin_row) &
@@ -454,6 +477,7 @@ void advance_what_runs(OtherSideRun* r) {
         return;
     }
     if (r->action == OTHER_ACTION_NONE) return;
+    if (r->action == OTHER_ACTION_MOVE && move_anim_state == MOVE_START && !ready_for_the_step(r)) return;
     actions_step();
     if (r->ability_pending && morph_state == 0) carry_out_pending_ability(r);
     if (!busy) action_ended(r);

@@ -20,6 +20,7 @@
 #include "platform/picture.h"
 
 #include <cctype>
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -163,6 +164,22 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"VMM_LST2.LZ", 406, 174},
     {"SB_BG01.LZ", 163, 429},
     {"SB_BAR01.LZ", 16, 373},
+    // the units screen
+    {"VMU_FULL.LZ", 575, 480},
+    {"UNITS.LZ", 406, 464},
+    {"VMU_LST1.LZ", 154, 41},
+    {"VMU_LST2.LZ", 241, 141},
+    {"VMU_SLCT.LZ", 146, 17},
+    {"SB_BG03.LZ", 163, 287},
+    // the buy screen
+    {"VMB_FULL.LZ", 575, 480},
+    {"BUY.LZ", 406, 464},
+    {"VMB_LST1.LZ", 163, 41},
+    {"VMB_LST2.LZ", 241, 141},
+    {"VMB_DIS2.LZ", 132, 16},
+    {"SB_BG04.LZ", 163, 287},
+    // their list box's thumb, as long as the track (the arrows are the research screen's)
+    {"SB_BAR03.LZ", 16, 231},
     // the production screen
     {"VMF_FULL.LZ", 575, 480},
     {"FACTORY.LZ", 569, 464},
@@ -204,6 +221,13 @@ const ScreenPalette SCREEN_PALETTES[] = {
 };
 // The own buttons' pictures (four each) of the screens.
 const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_"};
+// The unit colours the units and buy screens read back to back: each file holds
+// exactly its own range.
+struct ExactPalette {
+    const char* name;
+    int colours;
+};
+const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
@@ -500,6 +524,8 @@ void check_unit_types(DataCheck& dc) {
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
+            else
+                c.fault("JEDNOTKY.DEF", where + " names no portrait");
         }
     }
 }
@@ -650,10 +676,12 @@ void check_research(DataCheck& dc) {
     const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
+    // The units and buy screens price every type by its group-2 item.
+    std::vector<int> price_of(UNIT_TYPE_COUNT, -1);
     if (const std::string* t = c.get("RESEARCH.DEF")) {
         for (int n = 0; n < research_n; ++n) {
             const char* p = def_find_section("Item", std::to_string(n).c_str(), t->c_str());
-            int words = 0, kind = 4, data = 0;
+            int words = 0, kind = 4, data = 0, group = 0, price = 0;
             std::string where = "Item(" + std::to_string(n) + ")";
             while ((p = def_section_line(p, line, sizeof line, 1))) {
                 int code = def_table_keyword(line);
@@ -664,6 +692,12 @@ void check_research(DataCheck& dc) {
                 } else if (code == 3) {
                     def_str_arg(1, str, sizeof str, line);
                     kind = !std::strcmp(str, "UnitType") ? 3 : !std::strcmp(str, "UpgradeItem") ? 2 : 4;
+                } else if (code == 5) {
+                    def_str_arg(1, str, sizeof str, line);
+                    if (!strcasecmp(str, "Races")) group = RESEARCH_GROUP_RACES;
+                } else if (code == 18) {
+                    def_int_arg(1, &v, line);
+                    price = v;
                 } else if (code == 6) {
                     def_int_arg(1, &v, line);
                     data = v;
@@ -678,6 +712,10 @@ void check_research(DataCheck& dc) {
                     }
                 }
             }
+            // The screens take the type's own item when it prices it, else the first.
+            if (group == RESEARCH_GROUP_RACES && data >= 0 && data < UNIT_TYPE_COUNT &&
+                (price_of[size_t(data)] < 0 || n == data))
+                price_of[size_t(data)] = price;
             if (words > PREREQ_ROW_WORDS - 1)
                 c.fault("RESEARCH.DEF", where + " has more than 20 prerequisite words");
             if (kind == 3 && (data < 0 || data >= UNIT_TYPE_COUNT || !used[data]))
@@ -687,6 +725,9 @@ void check_research(DataCheck& dc) {
                 c.fault("RESEARCH.DEF",
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t)
+            if (used[size_t(t)] && price_of[size_t(t)] <= 0)
+                c.fault("RESEARCH.DEF", "unit type " + std::to_string(t) + " has no price (a Races item)");
     }
 }
 
@@ -914,6 +955,11 @@ void check_screen_files(DataCheck& dc) {
             c.fault(p.name, std::to_string(f->size()) + " bytes: not whole colours, or more than the " +
                                 std::to_string(room) + " from entry " + std::to_string(p.first) + " to " +
                                 std::to_string(p.last));
+    }
+    for (const ExactPalette& p : EXACT_PALETTES) {
+        const std::string* f = c.get(p.name);
+        if (f && f->size() != size_t(p.colours) * 3)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.colours * 3));
     }
     for (const ScreenPicture& p : PACKED_PICTURES) {
         const std::string* f = c.get(p.name);

@@ -52,8 +52,8 @@ TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
     Game g;
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
-    // The pointer rests below the map, where no quick help waits for a key.
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).move({200, 400});
+    // The pointer rests in the corner, where no screen has quick help waiting for a key.
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).move({3, 476});
     for (int k = 1; k <= 5; ++k) {
         m.line("key down ENTER").wait(50).line("key up ENTER").wait(BOX_UP_MS);
         m.picture("turn" + std::to_string(k)).wait(BOX_OPEN_MS).key("SPACE");

@@ -11,6 +11,7 @@
 #include "battle/state/bar_link.h"
 #include "battle/state/map_file.h"
 #include "battle/state/view_geometry.h"
+#include "battle/view_centre.h"
 #include "platform/buffers.h"
 #include "platform/picture.h"
 #include "platform/tick.h"
@@ -289,6 +290,34 @@ TEST(OtherSide, AMoveIntoThePlayersSightStopsForHisReactionFire) {
         EXPECT_TRUE(u.flags & UNIT_VISIBLE);
         EXPECT_TRUE(w.run.done);
     }
+}
+
+TEST(OtherSide, AStepIntoThePlayersSightBringsTheViewToTheMoveFirst) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    w.f.at(5, 14).seen_player = 1;
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    int32_t want_col = 0, want_row = 0;
+    view_origin_for_move(BattleFixture::cell(5, 12), BattleFixture::cell(5, 14), &want_col, &want_row);
+    ASSERT_TRUE(want_col != 0 || want_row != 0) << "the fixture's view must have to move";
+    w.begin();
+    int frames = 0;
+    int32_t origin_when_entering[2] = {-1, -1};
+    while (frames < 100) {
+        OtherSideWorld::countdowns_run_out();
+        const int32_t step = action_step;
+        const bool more = other_side_frame(&w.run);
+        ++frames;
+        if (step == 1 && origin_when_entering[0] < 0) {
+            origin_when_entering[0] = view_origin_col;
+            origin_when_entering[1] = view_origin_row;
+        }
+        if (!more) break;
+    }
+    EXPECT_EQ(origin_when_entering[0], want_col);
+    EXPECT_EQ(origin_when_entering[1], want_row);
+    EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_TRUE(u.flags & UNIT_VISIBLE);
 }
 
 TEST(OtherSide, ThePhaseDecidesWhoMayActAndWhoGetsNewPoints) {
