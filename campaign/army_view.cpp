@@ -257,7 +257,7 @@ void side_list_command(SideList& l, int32_t hit) {
 void side_list_end_drag(SideList& l) {
     if (!l.dragging) return;
     l.dragging = false;
-    pointer_unfreeze();
+    pointer_unfreeze(); // the pointer comes back where the frozen cursor stands
 }
 
 void side_list_step(SideList& l) {

@@ -402,3 +402,34 @@ TEST(UnitsRemap, UnitColoursShowInTheGreenRampAtTheirBrightness) {
 }
 
 } // namespace
+
+namespace {
+
+// The thumb drag: the pointer is held in the middle of the screen, every move scrolls
+// |dy| / 10 + 1 rows, and when the button is up the pointer comes back where the
+// frozen cursor stands.
+TEST_F(UnitsFixture, AThumbDragScrollsByTheMovesAndPutsThePointerBack) {
+    for (int i = 0; i < 60; ++i) list_set_row(s.rows[i], LIST_LINE, "row", i);
+    s.list.box.item_count = 60;
+    list_init(&s.list.box, 0);
+    // 34 rows of 8 show of 60.
+    ASSERT_EQ(s.list.box.visible_rows, 34);
+    pointer_x = 500;
+    pointer_y = 100;
+    pointer_buttons[0] = 1;
+    side_list_command(s.list, LIST_HIT_THUMB);
+    EXPECT_EQ(pointer_y, 240) << "held in the middle";
+    pointer_y = 240 + 25;
+    side_list_track(s.list);
+    EXPECT_EQ(s.list.box.first_row, 3) << "25 / 10 + 1";
+    pointer_y = 240 - 5;
+    side_list_track(s.list);
+    EXPECT_EQ(s.list.box.first_row, 2) << "5 / 10 + 1 up";
+    pointer_buttons[0] = 0;
+    side_list_step(s.list);
+    EXPECT_FALSE(s.list.dragging);
+    EXPECT_EQ(pointer_x, 500);
+    EXPECT_EQ(pointer_y, 100);
+}
+
+} // namespace

@@ -1,7 +1,8 @@
 // The units and buy screens end to end, reached by their F-keys from the big map: a
 // repair and a workshop order paid, one order taken back, the jobs done after the
-// turns they take; a unit bought and an offered officer hired; an event's units
-// falling due while the buy screen ends a turn, granted on the units screen.
+// turns they take; a unit bought and an offered officer hired, whom the hierarchy
+// lists; an event's units falling due while the buy screen ends a turn, granted on
+// the units screen.
 #include "tests/support/game_run.h"
 
 #include <cstring>
@@ -145,7 +146,8 @@ TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUn
     // Infantry (2 rows), Tanks: the light tank on row 5.
     m.click(list_row(5)).move(RESTING).picture("buy_focused");
     m.click(BUY).move(RESTING).picture("buy_bought");
-    m.click(list_row(14)).click(BUY).move(RESTING).picture("buy_hired"); // the officers' row
+    m.click(list_row(14)).click(BUY).move(RESTING).picture("buy_hired");       // the officers' row
+    m.key("F3").wait(SCREEN_MS).move(RESTING).picture("hierarchy_with_hired"); // he is listed
     m.key("F4").wait(SCREEN_MS).move(RESTING).picture("units_with_bought");
     m.key("F5").wait(SCREEN_MS);
     // Event 0's unit falls due at the fourth end: the buy screen gives the turn to
@@ -158,6 +160,7 @@ TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUn
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
     e2e::expect_reference(g, "buy_bought", "buy_bought.png");
+    e2e::expect_reference(g, "hierarchy_with_hired", "hierarchy_with_hired.png");
     e2e::expect_reference(g, "units_with_bought", "units_with_bought.png");
     e2e::expect_reference(g, "units_granted", "units_granted.png");
     Campaign after;
