@@ -1,9 +1,8 @@
 // The units and buy screens end to end, reached by their F-keys from the big map: a
 // repair and a workshop order paid, one order taken back, the jobs done after the
 // turns they take; a type change and a dismissal; a unit bought and an offered
-// officer hired, whom the hierarchy
-// lists; an event's units falling due while the buy screen ends a turn, granted on
-// the units screen.
+// officer hired, whom the hierarchy lists; an event's units falling due while the
+// buy screen ends a turn, granted on the units screen.
 #include "tests/support/game_run.h"
 
 #include <cstring>
