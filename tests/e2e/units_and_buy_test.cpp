@@ -136,7 +136,7 @@ TEST(UnitsAndBuyScreens, ATypeChangeIsDoneAfterTwoTurnsAndADismissedUnitLeavesIt
     g.write_work("BIG_MAP.SAV", c.b);
 
     tvtest::MenuScript m(false);
-    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).key("F4").wait(SCREEN_MS);
+    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).move(RESTING).key("F4").wait(SCREEN_MS);
     m.click(UPGRADE_MODE).click(army_row(entry_of(c, rifles)));
     // Nothing is researched: the Infantry heading, the riflemen (their own type), the
     // grenadiers.
