@@ -2,6 +2,7 @@
 #include "campaign/screens.h"
 
 #include "campaign/bigmap.h"
+#include "campaign/bigmap_placeholder.h"
 #include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
@@ -16,6 +17,7 @@
 #include "platform/buffers.h"
 #include "platform/screen.h"
 
+#include <cstdlib>
 #include <cstring>
 
 int32_t current_screen_button = -1;
@@ -50,6 +52,7 @@ void draw_background() {
 }
 
 int32_t run_big_map(int32_t* territory) {
+    if (std::getenv("TARNVALE_SCREENS")) return bigmap_placeholder_run(territory); // PLACEHOLDER
     return bigmap_run_screen(territory);
 }
 

@@ -158,6 +158,12 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"ET_BTN0.LZ", 41, 36},
     {"ET_BTN1.LZ", 41, 36},
     {"VMM_FULL.LZ", 575, 480},
+    // the big map
+    {"HMLA__02.LZ", 379, 259},
+    {"VMM_LST1.LZ", 163, 41},
+    {"VMM_LST2.LZ", 406, 174},
+    {"SB_BG01.LZ", 163, 429},
+    {"SB_BAR01.LZ", 16, 373},
     // the units screen
     {"VMU_FULL.LZ", 575, 480},
     {"UNITS.LZ", 406, 464},
@@ -207,6 +213,7 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"BIG_MAP.PAL", 192},
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
+    {"_SHARED3.PAL", 118},
     // the screens' own palettes
     {"LEVEL_02.PAL", 128, 191},
     {"_RSEARCH.PAL", 128, 191},
@@ -310,6 +317,48 @@ void check_end_turn_files(Checker& c) {
         if (help_zone_count == 0) c.fault("STRBAR.QH", "no zones");
         help_clear_zones();
     }
+}
+
+// The big map's own files: its messages (MSG0026 formats one number), the list's
+// command icons, its button style and its quick help inside the screen.
+const MessageNumbers BIG_MAP_MESSAGES[] = {{"MSG0000", 0}, {"MSG0001", 0}, {"MSG0002", 0}, {"MSG0008", 0},
+                                           {"MSG0010", 0}, {"MSG0011", 0}, {"MSG0026", 1}};
+const int BIG_MAP_OTHER_TEXTS[] = {27, 29, 30, 31, 42, 43, 63, 64, 65};
+
+void check_big_map_files(Checker& c) {
+    for (const MessageNumbers& m : BIG_MAP_MESSAGES)
+        if (const std::string* text = c.get(m.name))
+            if (count_numbers(*text) != m.numbers)
+                c.fault(m.name, "holds " + std::string(count_numbers(*text) < 0 ? "a conversion other than %d"
+                                                                                : "the wrong count of %d"));
+    std::vector<std::string> other;
+    if (c.files.count("OTHER.ENG") && c.values("OTHER.ENG", other))
+        for (int n : BIG_MAP_OTHER_TEXTS)
+            if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
+    for (const char* icon : {"VMM_LI_0.ICO", "VMM_LI_1.ICO", "VMM_LI_2.ICO"})
+        if (const std::string* f = c.get(icon))
+            if (!picture_validate_frame(reinterpret_cast<const uint8_t*>(f->data()), uint32_t(f->size())))
+                c.fault(icon, "is no run picture");
+    for (const char* suffix : {"_N", "_A", "_D", "_P"}) {
+        std::string name = std::string("BIGMB_") + suffix + ".BTN";
+        const std::string* f = c.get(name);
+        if (!f || f->size() < sizeof(ByteRunFrame)) continue;
+        ByteRunFrame head;
+        std::memcpy(&head, f->data(), sizeof head);
+        // The strategic screens place these buttons 70 x 28.
+        if (head.left + head.width > 70 || head.top + head.rows > 28) c.fault(name, "larger than 70 x 28");
+    }
+    for (const char* qh : {"STRMAP.QH", "STRMAP1.QH", "STRMAP2.QH"})
+        if (const std::string* f = c.get(qh)) {
+            help_parse_zones(f->c_str(), 0, 0, 0);
+            if (help_zone_count == 0) c.fault(qh, "no zones");
+            for (int32_t z = 0; z < help_zone_count; ++z) {
+                const QuickHelpZone& h = help_zones[z];
+                if (h.x < 0 || h.y < 0 || h.x + h.w > 639 || h.y + h.h > 479)
+                    c.fault(qh, "zone " + std::to_string(z + 1) + " runs off the screen");
+            }
+            help_clear_zones();
+        }
 }
 
 // A level's big map: the click map passes the game's own check, and two territories
@@ -1002,6 +1051,7 @@ int data_check(const TvkitArgs& args) {
     check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
+    check_big_map_files(dc.c);
     check_level_maps(dc.c);
     check_level_reinforcements(dc);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);

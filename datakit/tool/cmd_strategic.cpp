@@ -38,6 +38,10 @@ constexpr int END_X = 588;
 constexpr int END_Y = 432;
 constexpr int END_W = 41;
 constexpr int END_H = 36;
+constexpr int MAP_X = 17; // the big map's level map
+constexpr int MAP_Y = 19;
+constexpr int MAP_W = 379;
+constexpr int MAP_H = 259;
 constexpr int FRAME_FIRST = 192;
 constexpr int FRAME_COLOURS = 58;
 constexpr int SHARED1_COLOURS = 118;
@@ -242,6 +246,13 @@ kit::Canvas big_map_frame() {
     for (int y = CONTENT_Y; y < CONTENT_Y + CONTENT_H; ++y)
         for (int x = CONTENT_X; x < FRAME_W; ++x)
             if ((x - CONTENT_X) % 40 == 0 || (y - CONTENT_Y) % 40 == 0) c.put(x, y, SKY + 6);
+    // The level map's frame: a stone rim around the 379 x 259 map at (17, 19).
+    for (int y = MAP_Y - 4; y < MAP_Y + MAP_H + 4; ++y)
+        for (int x = MAP_X - 4; x < MAP_X + MAP_W + 4; ++x)
+            if (x < MAP_X || y < MAP_Y || x >= MAP_X + MAP_W || y >= MAP_Y + MAP_H)
+                c.put(x, y, kit::dither(0.5 + 0.2 * grain(x, y), GREY + 4, 6, x, y));
+    c.bevel(MAP_X - 4, MAP_Y - 4, MAP_W + 8, MAP_H + 8, GREY + 13, GREY + 2);
+    c.bevel(MAP_X - 1, MAP_Y - 1, MAP_W + 2, MAP_H + 2, GREY + 2, GREY + 12);
     return c;
 }
 

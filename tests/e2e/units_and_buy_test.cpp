@@ -91,7 +91,7 @@ TEST(UnitsAndBuyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterThe
     g.write_work("BIG_MAP.SAV", c.b);
 
     tvtest::MenuScript m(false);
-    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).key("F4").wait(SCREEN_MS);
+    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).move(RESTING).key("F4").wait(SCREEN_MS);
     m.click(army_row(entry_of(c, rifles))).move(RESTING).picture("units_repair");
     m.click(CARRY_OUT).move(RESTING).picture("units_repair_ordered");
     m.click(UPGRADE_MODE).click(army_row(entry_of(c, car)));
@@ -142,7 +142,7 @@ TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUn
     for (int i = 0; i < 48; ++i) active_before += (word(unit(c, i) + 38) & ACTIVE) ? 1 : 0;
 
     tvtest::MenuScript m(false);
-    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).key("F5").wait(SCREEN_MS);
+    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).move(RESTING).key("F5").wait(SCREEN_MS);
     // Infantry (2 rows), Tanks: the light tank on row 5.
     m.click(list_row(5)).move(RESTING).picture("buy_focused");
     m.click(BUY).move(RESTING).picture("buy_bought");
