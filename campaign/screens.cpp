@@ -5,6 +5,7 @@
 #include "campaign/bigmap_placeholder.h"
 #include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
+#include "campaign/record_source.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
 #include "campaign/production.h"
@@ -111,6 +112,7 @@ void campaign_catch_up_event_units() {
 }
 
 void campaign_run_screens(RetData* ret) {
+    campaign_set_record_source();
     load_frame_palette();
     load_button_overlays();
     screen_full_fade = 1;

@@ -134,7 +134,7 @@ TEST(Strategic, AnAttackIsDefendedInABattleOrGivenUp) {
         m.continue_game().wait(FRAME_AFTER_NEW_GAME_MS).move({200, 288});
         m.key("ENTER").wait(BOX_READY_MS).key("SPACE");
         if (k.defend) {
-            m.click(FIRST_UNIT_ROW).click(START_BUTTON);
+            m.click(FIRST_UNIT_ROW).move({3, 476}).wait(300).picture("defence").click(START_BUTTON);
         } else {
             m.click(CANCEL_BUTTON).wait(BOX_READY_MS).key("Y");
         }
@@ -144,6 +144,8 @@ TEST(Strategic, AnAttackIsDefendedInABattleOrGivenUp) {
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << k.what << r.out;
         EXPECT_EQ(g.trace(), k.trace) << k.what;
+        // Ashford attacked: outlined and chosen, its defender in the list, the count box.
+        if (k.defend) e2e::expect_reference(g, "defence", "strategic_defence.png");
         Campaign c;
         ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c)) << k.what;
         EXPECT_EQ(word(c, AT_TURN), 1) << k.what << ": the turn went on after the attack";
