@@ -2,6 +2,7 @@
 
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/frame_list_box.h"
 #include "campaign/screens.h"
 #include "campaign/services.h"
 #include "gamedata/loaders.h"
@@ -55,14 +56,10 @@ enum {
     PAGE_BUTTON_H = 28,
     CAPTION_FIRST_PAGE = 39, // shown on page 1: back to page 0
     CAPTION_SECOND_PAGE = 40,
-    LIST_X = 412,
-    LIST_Y = 5,
-    LIST_W = 163,
-    LIST_H = 473,
-    LIST_BAR_W = 22,
-    LIST_ARROW_H = 28,
-    LIST_THUMB_W = 16,
-    LIST_TRACK = LIST_H - 2 * LIST_ARROW_H,
+    LIST_X = FRAME_LIST_X,
+    LIST_Y = FRAME_LIST_Y,
+    LIST_W = FRAME_LIST_W,
+    LIST_H = FRAME_LIST_H,
     SAMPLE_ROW = 5,
     SAMPLE_SCROLL = 6,
     SAMPLE_DRAG = 7,
@@ -475,35 +472,8 @@ Screen& own(StrategicScreen& s) {
 }
 
 void set_up_list(Screen& sc, StrategicScreen& s) {
-    uint8_t* end = work_buffer + WORK_BUFFER_SIZE;
-    auto take = [&](uint32_t bytes) -> uint8_t* {
-        if (s.free + bytes > end) return nullptr;
-        uint8_t* p = s.free;
-        s.free += bytes;
-        return p;
-    };
-    auto picture = [&](const char* name, uint32_t bytes) -> const uint8_t* {
-        uint8_t* p = take(bytes);
-        if (!p || archive_load_common(name, p, bytes) != int32_t(bytes)) return nullptr;
-        return p;
-    };
     ListBox& b = sc.box;
-    const uint8_t colours[5] = {124, 125, 127, 125, 126};
-    std::memcpy(b.colours, colours, sizeof colours);
-    b.selection_mode = 0;
-    b.x = LIST_X;
-    b.y = LIST_Y;
-    b.w = LIST_W;
-    b.h = LIST_H;
-    b.bar_width = LIST_BAR_W;
-    b.arrow_height = LIST_ARROW_H;
-    b.thumb_width = LIST_THUMB_W;
-    b.thumb = picture("SB_BAR02.LZ", LIST_THUMB_W * LIST_TRACK);
-    b.up_arrow = picture("SB_UP.LZ", LIST_BAR_W * LIST_ARROW_H);
-    b.down_arrow = picture("SB_DOWN.LZ", LIST_BAR_W * LIST_ARROW_H);
-    b.background = picture("SB_BG02.LZ", LIST_W * LIST_H);
-    b.work = take(LIST_W * LIST_H);
-    if (b.work) std::memset(b.work, 0, LIST_W * LIST_H);
+    frame_set_up_list_box(b, s);
     b.items = sc.h->rows;
 }
 

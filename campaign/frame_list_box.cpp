@@ -1,0 +1,43 @@
+#include "campaign/frame_list_box.h"
+
+#include "platform/archive.h"
+#include "platform/buffers.h"
+
+#include <cstring>
+
+uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes) {
+    uint8_t* end = work_buffer + WORK_BUFFER_SIZE;
+    if (s.free + bytes > end) return nullptr;
+    uint8_t* p = s.free;
+    s.free += bytes;
+    return p;
+}
+
+namespace {
+
+const uint8_t* load_picture(StrategicScreen& s, const char* name, uint32_t bytes) {
+    uint8_t* p = frame_take_bytes(s, bytes);
+    if (!p || archive_load_common(name, p, bytes) != int32_t(bytes)) return nullptr;
+    return p;
+}
+
+} // namespace
+
+void frame_set_up_list_box(ListBox& b, StrategicScreen& s) {
+    const uint8_t colours[5] = {124, 125, 127, 125, 126};
+    std::memcpy(b.colours, colours, sizeof colours);
+    b.selection_mode = 0;
+    b.x = FRAME_LIST_X;
+    b.y = FRAME_LIST_Y;
+    b.w = FRAME_LIST_W;
+    b.h = FRAME_LIST_H;
+    b.bar_width = FRAME_LIST_BAR_W;
+    b.arrow_height = FRAME_LIST_ARROW_H;
+    b.thumb_width = FRAME_LIST_THUMB_W;
+    b.thumb = load_picture(s, "SB_BAR02.LZ", FRAME_LIST_THUMB_W * FRAME_LIST_TRACK);
+    b.up_arrow = load_picture(s, "SB_UP.LZ", FRAME_LIST_BAR_W * FRAME_LIST_ARROW_H);
+    b.down_arrow = load_picture(s, "SB_DOWN.LZ", FRAME_LIST_BAR_W * FRAME_LIST_ARROW_H);
+    b.background = load_picture(s, "SB_BG02.LZ", FRAME_LIST_W * FRAME_LIST_H);
+    b.work = frame_take_bytes(s, FRAME_LIST_W * FRAME_LIST_H);
+    if (b.work) std::memset(b.work, 0, FRAME_LIST_W * FRAME_LIST_H);
+}

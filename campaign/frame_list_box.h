@@ -1,0 +1,27 @@
+// The list box at the right of the strategic frame (the unit hierarchy's and the
+// research's): its place and size, and its pictures taken from the screen's free
+// part of the work buffer.
+#pragma once
+
+#include "campaign/frame.h"
+#include "platform/ui_list.h"
+
+#include <cstdint>
+
+enum : int32_t {
+    FRAME_LIST_X = 412,
+    FRAME_LIST_Y = 5,
+    FRAME_LIST_W = 163,
+    FRAME_LIST_H = 473,
+    FRAME_LIST_BAR_W = 22,
+    FRAME_LIST_ARROW_H = 28,
+    FRAME_LIST_THUMB_W = 16,
+    FRAME_LIST_TRACK = FRAME_LIST_H - 2 * FRAME_LIST_ARROW_H,
+};
+
+// bytes of the work buffer from s.free on (moving it), or null when they do not fit.
+uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes);
+// The box's colours, place, bar and pictures (SB_BAR02, SB_UP, SB_DOWN, SB_BG02 of
+// COMMON; a missing or short one left null) and its cleared work area, all from
+// s.free on. The caller sets the items.
+void frame_set_up_list_box(ListBox& b, StrategicScreen& s);
