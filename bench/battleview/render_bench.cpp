@@ -10,8 +10,8 @@
 #include "battleview/unit_sprites.h"
 #include "battleview/view_redraw.h"
 #include "battleview/view_setup.h"
-#include "gamedata/loaders.h"
-#include "host/host.h"
+#include "bench/support/bench_cd_map.h"
+#include "bench/support/bench_reference.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
 
@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,34 +33,7 @@ bool set_up() {
     static int done = 0;
     if (done) return done > 0;
     done = -1;
-    static std::string dir;
-    char tmpl[] = "/tmp/tvbench-XXXXXX";
-    const char* p = ::mkdtemp(tmpl);
-    if (!p) return false;
-    dir = p;
-    // The temporary drive C: goes with the program.
-    std::atexit([] {
-        std::error_code gone;
-        std::filesystem::remove_all(dir, gone);
-    });
-    std::filesystem::create_directories(dir + "/DATA");
-    const std::string cd = std::string(TV_BINARY_DIR) + "/cd";
-    std::error_code ec;
-    std::filesystem::copy_file(cd + "/DATA/UNITS.FSU", dir + "/DATA/UNITS.FSU", ec);
-    HostOptions o;
-    o.headless = true;
-    o.virtual_clock = true;
-    o.drives.push_back({'C', dir});
-    o.drives.push_back({o.cd_letter, cd});
-    std::string error;
-    if (!host_start(o, error)) return false;
-    archive_set_cd_letter(o.cd_letter);
-    load_unit_types();
-    load_wall_kinds();
-    load_bridge_kinds();
-    load_special_objects();
-    view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
-    if (map_load("ASHFORD.DTA", "") != MAP_LOAD_OK) return false;
+    if (!bench_load_cd_map("ASHFORD.DTA", "UNITS.FSU")) return false;
     view_load_palette(map_graphics_archive);
     view_load_shade_tables(map_graphics_archive);
     archive_open_unit_library();
@@ -104,12 +76,7 @@ void redraw(benchmark::State& state, uint8_t overlay, uint8_t light) {
 }
 
 void BM_Reference_Memcpy1024x768(benchmark::State& state) {
-    std::vector<uint8_t> a(1024 * 768, 1), b(1024 * 768);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
+    bench_copy_frame(state, 1024 * 768);
 }
 BENCHMARK(BM_Reference_Memcpy1024x768);
 

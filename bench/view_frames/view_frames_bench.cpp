@@ -13,6 +13,8 @@
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
 #include "battleview/view_redraw.h"
+#include "bench/support/bench_flat_map.h"
+#include "bench/support/bench_reference.h"
 #include "gamedata/config.h"
 #include "host/host.h"
 #include "platform/buffers.h"
@@ -27,27 +29,9 @@
 
 namespace {
 
-constexpr int W = 1024, H = 768, MAP_W = 40, MAP_H = 100;
-
 void put16(std::string& s, uint32_t v) {
     s += char(v & 0xFF);
     s += char(v >> 8);
-}
-
-// A flat tile: 48 rows of 80 opaque pixels in masked-run form.
-std::string flat_tile() {
-    std::string f;
-    put16(f, 48);
-    f += char(0);
-    f += char(80);
-    f += std::string(4, '\0');
-    for (int y = 0; y < 48; ++y) {
-        put16(f, 0);
-        f += char(20);
-        f += char(0);
-        for (int x = 0; x < 80; ++x) f += char(1 + (x + y) % 90);
-    }
-    return f;
 }
 
 // A unit picture of 40 x 40 pixels standing on its anchor.
@@ -67,46 +51,15 @@ void give_picture(BattleUnit& u) {
 
 void set_up() {
     static bool done = false;
-    static std::string tile = flat_tile();
     if (done) return;
     done = true;
-    HostOptions o;
-    o.headless = true;
-    o.virtual_clock = true;
-    std::string error;
-    if (!host_start(o, error)) std::abort();
-    screen_reset_state();
-    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_1024)) std::abort();
-    screen_set_resolution(SCREEN_MODE_1024, screen_vbe_total_memory());
+    bench_set_up_flat_map();
     screen_set_page(0);
-    war_map_resolution = SCREEN_MODE_1024;
-    view_geometry_compute(&view_geometry, W, H, WORK_BUFFER_SIZE);
-    map_width = MAP_W;
-    map_height = MAP_H;
-    map_row_stride = MAP_W * MAP_CELL_SIZE;
-    tile_frames[0] = reinterpret_cast<const uint8_t*>(tile.data());
-    tile_frame_count = 1;
-    for (int i = 0; i < MAP_W * MAP_H; ++i) {
-        MapCell& c = map_cells[i];
-        c = MapCell{};
-        c.shape = 1;
-        c.height = VIEW_HEIGHT_MIDDLE;
-        c.marks = CELL_EXPLORED;
-        c.seen_player = 1;
-    }
-    for (AnimationSlot& s : anim_slots) s.frame = SLOT_FREE;
     // Twenty units over the window, the mover among them.
-    for (int s = 0; s < 20; ++s) {
+    for (int s = 0; s < BENCH_UNITS; ++s) {
         BattleUnit& u = battle_units[s];
-        u = BattleUnit{};
-        u.slot_id = uint8_t(s + 1);
-        u.col = uint16_t(3 + (s % 5) * 2);
-        u.row = uint16_t(10 + (s / 5) * 4);
-        u.cell = uint16_t(u.row * MAP_W + u.col);
-        u.strength_max = u.strength = 1;
         u.facing = 4;
         give_picture(u);
-        map_cells[u.cell].ground_unit = u.slot_id;
     }
     for (int i = 0; i < BAR_SIZE; ++i) bar_picture[i] = uint8_t(i % 7 == 0 ? 0 : 180 + i % 11);
     view_redraw_full(0, 0);
@@ -115,12 +68,7 @@ void set_up() {
 } // namespace
 
 static void BM_Reference_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint8_t> src(size_t(W) * H, 7), dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
+    bench_copy_frame(state, size_t(BENCH_SCREEN_W) * BENCH_SCREEN_H);
 }
 BENCHMARK(BM_Reference_MemcpyFrame);
 
