@@ -45,6 +45,31 @@ Timeline new_campaign(int* war_map) {
     return t;
 }
 
+// The new campaign to the first battle's start text, closed at *war_map + 1000.
+Timeline first_battle(int* war_map) {
+    Timeline t = new_campaign(war_map);
+    t.key(*war_map + 1000, "ENTER"); // the start text
+    return t;
+}
+
+// A run of the script t with the screens choosing territory 2 (M02_01), then the menu.
+GameResult run_on_territory_2(Game& g, const Timeline& t) {
+    g.env = "TARNVALE_SCREENS=2:2,1:0";
+    g.script = t.text;
+    return g.run();
+}
+
+// A run of the script t that resumes the battle left before, then the menu.
+GameResult run_resumed(Game& g, const Timeline& t) {
+    g.script = t.text;
+    g.env = "TARNVALE_SCREENS=1:0";
+    return g.run();
+}
+
+void expect_no_error_log(const Game& g) {
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+}
+
 bool traced(const Game& g, const std::string& line) {
     std::vector<std::string> t = g.trace();
     return std::find(t.begin(), t.end(), line) != t.end();
@@ -63,17 +88,14 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
     int w = 0;
-    Timeline t = new_campaign(&w);
-    t.key(w + 1000, "ENTER"); // the start text
+    Timeline t = first_battle(&w);
     t.key(w + 2000, "W");
     t.at(w + 4000, "picture won_text");
     t.key(w + 4500, "ENTER");
     t.at(w + 6000, "picture won_statistics");
     t.key(w + 12000, "ENTER");
     t.at(w + 20000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "won_text", "battle_won_text.png");
     expect_reference(g, "won_statistics", "battle_won_statistics.png");
@@ -81,7 +103,7 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_FALSE(g.dir.exists(g.work("M02_01.MIS")));
     EXPECT_FALSE(has_pieces(g));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    expect_no_error_log(g);
 }
 
 TEST(Battle, ALostMissionShowsItsPictureAndKeepsTheSurvivingEnemies) {
@@ -89,22 +111,19 @@ TEST(Battle, ALostMissionShowsItsPictureAndKeepsTheSurvivingEnemies) {
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
     int w = 0;
-    Timeline t = new_campaign(&w);
-    t.key(w + 1000, "ENTER");
+    Timeline t = first_battle(&w);
     t.key(w + 2000, "L");
     t.at(w + 4000, "picture lost_text");
     t.key(w + 4500, "ENTER");
     t.key(w + 12000, "ENTER");
     t.at(w + 20000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "lost_text", "battle_lost_text.png");
     EXPECT_TRUE(traced(g, "battle M02_01 0"));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "no follow-up mission on failure";
     EXPECT_FALSE(has_pieces(g));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    expect_no_error_log(g);
 }
 
 TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
@@ -112,14 +131,11 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
     int w = 0;
-    Timeline t = new_campaign(&w);
-    t.key(w + 1000, "ENTER");
+    Timeline t = first_battle(&w);
     t.at(w + 2000, "picture left");
     t.key(w + 2500, "ESC");
     t.at(w + 8000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(traced(g, "battle M02_01 2"));
     ASSERT_TRUE(has_pieces(g)) << "the battle saved itself";
@@ -134,15 +150,13 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     again.key(resumed + 3000, "ENTER");
     again.key(resumed + 9000, "ENTER");
     again.at(resumed + 16000, "quit");
-    g.script = again.text;
-    g.env = "TARNVALE_SCREENS=1:0";
-    r = g.run();
+    r = run_resumed(g, again);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "left", "battle_left.png");
     expect_reference(g, "resumed", "battle_resumed.png");
     EXPECT_TRUE(traced(g, "battle M02_01 1"));
     EXPECT_FALSE(has_pieces(g));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    expect_no_error_log(g);
 }
 
 TEST(Battle, ANewResolutionEntersTheBattleAgainAt800x600) {
@@ -150,15 +164,12 @@ TEST(Battle, ANewResolutionEntersTheBattleAgainAt800x600) {
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
     int w = 0;
-    Timeline t = new_campaign(&w);
-    t.key(w + 1000, "ENTER");
+    Timeline t = first_battle(&w);
     t.key(w + 2000, "R");
     t.at(w + 5000, "picture entered_again");
     t.key(w + 5500, "ESC");
     t.at(w + 10000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     e2e::Picture shot;
     ASSERT_TRUE(e2e::read_png(g.pictures.file("entered_again.png"), shot));
@@ -167,7 +178,7 @@ TEST(Battle, ANewResolutionEntersTheBattleAgainAt800x600) {
     expect_reference(g, "entered_again", "battle_800.png");
     EXPECT_TRUE(traced(g, "battle M02_01 4"));
     EXPECT_TRUE(traced(g, "battle M02_01 2"));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    expect_no_error_log(g);
 }
 
 TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
@@ -183,13 +194,10 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
         int w = 0;
-        Timeline t = new_campaign(&w);
-        t.key(w + 1000, "ENTER");
+        Timeline t = first_battle(&w);
         t.key(w + 2000, "ESC");
         t.at(w + 8000, "quit");
-        g.env = "TARNVALE_SCREENS=2:2,1:0";
-        g.script = t.text;
-        ASSERT_EQ(g.run().code, 0);
+        ASSERT_EQ(run_on_territory_2(g, t).code, 0);
         ASSERT_TRUE(g.dir.exists(g.work("MAP.CNT")));
         // A mission save: the battle as it was left.
         std::filesystem::copy_file(g.dir.file(g.work("MAP.CNT")), g.dir.file(g.work("MISSION.SAV")));
@@ -204,13 +212,11 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
         again.key(resumed + 6000, "ENTER");
         again.key(resumed + 12000, "ENTER");
         again.at(resumed + 20000, "quit");
-        g.script = again.text;
-        g.env = "TARNVALE_SCREENS=1:0";
-        GameResult r = g.run();
+        GameResult r = run_resumed(g, again);
         EXPECT_EQ(r.code, 0) << r.out;
         expect_reference(g, "reload_question", "battle_reload_question.png");
         EXPECT_TRUE(traced(g, c.trace)) << c.why;
-        EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+        expect_no_error_log(g);
     }
 }
 
@@ -237,7 +243,7 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     expect_reference(g, "event_text", "battle_event_text.png");
     expect_reference(g, "start_text", "battle_start_text.png");
     EXPECT_TRUE(traced(g, "battle M02_02 2"));
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    expect_no_error_log(g);
 }
 
 TEST(Battle, TheFirstTutorialShowsItsStartAndItsWonTexts) {
@@ -272,9 +278,7 @@ TEST(Battle, AMissingMapLogsItsTwoLinesAndTheBattleIsNotPlayed) {
     int w = 0;
     Timeline t = new_campaign(&w);
     t.at(w + 4000, "quit");
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
-    g.script = t.text;
-    g.run();
+    run_on_territory_2(g, t);
     EXPECT_TRUE(traced(g, "battle M02_01 -1"));
     const std::string log = g.dir.read("TARNVALE.ERR");
     const size_t first = log.find("Error reading map file !!!!");
