@@ -35,10 +35,6 @@ enum : int32_t {
 // list is used up the battle is played.
 int32_t battle_run(MissionRecord* mission, uint16_t* unit_list, uint16_t unit_count);
 
-enum { MAP_COLOUR_COUNT = 11 };
-// MAPCOLOR.COL of the map's terrain set: the overview map's colours.
-extern uint8_t map_colour_table[MAP_COLOUR_COUNT];
-
 // The set-up's and the tear-down's steps that tests run on their own.
 // A night battle: every colour (R, G, B) of the 256 becomes (0, max(R, G, B), 0).
 void battle_palette_to_night(uint8_t* palette);

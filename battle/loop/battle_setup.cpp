@@ -10,6 +10,7 @@
 #include "battle/state/records.h"
 #include "battle/state/view_geometry.h"
 #include "battleview/bar_state.h"
+#include "battleview/overview_map.h"
 #include "battleview/render_core.h"
 #include "battleview/render_units.h"
 #include "battleview/view_setup.h"
@@ -32,7 +33,6 @@
 
 uint32_t resolution_change_pending = 0;
 uint32_t resolution_change_mode = 0x101;
-uint8_t map_colour_table[MAP_COLOUR_COUNT];
 
 namespace {
 
@@ -100,13 +100,11 @@ struct TableFile {
 
 // The shade tables and the overview map's colours; a missing one keeps what it held.
 void load_shade_tables() {
-    const TableFile files[] = {{"DARKPAL.PAL", shade_dark, SHADE_TABLE_SIZE},
-                               {"DARKPAL2.PAL", shade_unexplored, SHADE_TABLE_SIZE},
-                               {"BLUEPAL.PAL", shade_blue, SHADE_TABLE_SIZE},
-                               {"DBLUEPAL.PAL", shade_dark_blue, SHADE_TABLE_SIZE},
-                               {"REDPAL.PAL", shade_red, SHADE_TABLE_SIZE},
-                               {"DARKER.PAL", shade_darker, SHADE_TABLE_SIZE},
-                               {"MAPCOLOR.COL", map_colour_table, MAP_COLOUR_COUNT}};
+    const TableFile files[] = {
+        {"DARKPAL.PAL", shade_dark, SHADE_TABLE_SIZE},  {"DARKPAL2.PAL", shade_unexplored, SHADE_TABLE_SIZE},
+        {"BLUEPAL.PAL", shade_blue, SHADE_TABLE_SIZE},  {"DBLUEPAL.PAL", shade_dark_blue, SHADE_TABLE_SIZE},
+        {"REDPAL.PAL", shade_red, SHADE_TABLE_SIZE},    {"DARKER.PAL", shade_darker, SHADE_TABLE_SIZE},
+        {"MAPCOLOR.COL", map_colours, OVERVIEW_COLOURS}};
     for (const TableFile& f : files) {
         uint8_t table[SHADE_TABLE_SIZE + 1];
         if (archive_load_entry(map_graphics_archive, f.name, table, sizeof table) != f.size) {
