@@ -49,7 +49,6 @@
 RetData ret_data;
 int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
-int32_t tutorial_mode = 0;
 int32_t tutorial_number = 0;
 char tutorial_mission_name[13];
 
