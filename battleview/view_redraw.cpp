@@ -27,7 +27,9 @@ void draw_top_border() {
     }
 }
 
-void draw_row_above(int32_t oc, int32_t orow) {
+} // namespace
+
+void view_draw_row_above(int32_t oc, int32_t orow) {
     const ViewGeometry& g = view_geometry;
     if (orow > 0) {
         int32_t first = view_cell_at(oc, orow - 1);
@@ -38,12 +40,10 @@ void draw_row_above(int32_t oc, int32_t orow) {
     }
 }
 
-} // namespace
-
 void view_redraw_full(int32_t oc, int32_t orow) {
     int32_t origin = view_cell_at(oc, orow);
     if (origin < 0) return;
-    draw_row_above(oc, orow);
+    view_draw_row_above(oc, orow);
     render_draw_view_cells(origin, int32_t(view_geometry.view_first_slot));
     view_mark_units_in_view(oc, orow);
     anim_mark_visible_slots(oc, orow);

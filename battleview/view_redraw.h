@@ -15,6 +15,9 @@
 #include <cstdint>
 
 void view_redraw_full(int32_t origin_col, int32_t origin_row);
+// The row above the window: its low cells, or at the map's first row the top
+// border (when cell 0 lies at the lowest level).
+void view_draw_row_above(int32_t origin_col, int32_t origin_row);
 void view_redraw_begin();
 void view_redraw_end(int32_t origin_col, int32_t origin_row);
 // acting_unit >= 0: only the units around it are redrawn (a move, an attack or

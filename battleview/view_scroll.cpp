@@ -3,6 +3,7 @@
 #include "battle/state/records.h"
 #include "battle/state/view_geometry.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,13 @@ void view_shift_addresses(int32_t delta, int32_t first_cell) {
 }
 
 void render_copy_forward(uint8_t* destination, const uint8_t* source, uint32_t n) {
+    // Toward lower addresses, or without overlap, the dword walk gives what a
+    // block move gives; the block move is many times faster over a whole view.
+    const uintptr_t d0 = reinterpret_cast<uintptr_t>(destination), s0 = reinterpret_cast<uintptr_t>(source);
+    if (d0 <= s0 || d0 >= s0 + n) {
+        std::memmove(destination, source, n);
+        return;
+    }
     uint32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         uint32_t d;
@@ -43,6 +51,14 @@ void render_copy_forward(uint8_t* destination, const uint8_t* source, uint32_t n
 }
 
 void render_copy_backward(uint8_t* destination_last, const uint8_t* source_last, uint32_t n) {
+    // Toward higher addresses, or without overlap, the same as a block move.
+    const uintptr_t d0 = reinterpret_cast<uintptr_t>(destination_last + 1) - n;
+    const uintptr_t s0 = reinterpret_cast<uintptr_t>(source_last + 1) - n;
+    if (n == 0) return;
+    if (d0 >= s0 || d0 + n <= s0) {
+        std::memmove(destination_last + 1 - n, source_last + 1 - n, n);
+        return;
+    }
     // The dword ending at the last bytes first, then down.
     uint8_t* d = destination_last + 1;
     const uint8_t* s = source_last + 1;

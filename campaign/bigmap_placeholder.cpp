@@ -1,5 +1,5 @@
-// PLACEHOLDER big map (see bigmap.h).
-#include "campaign/bigmap.h"
+// PLACEHOLDER big map (see bigmap_placeholder.h).
+#include "campaign/bigmap_placeholder.h"
 
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
@@ -237,7 +237,7 @@ const ScreenParts PARTS = {
 
 } // namespace
 
-int32_t bigmap_run_screen(int32_t* territory) {
+int32_t bigmap_placeholder_run(int32_t* territory) {
     Placeholder own{territory};
     StrategicScreen s;
     strategic_screen_start(s, PARTS, &own);

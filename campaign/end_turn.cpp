@@ -293,17 +293,22 @@ void change_mission() {
     level_reread_territory_mission(t);
 }
 
-void carry_out_plain_event(LevelEvent& e) {
+// The actions of a plain event read into event_action; true when its text is to be shown.
+bool apply_plain_event(LevelEvent& e) {
     e.flags |= EVENT_DONE;
     apply_research_flags(event_action.research_flags);
     arm_events(event_action.run_events);
     hold_territories(event_action.players_territories);
-    if (e.flags & EVENT_HAS_COMMANDERS) {
-        if (grant_commanders() > 0) show_text_key(event_action.text);
-    } else if (e.flags & EVENT_HAS_CHANGE_MISSION) {
+    if (e.flags & EVENT_HAS_COMMANDERS) return grant_commanders() > 0;
+    if (e.flags & EVENT_HAS_CHANGE_MISSION) {
         change_mission();
-        show_text_key(event_action.text);
+        return true;
     }
+    return false;
+}
+
+void carry_out_plain_event(LevelEvent& e) {
+    if (apply_plain_event(e)) show_text_key(event_action.text);
 }
 
 // 0 when every due event is done, else the result that stops this call.
@@ -512,6 +517,11 @@ int32_t campaign_end_turn() {
     left_click.latched = 0;
     right_click.latched = 0;
     return result;
+}
+
+void campaign_carry_out_event_actions(int32_t n) {
+    if (n < 0 || n >= LEVEL_EVENT_COUNT) return;
+    apply_plain_event(level_events[n]);
 }
 
 int32_t campaign_pick_attacked() {

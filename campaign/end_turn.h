@@ -74,6 +74,11 @@ extern const EndTurnServices END_TURN_REAL_SERVICES;
 
 int32_t campaign_end_turn();
 
+// Carries out the actions of level event n, read into event_action, as an end of
+// turn does (research flags, events, territories, officers, a changed mission), and
+// marks it done; its text is left to the caller.
+void campaign_carry_out_event_actions(int32_t n);
+
 // The held territory the enemy attacks: one that borders the level's End territory
 // when there is such, else one that borders any unheld territory. -1 when none does.
 int32_t campaign_pick_attacked();

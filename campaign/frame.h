@@ -131,6 +131,10 @@ struct StrategicScreen {
     bool pass_ended = false; // an end of turn ended this pass
     bool alt = false, ctrl = false, shift = false;
     KeyCode key = 0;
+    // Set by a screen's load: the step of a whole-palette fade-in (0 the common 16),
+    // and while set, the end-turn button neither slides out nor takes a click.
+    int32_t full_fade_in_step = 0;
+    bool end_turn_locked = false;
 };
 
 // The start of a screen: its button lit, the work buffer laid out, the palette, the

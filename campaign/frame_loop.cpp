@@ -74,9 +74,9 @@ void fade_out_screen() {
         palette_fade_out_first(PART_FADE_STEP, FRAME_FADE_COLOURS);
 }
 
-void fade_in_screen() {
+void fade_in_screen(const StrategicScreen& s) {
     if (screen_full_fade == 1)
-        palette_fade_in(FULL_FADE_STEP, screen_palette);
+        palette_fade_in(s.full_fade_in_step > 0 ? s.full_fade_in_step : FULL_FADE_STEP, screen_palette);
     else
         palette_fade_in_first(PART_FADE_STEP, FRAME_FADE_COLOURS, PALETTE_FULL_LEVEL, screen_palette);
     screen_full_fade = 0;
@@ -114,7 +114,7 @@ void read_modifiers(StrategicScreen& s) {
 void slide_turn_panel(StrategicScreen& s) {
     if (frame_hover_countdown != 0) return;
     int32_t& state = end_turn_button_state;
-    if (inside_end_turn_button(pointer_x, pointer_y)) {
+    if (!s.end_turn_locked && inside_end_turn_button(pointer_x, pointer_y)) {
         if (state != END_TURN_STATE_PLAIN) {
             state = end_turn_in_progress ? END_TURN_STATE_IDLE
                                          : std::min(state + 1, int32_t(END_TURN_STATE_PLAIN));
@@ -173,7 +173,7 @@ void take_left_click(StrategicScreen& s) {
         if (s.parts->own_click) s.parts->own_click(s, x, y);
         return;
     }
-    if (inside_end_turn_button(x, y)) {
+    if (!s.end_turn_locked && inside_end_turn_button(x, y)) {
         strategic_screen_press_end_turn(s, true);
         return;
     }
@@ -257,7 +257,7 @@ void strategic_screen_start(StrategicScreen& s, const ScreenParts& parts, void* 
     load_screen_palette(parts);
     fade_out_screen();
     draw_frame(s);
-    fade_in_screen();
+    fade_in_screen(s);
     s.pressed = -1;
     s.hover = -1;
     frame_hover_countdown = 0;

@@ -10,6 +10,7 @@
 #include "platform/buffers.h"
 #include "platform/font.h"
 #include "platform/lzw.h"
+#include "platform/palette.h"
 #include "platform/picture.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
@@ -30,6 +31,10 @@ namespace {
 constexpr int32_t NONE = -1;
 constexpr int32_t PAGE_X = 6, PAGE_Y = 8; // the page on the screen
 constexpr int32_t BATTALION_POSITIONS = 8, REGIMENT_POSITIONS = 16;
+
+// Colour 123 (the marked units, the "?" of a command being chosen) glows green.
+const uint8_t PULSE_A[3] = {0, 146, 0}, PULSE_B[3] = {0, 212, 0};
+enum { PULSE_STEP_TICKS = 4, PULSE_HALF_PERIOD = 8 };
 
 enum {
     COLOUR_MARKED = 123,
@@ -267,8 +272,7 @@ void show_message(const char* name, int32_t y) {
     }
     char text[MESSAGE_TEXT_SIZE];
     if (archive_load_text(name, text, sizeof text, 0) < 0 || !text[0]) return;
-    static const uint8_t A[3] = {0, 146, 0}, B[3] = {0, 212, 0};
-    ui_message_box(text, frame_texture, 0, y + 4, BOX_NOTICE, FRAME_PULSE_COLOUR, A, B);
+    ui_message_box(text, frame_texture, 0, y + 4, BOX_NOTICE, FRAME_PULSE_COLOUR, PULSE_A, PULSE_B);
 }
 
 // ---- the actions ----
@@ -436,7 +440,9 @@ struct Screen {
     int32_t arrow_ticks = 0;
     bool dragging = false;
     int32_t drag_last_y = 0;
+    int32_t pulse_phase = 0;
 };
+
 Screen* running = nullptr; // the screen while it runs; the actions redraw through it
 Hierarchy state;
 
@@ -572,6 +578,11 @@ void scroll(Screen& sc, KeyCode key) {
 
 void each_frame(StrategicScreen& s) {
     Screen& sc = own(s);
+    if (box_pulse_countdown == 0) {
+        box_pulse_countdown = PULSE_STEP_TICKS;
+        sc.pulse_phase =
+            palette_pulse_colour(FRAME_PULSE_COLOUR, sc.pulse_phase, PULSE_A, PULSE_B, PULSE_HALF_PERIOD);
+    }
     if (sc.arrow_ticks > 0 && --sc.arrow_ticks == 0) list_draw_arrows(&sc.box, 1);
     if (!sc.dragging) return;
     if (!pointer_buttons[0]) {

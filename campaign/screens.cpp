@@ -2,16 +2,23 @@
 #include "campaign/screens.h"
 
 #include "campaign/bigmap.h"
+#include "campaign/bigmap_placeholder.h"
+#include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
+#include "campaign/record_source.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
+#include "campaign/services.h"
+#include "campaign/state/records.h"
+#include "campaign/units_screen.h"
 #include "gamedata/scripts/level.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/screen.h"
 
+#include <cstdlib>
 #include <cstring>
 
 int32_t current_screen_button = -1;
@@ -46,7 +53,15 @@ void draw_background() {
 }
 
 int32_t run_big_map(int32_t* territory) {
+    if (std::getenv("TARNVALE_SCREENS")) return bigmap_placeholder_run(territory); // PLACEHOLDER
     return bigmap_run_screen(territory);
+}
+
+// Until the strategic unit information screen is built, the unit the units screen
+// chose stays selected there and the units screen comes back.
+int32_t unit_info_stand_in(int32_t* unit) {
+    if (*unit >= 0 && *unit < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(*unit);
+    return SCREEN_UNITS;
 }
 
 int32_t run_hierarchy(int32_t*) {
@@ -65,6 +80,9 @@ int32_t run_production(int32_t*) {
 
 ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
+    case SCREEN_UNITS: return units_run_screen;
+    case SCREEN_BUY: return buy_run_screen;
+    case SCREEN_UNIT_INFO: return unit_info_stand_in;
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;
@@ -94,6 +112,7 @@ void campaign_catch_up_event_units() {
 }
 
 void campaign_run_screens(RetData* ret) {
+    campaign_set_record_source();
     load_frame_palette();
     load_button_overlays();
     screen_full_fade = 1;

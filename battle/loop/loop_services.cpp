@@ -20,6 +20,12 @@ int32_t question_in_view(char* text) {
                                     int32_t(g.view_height), int32_t(g.view_pitch), BOX_QUESTION, -1);
 }
 
+void notice_in_view(char* text) {
+    const ViewGeometry& g = view_geometry;
+    ui_message_box_in_buffer(text, work_buffer + g.view_visible_origin, 0, 0, int32_t(g.view_width),
+                             int32_t(g.view_height), int32_t(g.view_pitch), BOX_NOTICE, -1);
+}
+
 int32_t load_text(const char* name, char* dst, uint32_t capacity) {
     return archive_load_text(name, dst, capacity, 0);
 }
@@ -38,6 +44,7 @@ LoopServices loop_services_defaults() {
     s.hud_run_options = hud_run_options;
     s.hud_show_help = hud_show_help;
     s.ui_message_box_in_buffer = question_in_view;
+    s.ui_notice_in_buffer = notice_in_view;
     s.archive_load_text = load_text;
     s.help_load_zones = load_zones;
     s.sound_play = sound_play;

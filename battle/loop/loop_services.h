@@ -13,6 +13,8 @@ struct LoopServices {
     void (*hud_show_help)();
     // 1 yes, 0 no: the text in the view buffer with two buttons.
     int32_t (*ui_message_box_in_buffer)(char* text);
+    // A notice in the view buffer with one button (the tutorial's texts).
+    void (*ui_notice_in_buffer)(char* text);
     // Loads a text of the archive into dst (capacity bytes): its length, or below 1 when missing.
     int32_t (*archive_load_text)(const char* name, char* dst, uint32_t capacity);
     void (*help_load_zones)(const char* name);

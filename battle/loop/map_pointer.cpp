@@ -16,6 +16,7 @@
 #include "battle/view_centre.h"
 #include "battleview/bar_state.h"
 #include "battleview/hud_panels.h"
+#include "battleview/render_anims.h"
 #include "battleview/view_pick.h"
 #include "battleview/view_select.h"
 #include "gamedata/loaders.h"
@@ -184,6 +185,7 @@ void move_highlight(int32_t cell) {
     if (highlight_cell != -1) v.render_highlight_cell(highlight_cell, view_origin_col, view_origin_row, 0);
     highlight_cell = now;
     if (highlight_cell != -1) v.render_highlight_cell(highlight_cell, view_origin_col, view_origin_row, 1);
+    render_draw_cell_anims();
     v.render_save_anim_slots_bg();
     v.render_save_units_bg();
     v.render_queue_anim_slots(view_origin_col, view_origin_row);

@@ -232,10 +232,11 @@ void finish_the_run(OtherSideRun* r) {
 
 // The SeeUnit events whose unit the player sees, in index order. A fired event is
 // removed afterwards, the last first, so that the earlier indexes stay right; one
-// that asks for the view stops the rest and draws it.
-void run_see_unit_events(OtherSideRun* r) {
+// that asks for the view stops the rest and draws it. True when one fired or asked.
+bool run_see_unit_events(OtherSideRun* r) {
     int fired[BATTLE_EVENT_MAX];
     int n = 0;
+    bool stopped = false;
     const int count = std::clamp<int32_t>(battle_event_count, 0, BATTLE_EVENT_MAX);
     for (int i = 0; i < count; ++i) {
         BattleEvent& e = battle_events[i];
@@ -250,10 +251,12 @@ void run_see_unit_events(OtherSideRun* r) {
             move_interrupted = 1;
         } else if (result == EVENT_MOVE_VIEW) {
             r->full_redraw = 1;
+            stopped = true;
             break;
         }
     }
     for (int k = n - 1; k >= 0; --k) event_remove(fired[k]);
+    return stopped || n > 0;
 }
 
 void start_attack(OtherSideRun* r, int attacker, int target) {
@@ -283,6 +286,7 @@ void start_move(OtherSideRun* r, int mover, const uint8_t* answer) {
     }
     busy = 1;
     r->action = OTHER_ACTION_MOVE;
+    r->move_cut = 0;
     const BattleUnit& u = battle_units[mover];
     if (player_sees(u.cell)) {
         view_origin_for_move(u.cell, int32_t(cell), &view_origin_col, &view_origin_row);
@@ -432,7 +436,7 @@ void action_ended(OtherSideRun* r) {
             set_visible(battle_units[s], player_sees(battle_units[s].cell));
     }
     if (r->action == OTHER_ACTION_MOVE && unit >= BATTLE_SIDE_SPLIT && unit < BATTLE_UNIT_SLOTS) {
-        const bool cut_short = action_step < path_steps;
+        const bool cut_short = action_step < path_steps || r->move_cut;
         if (cut_short) {
             bool listed = false;
             for (int i = 0; i < ai_action_count; ++i) listed = listed || ai_action_list[i] == unit;
@@ -445,6 +449,44 @@ void action_ended(OtherSideRun* r) {
     r->action = OTHER_ACTION_NONE;
 }
 
+// The start of a step of the other side's move: a step out of the player's fog into
+// his sight first brings the view to the move (the step then runs in a later frame);
+// the mover shows while the player sees the cell it leaves.
+bool ready_for_the_step(OtherSideRun* r) {
+    const int32_t i = action_step;
+    if (i < 0 || i >= path_steps || path_steps >= PATH_MAX_CELLS) return true;
+    const int32_t from = path_cells[i], to = path_cells[i + 1];
+    if (!player_sees(from) && player_sees(to)) {
+        int32_t col = view_origin_col, row = view_origin_row;
+        view_origin_for_move(from, path_cells[path_steps], &col, &row);
+        if (col != view_origin_col || row != view_origin_row) {
+            view_origin_col = col;
+            view_origin_row = row;
+            r->full_redraw = 1;
+            return false;
+        }
+    }
+    BattleUnit& u = battle_units[acting_unit];
+    const MapCell& c = map_cells[from];
+    set_visible(u, c.seen_player != 0 || ((u.class_bits & CLASS_FLYING) && c.seen_player_units != 0));
+    return true;
+}
+
+// A mover that a SeeUnit event waits for runs the events when it arrives where the
+// player sees it; one that fired, or asked for the view, ends the move on that cell
+// (the next step finds the path's end and pays up to here).
+void events_on_arrival(OtherSideRun* r, int32_t step_before) {
+    if (r->action != OTHER_ACTION_MOVE || !busy || action_step == step_before ||
+        move_anim_state != MOVE_START)
+        return;
+    BattleUnit& u = battle_units[acting_unit];
+    if (!(u.flags & UNIT_SEE_UNIT_EVENT) || !player_sees(u.cell)) return;
+    u.flags |= UNIT_VISIBLE;
+    if (!run_see_unit_events(r)) return;
+    path_steps = action_step;
+    r->move_cut = 1;
+}
+
 void advance_what_runs(OtherSideRun* r) {
     if (r->reinforcement.state != REINFORCEMENT_IDLE) {
         if (battle_advance_reinforcements(&r->reinforcement, &view_origin_col, &view_origin_row) &
@@ -454,7 +496,10 @@ void advance_what_runs(OtherSideRun* r) {
         return;
     }
     if (r->action == OTHER_ACTION_NONE) return;
+    if (r->action == OTHER_ACTION_MOVE && move_anim_state == MOVE_START && !ready_for_the_step(r)) return;
+    const int32_t step_before = action_step;
     actions_step();
+    events_on_arrival(r, step_before);
     if (r->ability_pending && morph_state == 0) carry_out_pending_ability(r);
     if (!busy) action_ended(r);
 }

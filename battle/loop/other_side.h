@@ -49,6 +49,7 @@ struct OtherSideRun {
     int32_t action = OTHER_ACTION_NONE;
     int32_t current_group = -1;  // the AI's group, kept between its steps
     int32_t ability_pending = 0; // the ability waits for its morph
+    int32_t move_cut = 0;        // an event stopped the move short of its end
     int32_t asks = 0;            // this run
     int32_t full_redraw = 0;     // the frame ends with the whole view drawn
     int32_t first_frame = 0;     // the next full redraw presents the whole frame

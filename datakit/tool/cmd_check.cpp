@@ -20,6 +20,7 @@
 #include "platform/picture.h"
 
 #include <cctype>
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,28 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"ET_BTN0.LZ", 41, 36},
     {"ET_BTN1.LZ", 41, 36},
     {"VMM_FULL.LZ", 575, 480},
+    // the big map
+    {"HMLA__02.LZ", 379, 259},
+    {"VMM_LST1.LZ", 163, 41},
+    {"VMM_LST2.LZ", 406, 174},
+    {"SB_BG01.LZ", 163, 429},
+    {"SB_BAR01.LZ", 16, 373},
+    // the units screen
+    {"VMU_FULL.LZ", 575, 480},
+    {"UNITS.LZ", 406, 464},
+    {"VMU_LST1.LZ", 154, 41},
+    {"VMU_LST2.LZ", 241, 141},
+    {"VMU_SLCT.LZ", 146, 17},
+    {"SB_BG03.LZ", 163, 287},
+    // the buy screen
+    {"VMB_FULL.LZ", 575, 480},
+    {"BUY.LZ", 406, 464},
+    {"VMB_LST1.LZ", 163, 41},
+    {"VMB_LST2.LZ", 241, 141},
+    {"VMB_DIS2.LZ", 132, 16},
+    {"SB_BG04.LZ", 163, 287},
+    // their list box's thumb, as long as the track (the arrows are the research screen's)
+    {"SB_BAR03.LZ", 16, 231},
     // the production screen
     {"VMF_FULL.LZ", 575, 480},
     {"FACTORY.LZ", 569, 464},
@@ -201,6 +224,7 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"BIG_MAP.PAL", 192},
     {"_SHARED1.PAL", 0},
     {"_SHARED2.PAL", 118},
+    {"_SHARED3.PAL", 118},
     // the screens' own palettes
     {"LEVEL_02.PAL", 128, 191},
     {"_RSEARCH.PAL", 128, 191},
@@ -210,6 +234,13 @@ const ScreenPalette SCREEN_PALETTES[] = {
 };
 // The own buttons' pictures (four each) of the screens.
 const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_", "WMOPT_", "WMHLP"};
+// The unit colours the units and buy screens read back to back: each file holds
+// exactly its own range.
+struct ExactPalette {
+    const char* name;
+    int colours;
+};
+const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22, 33, 34, 35};
@@ -299,6 +330,48 @@ void check_end_turn_files(Checker& c) {
         if (help_zone_count == 0) c.fault("STRBAR.QH", "no zones");
         help_clear_zones();
     }
+}
+
+// The big map's own files: its messages (MSG0026 formats one number), the list's
+// command icons, its button style and its quick help inside the screen.
+const MessageNumbers BIG_MAP_MESSAGES[] = {{"MSG0000", 0}, {"MSG0001", 0}, {"MSG0002", 0}, {"MSG0008", 0},
+                                           {"MSG0010", 0}, {"MSG0011", 0}, {"MSG0026", 1}};
+const int BIG_MAP_OTHER_TEXTS[] = {27, 29, 30, 31, 42, 43, 63, 64, 65};
+
+void check_big_map_files(Checker& c) {
+    for (const MessageNumbers& m : BIG_MAP_MESSAGES)
+        if (const std::string* text = c.get(m.name))
+            if (count_numbers(*text) != m.numbers)
+                c.fault(m.name, "holds " + std::string(count_numbers(*text) < 0 ? "a conversion other than %d"
+                                                                                : "the wrong count of %d"));
+    std::vector<std::string> other;
+    if (c.files.count("OTHER.ENG") && c.values("OTHER.ENG", other))
+        for (int n : BIG_MAP_OTHER_TEXTS)
+            if (size_t(n) > other.size()) c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
+    for (const char* icon : {"VMM_LI_0.ICO", "VMM_LI_1.ICO", "VMM_LI_2.ICO"})
+        if (const std::string* f = c.get(icon))
+            if (!picture_validate_frame(reinterpret_cast<const uint8_t*>(f->data()), uint32_t(f->size())))
+                c.fault(icon, "is no run picture");
+    for (const char* suffix : {"_N", "_A", "_D", "_P"}) {
+        std::string name = std::string("BIGMB_") + suffix + ".BTN";
+        const std::string* f = c.get(name);
+        if (!f || f->size() < sizeof(ByteRunFrame)) continue;
+        ByteRunFrame head;
+        std::memcpy(&head, f->data(), sizeof head);
+        // The strategic screens place these buttons 70 x 28.
+        if (head.left + head.width > 70 || head.top + head.rows > 28) c.fault(name, "larger than 70 x 28");
+    }
+    for (const char* qh : {"STRMAP.QH", "STRMAP1.QH", "STRMAP2.QH"})
+        if (const std::string* f = c.get(qh)) {
+            help_parse_zones(f->c_str(), 0, 0, 0);
+            if (help_zone_count == 0) c.fault(qh, "no zones");
+            for (int32_t z = 0; z < help_zone_count; ++z) {
+                const QuickHelpZone& h = help_zones[z];
+                if (h.x < 0 || h.y < 0 || h.x + h.w > 639 || h.y + h.h > 479)
+                    c.fault(qh, "zone " + std::to_string(z + 1) + " runs off the screen");
+            }
+            help_clear_zones();
+        }
 }
 
 // A level's big map: the click map passes the game's own check, and two territories
@@ -464,6 +537,8 @@ void check_unit_types(DataCheck& dc) {
             if (std::strlen(u.name) > 29) c.fault("JEDNOTKY.DEF", where + " name is longer than 29");
             if (u.portrait[0])
                 dc.portraits.insert(std::string(u.portrait, strnlen(u.portrait, sizeof u.portrait)));
+            else
+                c.fault("JEDNOTKY.DEF", where + " names no portrait");
         }
     }
 }
@@ -614,10 +689,12 @@ void check_research(DataCheck& dc) {
     const int research_n = dc.research_n, upgrade_n = dc.upgrade_n;
     char line[DEF_LINE_SIZE];
     char str[DEF_LINE_SIZE];
+    // The units and buy screens price every type by its group-2 item.
+    std::vector<int> price_of(UNIT_TYPE_COUNT, -1);
     if (const std::string* t = c.get("RESEARCH.DEF")) {
         for (int n = 0; n < research_n; ++n) {
             const char* p = def_find_section("Item", std::to_string(n).c_str(), t->c_str());
-            int words = 0, kind = 4, data = 0;
+            int words = 0, kind = 4, data = 0, group = 0, price = 0;
             std::string where = "Item(" + std::to_string(n) + ")";
             while ((p = def_section_line(p, line, sizeof line, 1))) {
                 int code = def_table_keyword(line);
@@ -628,6 +705,12 @@ void check_research(DataCheck& dc) {
                 } else if (code == 3) {
                     def_str_arg(1, str, sizeof str, line);
                     kind = !std::strcmp(str, "UnitType") ? 3 : !std::strcmp(str, "UpgradeItem") ? 2 : 4;
+                } else if (code == 5) {
+                    def_str_arg(1, str, sizeof str, line);
+                    if (!strcasecmp(str, "Races")) group = RESEARCH_GROUP_RACES;
+                } else if (code == 18) {
+                    def_int_arg(1, &v, line);
+                    price = v;
                 } else if (code == 6) {
                     def_int_arg(1, &v, line);
                     data = v;
@@ -642,6 +725,10 @@ void check_research(DataCheck& dc) {
                     }
                 }
             }
+            // The screens take the type's own item when it prices it, else the first.
+            if (group == RESEARCH_GROUP_RACES && data >= 0 && data < UNIT_TYPE_COUNT &&
+                (price_of[size_t(data)] < 0 || n == data))
+                price_of[size_t(data)] = price;
             if (words > PREREQ_ROW_WORDS - 1)
                 c.fault("RESEARCH.DEF", where + " has more than 20 prerequisite words");
             if (kind == 3 && (data < 0 || data >= UNIT_TYPE_COUNT || !used[data]))
@@ -651,6 +738,9 @@ void check_research(DataCheck& dc) {
                 c.fault("RESEARCH.DEF",
                         where + " makes upgrade " + std::to_string(data) + ", which does not exist");
         }
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t)
+            if (used[size_t(t)] && price_of[size_t(t)] <= 0)
+                c.fault("RESEARCH.DEF", "unit type " + std::to_string(t) + " has no price (a Races item)");
     }
 }
 
@@ -879,6 +969,11 @@ void check_screen_files(DataCheck& dc) {
                                 std::to_string(room) + " from entry " + std::to_string(p.first) + " to " +
                                 std::to_string(p.last));
     }
+    for (const ExactPalette& p : EXACT_PALETTES) {
+        const std::string* f = c.get(p.name);
+        if (f && f->size() != size_t(p.colours) * 3)
+            c.fault(p.name, std::to_string(f->size()) + " bytes, expected " + std::to_string(p.colours * 3));
+    }
     for (const ScreenPicture& p : PACKED_PICTURES) {
         const std::string* f = c.get(p.name);
         if (!f) continue;
@@ -969,6 +1064,7 @@ int data_check(const TvkitArgs& args) {
     check_bar_pictures(dc);
     check_screen_files(dc);
     check_end_turn_files(dc.c);
+    check_big_map_files(dc.c);
     check_level_maps(dc.c);
     check_level_reinforcements(dc);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);

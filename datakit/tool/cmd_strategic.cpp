@@ -4,7 +4,8 @@
 // ET_BTN1.LZ with its turn panel ET_PAN.LZ) in the column's own colours
 // (BIG_MAP.PAL, from gfx/strategic.txt); the big map's frame picture VMM_FULL.LZ in
 // the shared colours, which _SHARED1.PAL (0-117) and _SHARED2.PAL (118-127) take
-// from the menu palette, so that the interface pictures look alike on every screen.
+// from the menu palette (the latter with the list colours of gfx/strategic.txt), so that the interface
+// pictures look alike on every screen.
 #include "datakit/tool/command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
@@ -37,6 +38,10 @@ constexpr int END_X = 588;
 constexpr int END_Y = 432;
 constexpr int END_W = 41;
 constexpr int END_H = 36;
+constexpr int MAP_X = 17; // the big map's level map
+constexpr int MAP_Y = 19;
+constexpr int MAP_W = 379;
+constexpr int MAP_H = 259;
 constexpr int FRAME_FIRST = 192;
 constexpr int FRAME_COLOURS = 58;
 constexpr int SHARED1_COLOURS = 118;
@@ -241,6 +246,13 @@ kit::Canvas big_map_frame() {
     for (int y = CONTENT_Y; y < CONTENT_Y + CONTENT_H; ++y)
         for (int x = CONTENT_X; x < FRAME_W; ++x)
             if ((x - CONTENT_X) % 40 == 0 || (y - CONTENT_Y) % 40 == 0) c.put(x, y, SKY + 6);
+    // The level map's frame: a stone rim around the 379 x 259 map at (17, 19).
+    for (int y = MAP_Y - 4; y < MAP_Y + MAP_H + 4; ++y)
+        for (int x = MAP_X - 4; x < MAP_X + MAP_W + 4; ++x)
+            if (x < MAP_X || y < MAP_Y || x >= MAP_X + MAP_W || y >= MAP_Y + MAP_H)
+                c.put(x, y, kit::dither(0.5 + 0.2 * grain(x, y), GREY + 4, 6, x, y));
+    c.bevel(MAP_X - 4, MAP_Y - 4, MAP_W + 8, MAP_H + 8, GREY + 13, GREY + 2);
+    c.bevel(MAP_X - 1, MAP_Y - 1, MAP_W + 2, MAP_H + 2, GREY + 2, GREY + 12);
     return c;
 }
 
@@ -260,6 +272,7 @@ std::string frame_palette(const std::string& source) {
         std::string kind;
         if (!(s >> kind)) continue;
         int first = 0, count = 1, v[6] = {};
+        if (kind == "list") continue; // the list colours of _SHARED2.PAL, below
         if (kind == "ramp")
             s >> first >> count >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
         else if (kind == "colour")
@@ -279,6 +292,34 @@ std::string frame_palette(const std::string& source) {
     return p.rgb.substr(FRAME_FIRST * 3, FRAME_COLOURS * 3);
 }
 
+// _SHARED2.PAL: the menu's colours 118-127 with the strategic screens' list and
+// label colours (lines "list INDEX R G B") over them, so that headings, items,
+// chosen and disabled rows read apart.
+std::string shared2_palette(const std::string& source, const std::string& menu) {
+    std::string rgb = menu.substr(SHARED2_FIRST * 3, SHARED2_COLOURS * 3);
+    std::istringstream in(source);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        auto hash = line.find('#');
+        if (hash != std::string::npos) line = line.substr(0, hash);
+        std::istringstream s(line);
+        std::string kind;
+        if (!(s >> kind) || kind != "list") continue;
+        int index = 0, r = 0, g = 0, b = 0;
+        s >> index >> r >> g >> b;
+        if (!s || index < SHARED2_FIRST || index >= SHARED2_FIRST + SHARED2_COLOURS)
+            throw kit::Error("strategic colours line " + std::to_string(n) +
+                             ": a list colour outside 118-127");
+        size_t at = size_t(index - SHARED2_FIRST) * 3;
+        rgb[at] = char(r);
+        rgb[at + 1] = char(g);
+        rgb[at + 2] = char(b);
+    }
+    return rgb;
+}
+
 int gen_strategic(const TvkitArgs& args) {
     if (args.size() != 4) {
         std::fprintf(stderr, "usage: tvkit gen strategic OUTDIR FONT_SOURCE COLOURS MENU_PALETTE\n");
@@ -293,7 +334,7 @@ int gen_strategic(const TvkitArgs& args) {
         kit::fs::create_directories(out);
         kit::write_file_atomic(out / "BIG_MAP.PAL", frame_palette(colours));
         kit::write_file_atomic(out / "_SHARED1.PAL", menu.substr(0, SHARED1_COLOURS * 3));
-        kit::write_file_atomic(out / "_SHARED2.PAL", menu.substr(SHARED2_FIRST * 3, SHARED2_COLOURS * 3));
+        kit::write_file_atomic(out / "_SHARED2.PAL", shared2_palette(colours, menu));
         kit::write_file_atomic(out / "BIG_MAP.LZ", background(g).bytes());
         kit::write_file_atomic(out / "BM_LSTA.LZ", status_box().bytes());
         kit::write_file_atomic(out / "BML_ON.LZ0", kit::lzw_pack_bytes(overlay(true).bytes()));

@@ -48,16 +48,17 @@ TEST(Strategic, ANewGamesFrameAndThePanelSlidingOutUnderThePointer) {
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
-TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndTheMenuKeepsThem) {
+TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
     Game g;
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS);
+    // The pointer rests in the corner, where no screen has quick help waiting for a key.
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).move({3, 476});
     for (int k = 1; k <= 5; ++k) {
         m.line("key down ENTER").wait(50).line("key up ENTER").wait(BOX_UP_MS);
         m.picture("turn" + std::to_string(k)).wait(BOX_OPEN_MS).key("SPACE");
     }
-    m.key("ESC").wait(3000);
+    m.wait(1000); // the script's end closes the window: the campaign is saved
     g.script = m.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -94,44 +95,67 @@ Campaign attacked_campaign() {
     int32_t due = 0;
     std::memcpy(&c.b[e2e::AT_EVENTS + 8 * 1], &due, 4);
     c.b[AT_EVENT_FLAGS + 8 * 1] = 0x07; // armed, an army and a text
+    // One unit to defend with: type 0 at full strength, on no position.
+    uint8_t* unit = &c.b[e2e::AT_ARMY];
+    std::memcpy(unit, "Marcher Riflemen", 17);
+    uint16_t active = 1;
+    std::memcpy(unit + 38, &active, 2);
+    unit[42] = unit[43] = 10;
     return c;
 }
 
+// Screen points of the big map: the list's first unit row (below the headings, All,
+// None and the blank row), the start and cancel buttons.
+constexpr tvtest::MenuPoint FIRST_UNIT_ROW = {460, 77};
+constexpr tvtest::MenuPoint START_BUTTON = {456, 453};
+constexpr tvtest::MenuPoint CANCEL_BUTTON = {531, 453};
+// A message box takes a key once it has stood this long.
+constexpr int BOX_READY_MS = 2000;
+
 TEST(Strategic, AnAttackIsDefendedInABattleOrGivenUp) {
     struct Case {
-        const char* screens; // end the turn, then the defence's answer
+        const char* what;
+        bool defend; // else given up
         const char* battle;
         bool held_after;
         std::vector<std::string> trace;
     };
     const Case cases[] = {
-        {"0,2:0", "1", true, {"screens level 2: 2:1", "battle R0201 1"}},
-        {"0,3", "", false, {}},
+        {"defended", true, "1", true, {"battle R0201 1"}},
+        {"given up", false, "", false, {}},
     };
     for (const Case& k : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
         g.write_work("BIG_MAP.SAV", attacked_campaign().b);
-        g.env = std::string("TARNVALE_SCREENS=") + k.screens + " TARNVALE_BATTLE=" + k.battle;
-        // The campaign continued from the menu; the turn's boxes closed by a key every
-        // half second.
+        g.env = std::string("TARNVALE_BATTLE=") + k.battle;
+        // The campaign continued from the menu, the turn ended; the attack's box closed.
         tvtest::MenuScript m(false);
-        m.continue_game();
+        m.continue_game().wait(FRAME_AFTER_NEW_GAME_MS).move({200, 288});
+        m.key("ENTER").wait(BOX_READY_MS).key("SPACE");
+        if (k.defend) {
+            m.click(FIRST_UNIT_ROW).move({3, 476}).wait(300).picture("defence").click(START_BUTTON);
+        } else {
+            m.click(CANCEL_BUTTON).wait(BOX_READY_MS).key("Y");
+        }
+        // The rest of the turn: its boxes closed by a key every half second.
         for (int i = 0; i < 30; ++i) m.wait(450).key("SPACE");
         g.script = m.text();
         GameResult r = g.run();
-        EXPECT_EQ(r.code, 0) << k.screens << r.out;
-        EXPECT_EQ(g.trace(), k.trace) << k.screens;
+        EXPECT_EQ(r.code, 0) << k.what << r.out;
+        EXPECT_EQ(g.trace(), k.trace) << k.what;
+        // Ashford attacked: outlined and chosen, its defender in the list, the count box.
+        if (k.defend) e2e::expect_reference(g, "defence", "strategic_defence.png");
         Campaign c;
-        ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c)) << k.screens;
-        EXPECT_EQ(word(c, AT_TURN), 1) << k.screens << ": the turn went on after the attack";
-        EXPECT_EQ(c.is_held(1), k.held_after) << k.screens;
-        EXPECT_TRUE(c.is_held(2)) << k.screens;
+        ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c)) << k.what;
+        EXPECT_EQ(word(c, AT_TURN), 1) << k.what << ": the turn went on after the attack";
+        EXPECT_EQ(c.is_held(1), k.held_after) << k.what;
+        EXPECT_TRUE(c.is_held(2)) << k.what;
         EXPECT_EQ(c.mission_of(1), "R0201") << "the attacker's mission";
-        EXPECT_TRUE(c.b[AT_EVENT_FLAGS + 8 * 1] & 0x20) << k.screens << ": the event is done";
+        EXPECT_TRUE(c.b[AT_EVENT_FLAGS + 8 * 1] & 0x20) << k.what << ": the event is done";
         int32_t time;
         std::memcpy(&time, c.territory(1) + 40, 4);
-        EXPECT_EQ(time, -1) << k.screens;
+        EXPECT_EQ(time, -1) << k.what;
     }
 }
 

@@ -137,7 +137,8 @@ TEST(BundledData, EveryResearchItemHasItsDescription) {
         const char* left_out;
         bool passes;
     };
-    const Case cases[] = {{"R005.BRF", true}, {"R014.BRF", false}, {"RACES.BRF", true}};
+    // The unit types' price items (Races, never offered) share RACES.BRF.
+    const Case cases[] = {{"R005.BRF", true}, {"R014.BRF", false}, {"RACES.BRF", false}};
     for (const Case& k : cases) {
         tvtest::TempDir dir;
         for (const auto& e : std::filesystem::directory_iterator(CONTENT_RESEARCH))

@@ -108,6 +108,10 @@ struct LoopFixture : BattleFixture {
             calls.push_back("question");
             return question_answer;
         };
+        s.ui_notice_in_buffer = [](char* text) {
+            last_question = text;
+            calls.push_back("notice");
+        };
         s.archive_load_text = [](const char* name, char* dst, uint32_t capacity) -> int32_t {
             calls.push_back(std::string("text ") + name);
             if (!text_present) {

@@ -465,3 +465,43 @@ TEST(MapPointer, RightClickShowsOnlyUnitsThePlayerSees) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MapPointer, CtrlClickMovesAsFarAsTheRangeTowardTheCell) {
+    PointerFixture f;
+    BattleUnit& u = f.unit(1, 1, 12, 24);
+    u.flags |= UNIT_MAY_ACT;
+    u.ap = 4; // two steps
+    f.select(1);
+    view_origin_col = 8;
+    view_origin_row = 16;
+    battle_mark_selection(1);
+    int32_t far = f.cell(14, 32);
+    ASSERT_FALSE(map_cells[far].marks & CELL_IN_RANGE);
+    ctrl_held = 1;
+    EXPECT_TRUE(f.click_cell(far));
+    EXPECT_EQ(move_anim_state, uint32_t(MOVE_START));
+    int32_t to = path_cells[path_steps];
+    EXPECT_TRUE(map_cells[to].marks & CELL_IN_RANGE) << "the move ends inside the range";
+    EXPECT_LT(path_measure_distance(to, far), path_measure_distance(u.cell, far));
+    EXPECT_EQ(go_to_frame_end, 1);
+}
+
+TEST(MapPointer, DeploymentClicksAreLeftToTheDeployment) {
+    PointerFixture f;
+    battle_stage = STAGE_DEPLOYMENT;
+    int32_t x, y;
+    ASSERT_TRUE(LoopFixture::point_of(f.cell(PointerFixture::SEL_COL, PointerFixture::SEL_ROW), &x, &y));
+    LoopFixture::latch(left_click, uint16_t(x), uint16_t(y));
+    int32_t deploy = 0;
+    EXPECT_TRUE(pointer_left_click(&deploy));
+    EXPECT_EQ(deploy, f.cell(PointerFixture::SEL_COL, PointerFixture::SEL_ROW));
+    LoopFixture::latch(right_click, uint16_t(x), uint16_t(y));
+    int32_t unit = 7;
+    EXPECT_TRUE(pointer_right_click(&unit));
+    EXPECT_EQ(unit, 0) << "the placed unit to take back";
+    EXPECT_TRUE(LoopFixture::calls.empty());
+}
+
+} // namespace

@@ -11,6 +11,9 @@
 #include "battle/state/bar_link.h"
 #include "battle/state/map_file.h"
 #include "battle/state/view_geometry.h"
+#include "gamedata/scripts/mission.h"
+#include "gamedata/scripts/script_media.h"
+#include "battle/view_centre.h"
 #include "platform/buffers.h"
 #include "platform/picture.h"
 #include "platform/tick.h"
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,7 @@ struct OtherSideWorld {
     // A cell of the map, known before the map is laid out.
     static constexpr uint32_t at(int col, int row) { return uint32_t(row * WIDTH + col); }
 
-    OtherSideWorld() : started((game.start(), true)) {
+    explicit OtherSideWorld(std::map<std::string, std::string> common = {}) : started(start(game, common)) {
         view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
         loop_state_reset();
         for (AnimationSlot& a : anim_slots) a.frame = SLOT_FREE;
@@ -90,6 +94,11 @@ struct OtherSideWorld {
         protected_unit_lost = 0;
     }
 
+    static bool start(tvtest::GameDir& g, const std::map<std::string, std::string>& common) {
+        g.common = common;
+        g.start();
+        return true;
+    }
     static int32_t next(uint8_t* buffer) {
         ++asks;
         if (script.empty()) return AI_FINISHED;
@@ -289,6 +298,62 @@ TEST(OtherSide, AMoveIntoThePlayersSightStopsForHisReactionFire) {
         EXPECT_TRUE(u.flags & UNIT_VISIBLE);
         EXPECT_TRUE(w.run.done);
     }
+}
+
+TEST(OtherSide, AStepIntoThePlayersSightBringsTheViewToTheMoveFirst) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    w.f.at(5, 14).seen_player = 1;
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    int32_t want_col = 0, want_row = 0;
+    view_origin_for_move(BattleFixture::cell(5, 12), BattleFixture::cell(5, 14), &want_col, &want_row);
+    ASSERT_TRUE(want_col != 0 || want_row != 0) << "the fixture's view must have to move";
+    w.begin();
+    int frames = 0;
+    int32_t origin_when_entering[2] = {-1, -1};
+    while (frames < 100) {
+        OtherSideWorld::countdowns_run_out();
+        const int32_t step = action_step;
+        const bool more = other_side_frame(&w.run);
+        ++frames;
+        if (step == 1 && origin_when_entering[0] < 0) {
+            origin_when_entering[0] = view_origin_col;
+            origin_when_entering[1] = view_origin_row;
+        }
+        if (!more) break;
+    }
+    EXPECT_EQ(origin_when_entering[0], want_col);
+    EXPECT_EQ(origin_when_entering[1], want_row);
+    EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_TRUE(u.flags & UNIT_VISIBLE);
+}
+
+TEST(OtherSide, AMoverASeeUnitEventWaitsForStopsWhereThePlayerFirstSeesIt) {
+    OtherSideWorld w(std::map<std::string, std::string>{
+        {"M99.DEF", "EventData(1) {\r\n    PlayCANAnimation(MOV1)\r\n}\r\n"}});
+    static std::vector<std::string> movies;
+    movies.clear();
+    script_media.movie_play = [](const char* name) -> int {
+        movies.push_back(name);
+        return 0;
+    };
+    std::snprintf(mission_record.name, sizeof mission_record.name, "M99");
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    u.flags |= UNIT_SEE_UNIT_EVENT;
+    battle_events[0] = BattleEvent{50, 100, BATTLE_EVENT_SEE_UNIT, 1};
+    battle_event_count = 1;
+    w.f.at(5, 12).seen_player = 1;
+    w.f.at(5, 14).seen_player = 1;
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 16)}};
+    w.play();
+    script_media = script_media_defaults();
+    EXPECT_EQ(int{u.cell}, BattleFixture::cell(5, 12)) << "one step, into his sight";
+    EXPECT_EQ(u.ap, 12 - 3);
+    EXPECT_EQ(movies, std::vector<std::string>{"MOV1"});
+    EXPECT_EQ(battle_event_count, 0) << "the event ran once and is gone";
+    EXPECT_FALSE(u.flags & UNIT_SEE_UNIT_EVENT);
+    ASSERT_EQ(ai_action_count, 1);
+    EXPECT_EQ(ai_action_list[0], 50) << "listed to act again";
 }
 
 TEST(OtherSide, ThePhaseDecidesWhoMayActAndWhoGetsNewPoints) {

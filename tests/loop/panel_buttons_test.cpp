@@ -214,6 +214,25 @@ TEST(PanelButtons, ActionRunsOnceNotWhileBusyAndTheButtonIsReleasedAfterItsTicks
     EXPECT_EQ(hover_cell, -1);
 }
 
+TEST(PanelButtons, KeysPressTheNextUnitAndTheHealButton) {
+    PanelFixture f;
+    BattleUnit& u = battle_units[0];
+    u.ap = u.ap_max = 12;
+    u.strength_max = 1;
+    u.damage = 0;
+    panel_buttons_refresh();
+    EXPECT_FALSE(panel_press_label(LABEL_HEAL)) << "an unharmed unit has nothing to heal";
+    EXPECT_TRUE(panel_press_label(LABEL_NEXT_UNIT));
+    EXPECT_EQ(pressed_button.index, 9);
+    EXPECT_EQ(pressed_button.mouse_button, MOUSE_LEFT);
+    EXPECT_EQ(slow_countdowns[2], 16);
+    pressed_button.index = -1;
+    u.damage = 4;
+    panel_buttons_refresh();
+    EXPECT_TRUE(panel_press_label(LABEL_HEAL));
+    EXPECT_EQ(pressed_button.index, PANEL_HEAL_RECORD);
+}
+
 TEST(PanelButtons, LayerButtonSwapsThePreferenceAndItsLabel) {
     PanelFixture f;
     ASSERT_EQ(PanelFixture::label(1), LABEL_AIR_FIRST);
