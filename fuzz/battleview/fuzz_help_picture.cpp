@@ -3,6 +3,8 @@
 // storage it is given (the sanitizer watches a heap block of exactly that size).
 #include "battleview/help_screen.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

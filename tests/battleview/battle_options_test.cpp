@@ -379,6 +379,29 @@ TEST(BattleOptions, AMovementRowChoosesThatSidesAnimation) {
     EXPECT_EQ(std::count(g_samples.begin(), g_samples.end(), OPTIONS_SAMPLE_GAMMA), 2);
 }
 
+// A knob dragged by the pointer moves its value by the distance (no sample), the
+// drawn cursor stays on the knob, and the pointer comes back there at the release.
+TEST(BattleOptions, AKnobDragFollowsThePointer) {
+    OptionsWorld w;
+    war_map_music_volume = 0;
+    const int sx = X0 + 51 + 3, sy = Y0 + 182 + 5; // on the music knob at 0
+    uitest::at_tick(3, [=] {
+        pointer_buttons[0] = 1;
+        left_click.x = uint16_t(sx);
+        left_click.y = uint16_t(sy);
+        left_click.latched = 1;
+    });
+    uitest::at_tick(5, [=] { pointer_x = uint16_t(sx + 20); });
+    uitest::at_tick(9, [] { pointer_buttons[0] = 0; });
+    uitest::key_at(12, {27});
+    w.run();
+    EXPECT_EQ(war_map_music_volume, 20);
+    EXPECT_EQ(options_volume_knob(20), 13);
+    EXPECT_EQ(pointer_x, sx + 13) << "back where the cursor was drawn, on the knob";
+    EXPECT_EQ(pointer_frozen, 0);
+    EXPECT_TRUE(g_samples.empty()) << "a drag plays no sample";
+}
+
 // ---- the help screen ----
 
 namespace {
