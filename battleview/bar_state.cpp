@@ -46,6 +46,8 @@ void panel_load_pictures() {
         int32_t n = archive_load_common(name, badge_storage[i], BADGE_CAPACITY);
         bool ok = n > 0 && picture_validate_frame(badge_storage[i], uint32_t(n));
         formation_badges[i] = ok ? reinterpret_cast<const ByteRunFrame*>(badge_storage[i]) : nullptr;
+        // A missing badge leaves its command level unmarked on every card: say which.
+        if (!ok) log_errorf("Error opening file %s !!!!", name);
     }
     if (archive_load_common("I_TAB", action_tab, sizeof action_tab) != int32_t(sizeof action_tab)) {
         std::memset(action_tab, 0, sizeof action_tab);

@@ -88,5 +88,6 @@ void battleview_connect() {
     battle_view.panel_redraw_whole_bar = panel_redraw_whole_bar;
     battle_view.panel_draw_unit_strip = panel_draw_unit_strip;
     battle_view.panel_draw_bottom_bar = panel_draw_bottom_bar;
+    battle_view.view_redraw_full = view_redraw_full;
     sprite_set_morph_services(&morph_services);
 }

@@ -9,6 +9,7 @@
 #include "battle/events.h"
 #include "battle/losses.h"
 #include "battle/loop/actions.h"
+#include "battle/loop/frame_end.h"
 #include "battle/loop/loop_state.h"
 #include "battle/move_step.h"
 #include "battle/movement.h"
@@ -52,11 +53,9 @@ enum : uint32_t {
 };
 
 enum {
-    ANIMATION_COUNTDOWN = 0, // slow_countdowns: cell animations and slots
-    STEP_COUNTDOWN = 1,      // the running actions' steps
-    CYCLE_COUNTDOWN = 3,     // colour cycling
+    STEP_COUNTDOWN = 1,  // the running actions' steps
+    CYCLE_COUNTDOWN = 3, // colour cycling
     CYCLE_TICKS = 8,
-    ANIMATION_TICKS = 8,
     AMBIENCE_TICKS = 10,
     SAMPLE_REACTION_FIRE = 23,
     SELECTION_ARROW_SLOT = 0,
@@ -504,18 +503,18 @@ void advance_what_runs(OtherSideRun* r) {
     if (!busy) action_ended(r);
 }
 
-void frame_idle_part(OtherSideRun* r) {
-    if (slow_countdowns[ANIMATION_COUNTDOWN] == 0) {
-        slow_countdowns[ANIMATION_COUNTDOWN] = ANIMATION_TICKS;
-        const bool only_the_actor =
-            r->action == OTHER_ACTION_MOVE ||
-            (r->action == OTHER_ACTION_ATTACK && attack_phase <= ATTACK_FIRE_ANIMATION) || morph_state != 0;
-        view_animation_tick(view_origin_col, view_origin_row, only_the_actor ? acting_unit : -1,
-                            r->full_redraw != 0);
-    }
+// The idle part of the player's frame, with the acting unit of this side as the one
+// whose neighbourhood a moving redraw covers; then the screenshot keys and the radar.
+void idle_part() {
+    const int32_t selected = selected_unit;
+    const uint8_t frame_end_due = go_to_frame_end;
+    selected_unit = acting_unit;
+    go_to_frame_end = 0;
+    frame_idle_part();
+    selected_unit = selected;
+    go_to_frame_end = frame_end_due;
     ui_poll_screenshot_keys(true);
     battle_view.hud_animate_radar(1);
-    battle_view.panel_present_frame(0);
 }
 
 void redraw_whole_view(OtherSideRun* r) {
@@ -583,7 +582,7 @@ int32_t other_side_frame(OtherSideRun* r) {
     if (!busy && !battle_over) when_no_action_runs(r);
     key_queue_clear();
     if (!battle_over && slow_countdowns[STEP_COUNTDOWN] == 0) advance_what_runs(r);
-    frame_idle_part(r);
+    idle_part();
     if (battle_over || r->done || r->full_redraw) redraw_whole_view(r);
     return battle_over || r->done ? 0 : 1;
 }

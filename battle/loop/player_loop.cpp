@@ -448,10 +448,12 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
     if (!ends) {
         if (slow_countdowns[ACTION_COUNTDOWN] == 0) actions_step();
         deploy_press_start_if_empty();
-        if (!busy) ends = input_part(key, mission, overlay_at_start);
+        // The input items stop at the first that ends the pass; only some of them
+        // also ask for the frame end.
+        if (!busy) input_part(key, mission, overlay_at_start);
     }
     frame_idle_part();
-    return ends || go_to_frame_end || battle_over || leave_player_loop;
+    return go_to_frame_end || battle_over || leave_player_loop;
 }
 
 void player_loop_run(const MissionRecord* mission, const PassRequests& requests) {

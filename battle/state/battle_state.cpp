@@ -4,6 +4,7 @@ uint32_t battle_turn;
 uint32_t battle_saves_left;
 BattleStats battle_stats;
 int32_t key_unit_lost = 0;
+int32_t tutorial_mode = 0;
 uint32_t protected_unit_lost = 0;
 int32_t reinforcement_cooldowns[REINFORCEMENT_POINTS];
 int32_t reinforcement_first_budgets[REINFORCEMENT_POINTS];

@@ -36,6 +36,9 @@ extern BattleStats battle_stats;
 
 // Set when a unit of the key unit type is destroyed: the campaign is lost.
 extern int32_t key_unit_lost;
+// Set while main plays a tutorial; the battle then keeps no state and gives no
+// mission saves.
+extern int32_t tutorial_mode;
 // Set when a special unit (slot 48 or 49) that an objective must transport or save
 // is destroyed: the battle is lost.
 extern uint32_t protected_unit_lost;

@@ -53,6 +53,7 @@ BattleViewEntries battle_view_defaults() {
     e.panel_redraw_marked = no_step;
     e.panel_draw_unit_strip = no_strip;
     e.panel_draw_bottom_bar = no_bottom_bar;
+    e.view_redraw_full = no_origin_step;
     return e;
 }
 

@@ -71,6 +71,9 @@ struct BattleViewEntries {
     // The bar's middle and right parts for what lies under the pointer: mode 0 the unit
     // target - 1, mode 1 the object of cell target. Default: nothing.
     void (*panel_draw_bottom_bar)(int32_t target, int32_t mode, int32_t pointer_cell, int32_t selected);
+    // Draws the whole view from the origin into the view buffer (the full redraw of
+    // the frame end). Default: nothing.
+    void (*view_redraw_full)(int32_t origin_col, int32_t origin_row);
 };
 
 extern BattleViewEntries battle_view;

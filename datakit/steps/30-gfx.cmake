@@ -3,7 +3,8 @@
 set(_gfx ${TV_DATAKIT_DIR}/gfx)
 set(_common ${TV_GEN_DIR}/fs/COMMON)
 set(_buttons ${TV_DATAKIT_DIR}/content/fs/COMMON/BUTTONS.ENG)
-set(_frames ${_common}/RAM1ROH.DTA ${_common}/RAM1HORZ.DTA ${_common}/RAM1VERT.DTA ${_common}/RAM1PAT.DTA)
+set(_frames ${_common}/RAM1ROH.DTA ${_common}/RAM1HORZ.DTA ${_common}/RAM1VERT.DTA ${_common}/RAM1PAT.DTA
+    ${_common}/RAM2ROH.DTA ${_common}/RAM2HORZ.DTA ${_common}/RAM2VERT.DTA)
 set(_icons_stamp ${TV_GEN_DIR}/gfx-icons.stamp)
 
 add_custom_command(OUTPUT ${_common}/FONT_001.FNT

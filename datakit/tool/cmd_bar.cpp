@@ -44,6 +44,9 @@ enum : int {
     STAT_W = 408,
     STAT_H = 175,
     ICON = 20,
+    BANNER_W = 340, // the mission's end: accomplished or failed
+    BANNER_H = 80,
+    GLYPH_ROWS = 12, // rows of a glyph of the bundled font
 };
 
 // The bar's colours: the metal ramp for its body (16 steps, dark to light) and a few
@@ -411,6 +414,27 @@ Canvas stats_panel(const Ink& k) {
     return c;
 }
 
+// ---- the mission's end ----
+
+// The plate shown across the screen's top when a mission ends: brushed metal with
+// rivets, the words in large letters, transparent around its rounded corners.
+Canvas mission_banner(const Ink& k, const kit::Glyphs& g, const std::string& words, uint8_t ink) {
+    Canvas c(BANNER_W, BANNER_H, 0);
+    raised(c, k, 0, 0, BANNER_W, BANNER_H, 6);
+    c.bevel(1, 1, BANNER_W - 2, BANNER_H - 2, k.metal[12], k.metal[2]);
+    c.fill(10, 10, BANNER_W - 20, BANNER_H - 20, k.metal[2]);
+    c.bevel(10, 10, BANNER_W - 20, BANNER_H - 20, k.metal[1], k.metal[10]);
+    for (int x : {5, BANNER_W - 7})
+        for (int y : {5, BANNER_H - 7}) rivet(c, k, x, y);
+    for (int x : {0, BANNER_W - 1})
+        for (int y : {0, BANNER_H - 1}) c.put(x, y, 0);
+    int scale = 3;
+    while (scale > 1 && kit::text_width(g, words, scale) > BANNER_W - 32) --scale;
+    kit::draw_title(c, g, words, 10, BANNER_W - 20, (BANNER_H - GLYPH_ROWS * scale) / 2, scale, ink,
+                    k.metal[0]);
+    return c;
+}
+
 // ---- the go-to list ----
 
 // A unit's card, 145 x 78: the name plate along the top, the upright wells of the
@@ -534,9 +558,9 @@ std::string arg(const TvkitArgs& a, const char* name) {
 
 int gen_bar(const TvkitArgs& a) {
     const std::string palette = arg(a, "--palette"), out = arg(a, "--out"), csv = arg(a, "--csv"),
-                      models_path = arg(a, "--models");
-    if (palette.empty() || out.empty() || csv.empty() || models_path.empty()) {
-        std::fprintf(stderr, "gen bar: --palette, --csv, --models and --out are required\n");
+                      models_path = arg(a, "--models"), font = arg(a, "--font");
+    if (palette.empty() || out.empty() || csv.empty() || models_path.empty() || font.empty()) {
+        std::fprintf(stderr, "gen bar: --palette, --csv, --models, --font and --out are required\n");
         return 2;
     }
     try {
@@ -565,6 +589,9 @@ int gen_bar(const TvkitArgs& a) {
             files.push_back({name, raw(radar_frame(k, f))});
         }
         files.push_back({"WM_STAT.LZ", raw(stats_panel(k))});
+        const kit::Glyphs glyphs = kit::read_glyphs(font);
+        files.push_back({"M_ACCOMP.LZ", raw(mission_banner(k, glyphs, "MISSION ACCOMPLISHED", k.officer))});
+        files.push_back({"M_FAILED.LZ", raw(mission_banner(k, glyphs, "MISSION FAILED", k.red))});
         files.push_back({"GU_LISTA.LZ", raw(goto_card(k))});
         files.push_back({"GOTOLSTA.LZ", raw(goto_strip(k))});
         std::set<std::string> done;
@@ -585,4 +612,4 @@ int gen_bar(const TvkitArgs& a) {
 
 } // namespace
 
-TVKIT_COMMAND("gen bar", "--palette FILE --csv FILE --models FILE --out DIR", gen_bar);
+TVKIT_COMMAND("gen bar", "--palette FILE --csv FILE --models FILE --font FILE --out DIR", gen_bar);

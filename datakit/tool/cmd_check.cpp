@@ -893,6 +893,13 @@ void check_bar_pictures(DataCheck& dc) {
         check_size(icon, 20 * 20);
     for (const char* lamp : {"ULED_ON.LZ", "ULED_OFF.LZ", "ZLED_ON.LZ"}) check_size(lamp, 4 * 4);
     check_size("LEV_GFK.LZ", 9 * 9);
+    // The battle's own: the end's pictures, the war map's frame pieces, the portal.
+    check_size("M_ACCOMP.LZ", 340 * 80);
+    check_size("M_FAILED.LZ", 340 * 80);
+    check_size("RAM2ROH.DTA", 10 * 10);
+    check_size("RAM2HORZ.DTA", 76 * 10);
+    check_size("RAM2VERT.DTA", 10 * 69);
+    c.get("PORTAL.PNM");
     int radar = 0;
     for (;; ++radar) {
         char name[32];
@@ -997,6 +1004,10 @@ void check_screen_files(DataCheck& dc) {
     std::vector<std::string> samples;
     if (!c.values("SAMPLES.DEF", samples)) return;
     for (int n : SCREEN_SAMPLES)
+        if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
+            c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
+    // The battle's: either side's reaction fire and a reinforcement's portal.
+    for (int n : {23, 24, 42})
         if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
             c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
 }

@@ -26,6 +26,7 @@ enum : uint8_t {
     WOOD = 112,    // 112-117, planks
     FOAM = 124,    // 124-127, spray
     IRON = 176,    // 176-191, the shell's metal
+    TRIM_A = 144,  // 144-148, the player's pale blue
 };
 constexpr double PI = 3.14159265358979;
 enum { FRAME_W = 80, FRAME_H = 40, CELL_W = 80, CELL_H = 48, SHELL_SIDE = 21 };
@@ -142,6 +143,30 @@ Bytes wreck(int frames) {
     return animation(out);
 }
 
+// A reinforcement's arrival: a ring of light on the cell that widens while a column
+// of light rises from it, then thins out and fades.
+Bytes portal(int frames) {
+    std::vector<Canvas> out;
+    for (int f = 0; f < frames; ++f) {
+        Canvas c(FRAME_W, FRAME_H);
+        const double t = frames > 1 ? double(f) / (frames - 1) : 0;
+        const double rx = 8 + 22 * t, ry = rx * 0.45, fade = t < 0.6 ? 0 : (t - 0.6) / 0.4;
+        const uint8_t ring = fade < 0.5 ? uint8_t(TRIM_A + 4) : uint8_t(TRIM_A + 1);
+        for (int k = 0; k < 96; ++k) {
+            const double a = k * PI / 48;
+            c.set(int(std::lround(CENTRE_X + rx * std::cos(a))),
+                  int(std::lround(CENTRE_Y + 10 + ry * std::sin(a))), ring);
+        }
+        const double half = 6 * (1.0 - fade) + 1, top = 2 + (FRAME_H - 2) * (1.0 - std::min(1.0, 2 * t));
+        for (int y = int(top); y < int(CENTRE_Y + 10); ++y)
+            for (int x = int(CENTRE_X - half); x <= int(CENTRE_X + half); ++x)
+                if ((x + y + f) % (fade < 0.5 ? 2 : 3) == 0)
+                    c.set(x, y, std::abs(x - CENTRE_X) < half / 2 ? uint8_t(MUZZLE) : uint8_t(TRIM_A + 3));
+        out.push_back(c);
+    }
+    return animation(out);
+}
+
 // The shell seen flying toward facing f (0 up, clockwise): a dark body with a bright
 // head, and three puffs of smoke fading behind it.
 Bytes shell(int facing) {
@@ -182,6 +207,8 @@ int gen_effects(const TvkitArgs& args) {
             write(out, name + ".PNM", flash(frames, radius));
         } else if (word == "burst" && ls >> frames >> radius) {
             write(out, name + ".PNM", burst(frames, radius, seed++));
+        } else if (word == "portal" && ls >> frames) {
+            write(out, name + ".PNM", portal(frames));
         } else if (word == "wreck" && ls >> frames) {
             write(out, name + ".PNM", wreck(frames));
         } else if (word == "shell" && name.size() >= 3) {

@@ -170,21 +170,22 @@ uint8_t col(const std::map<std::string, int>& look, const char* key, int fallbac
     return uint8_t(it == look.end() ? fallback : it->second);
 }
 
-int gfx_frames(const TvkitArgs& a) {
-    std::string out = arg(a, "--out");
-    if (out.empty()) return 2;
-    auto look = read_look(arg(a, "--look"));
-    uint8_t face = col(look, "face", 24), light = col(look, "light", 31), dark = col(look, "dark", 18),
-            shadow = col(look, "shadow", 254), ta = col(look, "texture_a", 20),
-            tb = col(look, "texture_b", 22);
+// The frame's corner and its two edges in the given colours.
+struct FramePieces {
+    Canvas corner{10, 10}, eh{76, 10}, ev{10, 69};
+};
+FramePieces frame_pieces(uint8_t face, uint8_t light, uint8_t dark, uint8_t shadow) {
+    FramePieces f;
+    Canvas& corner = f.corner;
+    Canvas &eh = f.eh, &ev = f.ev;
     // Corner: a bevelled square knob.
-    Canvas corner(10, 10, face);
     corner.fill(0, 0, 10, 10, shadow);
     corner.fill(1, 1, 8, 8, face);
     corner.bevel(1, 1, 8, 8, light, dark);
     corner.bevel(3, 3, 4, 4, dark, light);
     // Edges: a raised bar with a rivet every 19 pixels, repeating seamlessly.
-    Canvas eh(76, 10, face), ev(10, 69, face);
+    eh.fill(0, 0, 76, 10, face);
+    ev.fill(0, 0, 10, 69, face);
     for (int x = 0; x < 76; ++x) {
         eh.set(x, 0, shadow), eh.set(x, 1, light), eh.set(x, 8, dark), eh.set(x, 9, shadow);
         if (x % 19 == 9) eh.set(x, 4, light), eh.set(x, 5, dark);
@@ -193,6 +194,21 @@ int gfx_frames(const TvkitArgs& a) {
         ev.set(0, y, shadow), ev.set(1, y, light), ev.set(8, y, dark), ev.set(9, y, shadow);
         if (y % 23 == 11) ev.set(4, y, light), ev.set(5, y, dark);
     }
+    return f;
+}
+
+int gfx_frames(const TvkitArgs& a) {
+    std::string out = arg(a, "--out");
+    if (out.empty()) return 2;
+    auto look = read_look(arg(a, "--look"));
+    uint8_t face = col(look, "face", 24), light = col(look, "light", 31), dark = col(look, "dark", 18),
+            shadow = col(look, "shadow", 254), ta = col(look, "texture_a", 20),
+            tb = col(look, "texture_b", 22);
+    const FramePieces menu = frame_pieces(face, light, dark, shadow);
+    // The war map's boxes: the same pieces, darker, in the greys its palette shares
+    // with the interface (16-31), so they stand apart from the terrain.
+    const FramePieces war = frame_pieces(col(look, "war_face", 20), col(look, "war_light", 27),
+                                         col(look, "war_dark", 17), col(look, "war_shadow", 16));
     // Texture: two colours in a fixed speckle.
     Canvas tex(85, 79, ta);
     for (int y = 0; y < 79; ++y)
@@ -200,8 +216,11 @@ int gfx_frames(const TvkitArgs& a) {
             uint32_t hsh = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
             if ((hsh >> 7) % 5 == 0) tex.set(x, y, tb);
         }
-    bool ok = write_file(out + "/RAM1ROH.DTA", corner.px) && write_file(out + "/RAM1HORZ.DTA", eh.px) &&
-              write_file(out + "/RAM1VERT.DTA", ev.px) && write_file(out + "/RAM1PAT.DTA", tex.px);
+    bool ok = write_file(out + "/RAM1ROH.DTA", menu.corner.px) &&
+              write_file(out + "/RAM1HORZ.DTA", menu.eh.px) &&
+              write_file(out + "/RAM1VERT.DTA", menu.ev.px) && write_file(out + "/RAM1PAT.DTA", tex.px) &&
+              write_file(out + "/RAM2ROH.DTA", war.corner.px) &&
+              write_file(out + "/RAM2HORZ.DTA", war.eh.px) && write_file(out + "/RAM2VERT.DTA", war.ev.px);
     return ok ? 0 : 1;
 }
 

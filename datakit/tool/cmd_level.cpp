@@ -2,7 +2,8 @@
 // "territory: neighbour ...", every border listed from both sides.
 // "level check DIR LEVEL_nn.DEF [--ssd FILE]": the names a level file uses exist in
 // the content folder DIR (fs/COMMON and fs/TEXTS): its missions' sections and
-// files, their texts and music, event texts (of the level and of the missions'
+// files, their texts (every mission names its start, success and failure texts or
+// none; a tutorial has <name>.S and <name>.OK) and music, event texts (of the level and of the missions'
 // events, whose AddSpecialUnit lines name all six values), follow-up missions,
 // tutorial files;
 // the .SSD names only territories of the level; every movie of the level, its
@@ -142,11 +143,27 @@ struct Checker {
         const char* p = def_find_section("MissionParameters", nullptr, body.c_str());
         if (!p) problems.push_back(file + ": no MissionParameters section");
         char line[DEF_LINE_SIZE];
+        bool start = false, won = false, lost = false;
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             int kw = def_script_keyword(line);
             if (kw == SCRIPT_MISSION_TEXT || kw == SCRIPT_MISSION_START_TEXT ||
                 kw == SCRIPT_MISSION_END_OK_TEXT || kw == SCRIPT_MISSION_END_BAD_TEXT)
                 text(arg(1, line), file);
+            start |= kw == SCRIPT_MISSION_START_TEXT && !arg(1, line).empty();
+            won |= kw == SCRIPT_MISSION_END_OK_TEXT && !arg(1, line).empty();
+            lost |= kw == SCRIPT_MISSION_END_BAD_TEXT && !arg(1, line).empty();
+        }
+        // The battle shows these three at its start and end; "none" says there is none.
+        if (!start) problems.push_back(file + ": no MissionStartText (a text or none)");
+        if (!won) problems.push_back(file + ": no MissionEndOKText (a text or none)");
+        if (!lost) problems.push_back(file + ": no MissionEndBadText (a text or none)");
+        // A tutorial battle opens with <name>.S and, won, closes with <name>.OK.
+        if (name[0] == 'T' || name[0] == 't') {
+            const std::string stem = upper(name);
+            if (!has(texts, stem + ".S"))
+                problems.push_back(file + ": tutorial text " + stem + ".S is missing");
+            if (!has(texts, stem + ".OK"))
+                problems.push_back(file + ": tutorial text " + stem + ".OK is missing");
         }
         if (!def_find_section("MissionData", nullptr, body.c_str()))
             problems.push_back(file + ": no MissionData section");

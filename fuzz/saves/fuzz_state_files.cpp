@@ -13,10 +13,16 @@
 // check as often as the next. Now and then it adds or drops an event or objective
 // with its count (the state keeps the length its counts need), or mutates the
 // input as a whole.
+//
+// A battle state the readers took then goes through the battle's resume.
+#include "battle/loop/battle_turns.h"
+#include "battle/state/records.h"
+#include "battle/state/view_geometry.h"
 #include "gamedata/loaders.h"
 #include "gamedata/saves/saves.h"
 #include "gamedata/saves/state_layout.h"
 #include "gamedata/scripts/mission.h"
+#include "platform/buffers.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/test_host.h"
 
@@ -84,7 +90,24 @@ void start_once() {
     game_dir().write("DATA/COMMON.FS", tvtest::build_fs({{"LEVEL_02.DEF", "LevelInit {\n}\n"}}));
     tvtest::start_headless(game_dir().path());
     save_create_directories();
+    view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
     std::atexit(report);
+}
+
+// A battle read back goes on as the battle's resume does: the saved selection and
+// view origin through its checks, the selected unit's marks and movement range. The
+// origin must end inside the map's window with an even row, the selection on a
+// player unit on the map or on none.
+void resume_battle(int32_t selected, int32_t col, int32_t row) {
+    battle_set_view_limits();
+    battle_resume_apply(selected, col, row);
+    const bool origin_ok = view_origin_col >= 0 && view_origin_col <= std::max(view_origin_max_col, 0) &&
+                           view_origin_row >= 0 && view_origin_row <= std::max(view_origin_max_row, 0) &&
+                           view_origin_row % 2 == 0;
+    const bool selection_ok =
+        selected_unit == -1 ||
+        (selected_unit >= 0 && selected_unit < BATTLE_SIDE_SPLIT && battle_units[selected_unit].slot_id != 0);
+    if (!origin_ok || !selection_ok) std::abort();
 }
 
 // A state every check passed is one the readers take.
@@ -95,6 +118,7 @@ void read_back(const uint8_t* data, size_t size, bool battle) {
         battle ? save_load_battle_state(data, length, &a, &b, &c) : save_load_campaign_state(data, length);
     if (!read) std::abort();
     ++(battle ? battle_states_read : campaign_states_read);
+    if (battle) resume_battle(a, b, c);
 }
 
 void check_campaign(const uint8_t* data, size_t size) {

@@ -51,7 +51,6 @@
 RetData ret_data;
 int32_t new_level_flag = 0;
 int32_t first_menu_pass = 1;
-int32_t tutorial_mode = 0;
 int32_t tutorial_number = 0;
 char tutorial_mission_name[13];
 
@@ -337,7 +336,7 @@ void connect_lower_levels() {
     ai_connect();
     // A resolution chosen in the battle options ends the battle for the set-up to
     // start again in that mode.
-    battle_options_link.resolution_change_pending = &resolution_change_pending;
+    battle_options_link = {&resolution_change_pending, &resolution_change_mode};
 }
 
 // The unit types, the directories, the definitions and the texts. FLOW_GO_ON, or

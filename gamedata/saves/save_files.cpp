@@ -351,6 +351,12 @@ void save_delete_file(const char* name) {
     if (is_file(path)) unlink_ok(path);
 }
 
+bool save_file_exists(const char* name) {
+    char path[PATH_SIZE];
+    join(path, WORKDIR, name);
+    return is_file(path);
+}
+
 int32_t save_read_state(const char* name, const uint8_t** state) {
     int32_t n = read_packed(name);
     if (n >= 0) *state = unpack_buffer;

@@ -47,6 +47,8 @@ int save_read_exact(const char* name, void* destination, uint32_t size);
 int32_t save_read_state(const char* name, const uint8_t** state);
 // Deletes SAVE\WORKDIR\<name>; a missing file is no error.
 void save_delete_file(const char* name);
+// True when SAVE\WORKDIR\<name> is a file.
+bool save_file_exists(const char* name);
 
 // The campaign state (BIG_MAP.SAV, BIG_MAP.CNT): 0, or -1 when it was not written.
 int save_write_campaign(const char* name);

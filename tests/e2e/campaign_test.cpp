@@ -29,7 +29,7 @@ struct Scenario {
     Campaign start;
     std::vector<uint8_t> mission;                               // MISSION.CNT
     const char* battle;                                         // the TARNVALE_BATTLE answers
-    bool screens;                                               // the strategic screens answer 1:0
+    bool screens;                                               // the run goes on to the strategic screens
     std::vector<std::string> trace;                             // TRACE.TXT
     std::function<void(const Game&, const std::string&)> check; // what the run left
     std::function<void(Game&)> prepare = nullptr;               // beside the four pieces
@@ -83,8 +83,9 @@ Campaign last_territory(bool with_3) {
     return c;
 }
 
-std::vector<std::string> then_screens(const char* battle, int level = 2) {
-    return {std::string("battle M02_01 ") + battle, "screens level " + std::to_string(level) + ": 1:0"};
+// The resumed battle's answer; the strategic screens after it ask no placeholder.
+std::vector<std::string> then_screens(const char* battle) {
+    return {std::string("battle M02_01 ") + battle};
 }
 
 TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
@@ -151,7 +152,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
              EXPECT_EQ(g.work_file_count(), 0u) << what << ": the work directory is emptied";
          }},
         {"the end of another level goes on to the next with the army mended", end_of_level_3(),
-         e2e::mission_record("M02_01"), "1", true, then_screens("1", 3),
+         e2e::mission_record("M02_01"), "1", true, then_screens("1"),
          [](const Game& g, const std::string& what) {
              Campaign c = written(g, what);
              EXPECT_EQ(c.money(), 140) << what << ": the reserves of the held territories";
@@ -174,7 +175,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
          e2e::mission_record("M02_01"),
          "4,4,1",
          true,
-         {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1", "screens level 2: 1:0"},
+         {"battle M02_01 4", "battle M02_01 4", "battle M02_01 1"},
          [](const Game&, const std::string&) {}},
     };
     for (const Scenario& s : scenarios) {
@@ -182,7 +183,7 @@ TEST(Campaign, AResumedBattleEndsAsItsAnswerSays) {
         REQUIRE_INSTALLED(g);
         g.write_interrupted_battle(s.start, s.mission);
         if (s.prepare) s.prepare(g);
-        g.env = std::string(s.screens ? "TARNVALE_SCREENS=1:0 " : "") + "TARNVALE_BATTLE=" + s.battle;
+        g.env = "TARNVALE_BATTLE=" + std::string(s.battle);
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << s.what << r.out;
         EXPECT_EQ(g.trace(), s.trace) << s.what;
@@ -198,11 +199,10 @@ TEST(Campaign, ThreeFilesOfABattleShowTheMenuAndAreDeletedOnEnteringTheCampaign)
         g.write_interrupted_battle(level2(), e2e::mission_record("M02_01"));
         std::filesystem::remove(g.dir.file(g.work(missing)));
         g.write_work("BIG_MAP.SAV", level2().b);
-        g.env = "TARNVALE_SCREENS=1:0";
         g.script = tvtest::MenuScript(false).continue_game().text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << missing << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << "without " << missing;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{})) << "without " << missing;
         for (const char* f : files) EXPECT_FALSE(g.dir.exists(g.work(f))) << f << " without " << missing;
         EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
     }
@@ -279,12 +279,11 @@ TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     EXPECT_TRUE(g.dir.exists(g.work("BIG_MAP.SAV")));
 
     std::filesystem::remove(g.dir.file("TRACE.TXT"));
-    g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+    g.env = "TARNVALE_BATTLE=1";
     g.script = "wait 100\n";
     r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1", "screens level 2: 1:0"}))
-        << g.dir.read("TARNVALE.ERR");
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 1"})) << g.dir.read("TARNVALE.ERR");
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_TRUE(c.is_held(5)) << "the resumed battle was fought for territory 5";
@@ -312,13 +311,10 @@ namespace {
 TEST(Campaign, ANewHardCampaignStartsAtLevel2WithTheNewGameValues) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.env = "TARNVALE_SCREENS=1:0";
     g.script = tvtest::MenuScript(true).new_game(2).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    std::vector<std::string> t = g.trace();
-    ASSERT_FALSE(t.empty());
-    EXPECT_EQ(t.back(), "screens level 2: 1:0");
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{})) << "no battle before the big map";
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_LEVEL], 2);
@@ -360,11 +356,10 @@ TEST(Campaign, ADamagedSavedCampaignIsKeptAsideBeforeANewOneIsWritten) {
     damaged.b[e2e::AT_LEVEL + 3] = 40; // the end territory, outside 0-31
     g.write_work("BIG_MAP.SAV", damaged.b);
     const std::string bytes = g.dir.read(g.work("BIG_MAP.SAV"));
-    g.env = "TARNVALE_SCREENS=1:0";
     g.script = tvtest::MenuScript(false).continue_game().text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{}));
     EXPECT_EQ(g.dir.read(g.work("BIG_MAP.BAD")), bytes) << "kept as it was";
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
@@ -383,8 +378,9 @@ TEST(Campaign, ALeftBattleWithADamagedFileIsKeptAsideAndTheMenuShown) {
     many_events[41] = 17; // 17 events, one more than the list holds
     Campaign far_level = level2();
     far_level.b[e2e::AT_LEVEL] = 200;
-    std::vector<uint8_t> first_blocks = e2e::battle_state(level2());
-    first_blocks.resize(3964); // the unit type availability, the army and the officers
+    std::vector<uint8_t> first_blocks = e2e::left_battle_state();
+    if (first_blocks.size() > 3964)
+        first_blocks.resize(3964); // the unit type availability, the army and the officers
     struct Case {
         const char* what;
         const char* file;
@@ -415,11 +411,11 @@ TEST(Campaign, ALeftBattleWithADamagedFileIsKeptAsideAndTheMenuShown) {
         std::map<std::string, std::string> before;
         for (const char* f : set) before[f] = g.dir.read(g.work(f));
         // The menu shows; continuing plays the campaign as without a left battle.
-        g.env = "TARNVALE_SCREENS=1:0 TARNVALE_BATTLE=1";
+        g.env = "TARNVALE_BATTLE=1";
         g.script = tvtest::MenuScript(false).continue_game().text();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << c.what << r.out;
-        EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << c.what;
+        EXPECT_EQ(g.trace(), (std::vector<std::string>{})) << c.what;
         for (const char* f : set) {
             std::string aside = std::string(f).substr(0, std::strcspn(f, ".")) + ".BAD";
             EXPECT_FALSE(g.dir.exists(g.work(f))) << c.what << ": " << f;

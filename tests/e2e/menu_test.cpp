@@ -34,14 +34,13 @@ TEST(MainMenu, ItsItemsLightUnderThePointer) {
 TEST(MainMenu, ANewGameAsksForTheDifficulty) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.env = "TARNVALE_SCREENS=1:0";
     MenuScript s(true);
     s.click(menu_item(0)).move(menu_choice(1)).wait(200).picture("difficulty").click(menu_choice(1));
     g.script = s.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     e2e::expect_reference(g, "difficulty", "difficulty_lit.png");
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"})) << "on to the strategic screens";
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{})) << "on to the strategic screens";
     Campaign c;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", c));
     EXPECT_EQ(c.b[e2e::AT_DIFFICULTY], 2) << "hard";
@@ -56,7 +55,6 @@ TEST(MainMenu, TheLoadDialogShowsNamedSlotsAndLoadsOne) {
     save_in_slot(g, 3, "Before the ford", saved);
     // A slot with a name and no campaign shows as empty and cannot be chosen.
     g.dir.write("SAVE/SAVE0005/NAME.SAV", std::string("Only a name\0", 12));
-    g.env = "TARNVALE_SCREENS=1:0";
     MenuScript s(true);
     s.click(menu_item(2)).move(tvtest::menu_slot(3)).wait(200).picture("load");
     s.click(tvtest::menu_slot(5)).click(tvtest::menu_slot(3));
@@ -64,7 +62,7 @@ TEST(MainMenu, TheLoadDialogShowsNamedSlotsAndLoadsOne) {
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     e2e::expect_reference(g, "load", "load_dialog.png");
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 1:0"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{}));
     EXPECT_EQ(g.dir.read("SAVE/WORKDIR/NAME.SAV"), std::string("Before the ford\0", 16))
         << "the slot's files";
     Campaign c;

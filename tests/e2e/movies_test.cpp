@@ -53,7 +53,6 @@ TEST(Movies, ANewCampaignPlaysTheLevelsMovieAndTalkingHead) {
     Game g;
     REQUIRE_INSTALLED(g);
     with_sound(g);
-    g.env = "TARNVALE_SCREENS=0";
     tvtest::MenuScript s(true);
     s.new_game(1);
     // Counted from the click that chose the difficulty; the dialog fades out first.

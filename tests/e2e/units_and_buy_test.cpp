@@ -1,8 +1,8 @@
 // The units and buy screens end to end, reached by their F-keys from the big map: a
 // repair and a workshop order paid, one order taken back, the jobs done after the
-// turns they take; a unit bought and an offered officer hired, whom the hierarchy
-// lists; an event's units falling due while the buy screen ends a turn, granted on
-// the units screen.
+// turns they take; a type change and a dismissal; a unit bought and an offered
+// officer hired, whom the hierarchy lists; an event's units falling due while the
+// buy screen ends a turn, granted on the units screen.
 #include "tests/support/game_run.h"
 
 #include <cstring>
@@ -27,7 +27,7 @@ enum : size_t {
     AT_EVENT_FLAGS = e2e::AT_EVENTS + 4,
 };
 enum : uint16_t { ACTIVE = 0x1, GRANTED = 0x2, BUSY = 0x1C, NEW = 0x200 };
-enum { RIFLES = 0, SCOUT_CAR = 2, SCOUT_STRENGTH = 8, ENGINE_UPGRADE = 0 };
+enum { RIFLES = 0, GRENADIERS = 1, SCOUT_CAR = 2, FIELD_GUN = 6, ENGINE_UPGRADE = 0 };
 
 uint8_t* unit(Campaign& c, int slot) {
     return &c.b[e2e::AT_ARMY + UNIT_SIZE * size_t(slot)];
@@ -60,6 +60,7 @@ tvtest::MenuPoint list_row(int row) {
     return {450, 5 + 6 + ROW_H * row + ROW_H / 2};
 }
 const tvtest::MenuPoint CARRY_OUT = {530, 452}, BUY = {530, 452}, UPGRADE_MODE = {373, 235};
+const tvtest::MenuPoint DISMISS = {381, 452};
 const tvtest::MenuPoint RESTING = {3, 476}; // no quick help there
 
 void end_turn(tvtest::MenuScript& m) {
@@ -119,6 +120,43 @@ TEST(UnitsAndBuyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterThe
     EXPECT_EQ(word(unit(after, rifles) + 38) & BUSY, 0);
     EXPECT_EQ(word(unit(after, car) + 48), ENGINE_UPGRADE + 1) << "the engine fitted";
     EXPECT_EQ(word(unit(after, car) + 38) & BUSY, 0);
+}
+
+// Riflemen at full strength change into grenadiers (priced 160, all of it kept), and
+// the field gun is dismissed after its question.
+TEST(UnitsAndBuyScreens, ATypeChangeIsDoneAfterTwoTurnsAndADismissedUnitLeavesItsSlot) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    Campaign c;
+    ASSERT_TRUE(new_campaign(g, c));
+    int rifles = slot_of_type(c, RIFLES), gun = slot_of_type(c, FIELD_GUN);
+    ASSERT_GE(rifles, 0);
+    ASSERT_GE(gun, 0);
+    c.money(1000);
+    g.write_work("BIG_MAP.SAV", c.b);
+
+    tvtest::MenuScript m(false);
+    m.continue_game().wait(FRAME_AFTER_CONTINUE_MS).move(RESTING).key("F4").wait(SCREEN_MS);
+    m.click(UPGRADE_MODE).click(army_row(entry_of(c, rifles)));
+    // Nothing is researched: the Infantry heading, the riflemen (their own type), the
+    // grenadiers.
+    m.click(list_row(2)).move(RESTING).picture("units_type_change");
+    m.click(CARRY_OUT);
+    m.click(army_row(entry_of(c, gun))).click(DISMISS).key("Y");
+    for (int k = 0; k < 2; ++k) end_turn(m);
+    m.key("ESC").wait(3000);
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::expect_reference(g, "units_type_change", "units_type_change.png");
+    Campaign after;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", after));
+    EXPECT_EQ(word(unit(after, rifles) + 30), GRENADIERS) << "the new type";
+    EXPECT_EQ(word(unit(after, rifles) + 38) & BUSY, 0);
+    EXPECT_EQ(word(unit(after, gun) + 38), 0) << "the slot is free";
+    EXPECT_EQ(int16_t(word(unit(after, gun) + 46)), -1) << "and placed nowhere";
+    EXPECT_EQ(after.money(), 1000 - 160 + 2 * 20);
 }
 
 TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUnitsScreen) {

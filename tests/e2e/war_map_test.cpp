@@ -1,8 +1,8 @@
 // The war map as a player sees it on entering a mission: a new campaign past its
 // movie and talking head, the first territory's mission (M02_01) on the bundled
-// map, drawn by the renderer at 640 x 480 and at 1024 x 768 with the bottom bar (the
-// first unit's card, the button plate), then with the pointer on another unit (its
-// card beside the first one's), compared with the references in
+// map, in deployment at 640 x 480 and at 1024 x 768: the view on the first start
+// square, the deployment counter, the mission's start text over the view and the
+// bottom bar with the first unit to place, compared with the references in
 // tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites them).
 #include "tests/support/game_run.h"
 #include "tests/support/menu_script.h"
@@ -30,40 +30,36 @@ void war_map_resolution(const Game& g, const char* resolution) {
 }
 
 // A new campaign from the menu; its movie and talking head run on the virtual clock
-// and Esc stops each (a key would also leave the war map, so none is pressed once the
-// battle has begun).
-std::string new_campaign_to_the_war_map(int unit_x, int unit_y) {
+// and Esc stops each (a key would also answer the battle, so none is pressed once
+// the battle has begun). The first key after the start text's box wins the battle.
+std::string new_campaign_to_the_war_map() {
     tvtest::MenuScript menu(true);
     menu.new_game(1);
     const int chosen = menu.now() - tvtest::MENU_SETTLE_MS; // the click that chose the difficulty
     const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500, war_map = skip_head + 9000;
     return menu.text() + at(skip_movie, "key down ESC") + at(skip_movie + 50, "key up ESC") +
            at(skip_head, "key down ESC") + at(skip_head + 50, "key up ESC") + at(war_map, "picture war_map") +
-           at(war_map + 500, "move " + std::to_string(unit_x) + " " + std::to_string(unit_y)) +
-           at(war_map + 1000, "picture war_map_card") + at(war_map + 2000, "key down W") +
-           at(war_map + 2050, "key up W") + at(war_map + 2600, "key down W") +
-           at(war_map + 2650, "key up W") + at(war_map + 8000, "quit");
+           at(war_map + 1000, "key down ENTER") + at(war_map + 1050, "key up ENTER") +
+           at(war_map + 2000, "key down W") + at(war_map + 2050, "key up W") + at(war_map + 8000, "quit");
 }
 
 } // namespace
 
-TEST(WarMap, TheFirstMissionsMapAsThePlayerEntersItInBothScreenModes) {
+TEST(WarMap, TheFirstMissionOpensInDeploymentInBothScreenModes) {
     struct Case {
         const char* resolution;
         int width, height;
         const char* reference;
-        int unit_x, unit_y; // on the first group's vehicle
-        const char* card_reference;
     };
-    const Case cases[] = {{"640x480", 640, 480, "war_map_640.png", 440, 282, "war_map_card_640.png"},
-                          {"1024x768", 1024, 768, "war_map_1024.png", 600, 425, "war_map_card_1024.png"}};
+    const Case cases[] = {{"640x480", 640, 480, "war_map_640.png"},
+                          {"1024x768", 1024, 768, "war_map_1024.png"}};
     for (const Case& c : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
         war_map_resolution(g, c.resolution);
         g.env = "TARNVALE_SCREENS=2:2,1:0";
-        g.script = new_campaign_to_the_war_map(c.unit_x, c.unit_y);
+        g.script = new_campaign_to_the_war_map();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << c.resolution << r.out;
         e2e::Picture shot;
@@ -71,8 +67,7 @@ TEST(WarMap, TheFirstMissionsMapAsThePlayerEntersItInBothScreenModes) {
         EXPECT_EQ(shot.w, c.width);
         EXPECT_EQ(shot.h, c.height);
         expect_reference(g, "war_map", c.reference);
-        expect_reference(g, "war_map_card", c.card_reference);
-        // W leaves the map for the battle's choices, a second W wins the mission.
+        // Enter closes the start text, W wins the mission.
         std::vector<std::string> t = g.trace();
         EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 1"), t.end()) << c.resolution;
         EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << c.resolution << ": " << g.dir.read("TARNVALE.ERR");

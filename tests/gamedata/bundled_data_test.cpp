@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -63,6 +64,15 @@ std::string two_territory_click_map(int a, int b) {
         put16(179 | (b << 8));
     }
     return m;
+}
+
+// The bundled SAMPLES.DEF with sample n (counted from 0 after its comment line) as "#".
+std::string battle_samples_without(int n) {
+    std::ifstream in(CONTENT_COMMON + "/SAMPLES.DEF", std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), {}), out, line;
+    std::istringstream lines(s);
+    for (int i = -1; std::getline(lines, line); ++i) out += (i == n ? std::string("#\r") : line) + "\n";
+    return out;
 }
 
 TEST(BundledData, TheCheckFindsFaults) {
@@ -120,6 +130,9 @@ TEST(BundledData, TheCheckFindsFaults) {
         {"RAD13.LZ", std::string(78 * 76, char(180))},    // after RAD12, which is missing
         {"P_AINF1.LZ", std::string(60 * 49, char(180)) + std::string(60, char(20))}, // a map colour
         {"I_TAB", std::string(10, char(180))},
+        {"M_ACCOMP.LZ", std::string(340 * 79, char(180))}, // a row short of 340 x 80
+        {"RAM2VERT.DTA", std::string(10 * 68, char(20))},
+        {"SAMPLES.DEF", battle_samples_without(24)}, // the player's reaction fire without a sound
     };
     for (const Damage& d : cases) {
         tvtest::TempDir dir;

@@ -1,5 +1,6 @@
 // The player's passes: the key of a pass, the group keys and Esc, the overlays,
 // turning with PgUp and PgDn, the scrolling and the leave question.
+#include "battle/loop/deployment.h"
 #include "battle/loop/frame_end.h"
 #include "battle/loop/player_loop.h"
 #include "battle/objectives.h"
@@ -100,10 +101,20 @@ TEST_F(PassFixture, SpaceCyclesTheOverlayAndHeldKeysShowTheirsForAWhile) {
     key_state[0x32] = KEY_HELD; // "M" shows the movement marks, already the base
     EXPECT_FALSE(pass_with({}));
     key_state[0x32] = 0;
+    // Back to the attack marks as base, then the held right button over the map.
+    EXPECT_TRUE(pass_with({' '}));
+    ASSERT_EQ(overlay_base_mode, 1);
+    pointer_buttons[1] = 1;
+    EXPECT_TRUE(pass_with({}));
+    EXPECT_EQ(view_overlay_mode, 2);
+    pointer_buttons[1] = 0;
+    EXPECT_TRUE(pass_with({}));
+    EXPECT_EQ(view_overlay_mode, 1);
     selected_group = 2;
     key_state[0x1E] = KEY_HELD;
     EXPECT_FALSE(pass_with({})) << "no overlay keys with a group chosen";
-    EXPECT_EQ(view_overlay_mode, 2);
+    EXPECT_EQ(view_overlay_mode, 1);
+    key_state[0x1E] = 0;
 }
 
 TEST_F(PassFixture, PageKeysTurnTheSelectedUnit) {
@@ -223,6 +234,31 @@ TEST_F(PassFixture, AWinAtThePassTopOutlivesALeaveYes) {
     frame_end_run(nullptr);
     EXPECT_EQ(battle_over, 1);
     EXPECT_EQ(battle_result, BATTLE_RESULT_WON);
+}
+
+TEST_F(PassFixture, DeploymentClicksPlaceAndTakeBack) {
+    uint16_t list[2] = {0, 1};
+    army(0, 1, 0);
+    army(1, 1, 1);
+    battle_units[0] = BattleUnit{};
+    at(10, 20).ground_unit = 0;
+    battle_create_unit_from_army(0, 0, 1);
+    deploy_set_army_list(list);
+    deploy_unit_count = 2;
+    battle_stage = STAGE_DEPLOYMENT;
+    select(0);
+    at(4, 10).cell_flags |= CELL_START_SQUARE;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(point_of(cell(4, 10), &x, &y));
+    latch(left_click, uint16_t(x), uint16_t(y));
+    EXPECT_TRUE(pass_with({}));
+    EXPECT_EQ(units_placed, 1u);
+    EXPECT_EQ(at(4, 10).ground_unit, 1);
+    latch(right_click, uint16_t(x), uint16_t(y));
+    EXPECT_TRUE(pass_with({}));
+    EXPECT_EQ(units_placed, 0u);
+    EXPECT_EQ(at(4, 10).ground_unit, 0);
+    deploy_set_army_list(nullptr);
 }
 
 TEST_F(PassFixture, ATurnStartGoesStraightToTheFrameEnd) {

@@ -69,4 +69,27 @@ TEST(LevelKit, CheckNamesWhatIsMissing) {
         << err;
 }
 
+TEST(LevelKit, EveryMissionNamesItsThreeTextsAndATutorialHasItsOwn) {
+    tvtest::TempDir t;
+    t.write("c/fs/COMMON/MUSIC.DEF", "MusicFiles {\r\nAddMusic(Camp,2,C.XMI,C.MID)\r\n}\r\n");
+    t.write("c/fs/COMMON/LEVEL_05.DEF", "LevelInit {\r\nTerritory(0,M05_01,MAP,Camp)\r\n}\r\n"
+                                        "Mission(M05_01) {\r\n}\r\n");
+    // "none" is a text: no start text shown. The failure text is not named at all.
+    t.write("c/fs/COMMON/M05_01.DEF", "MissionParameters {\r\nMissionStartText(none)\r\n"
+                                      "MissionEndOKText(T05_01.OK)\r\n}\r\nMissionData {\r\n}\r\n");
+    t.write("c/fs/COMMON/TUTORIAL.DEF", "Mission(TUT05) {\r\n}\r\n");
+    t.write("c/fs/COMMON/TUT05.DEF", "MissionParameters {\r\nMissionStartText(none)\r\n"
+                                     "MissionEndOKText(none)\r\nMissionEndBadText(none)\r\n}\r\n"
+                                     "MissionData {\r\n}\r\n");
+    t.write("c/fs/TEXTS/T05_01.OK", "Won\r\n");
+    t.write("c/fs/TEXTS/TUT05.S", "Welcome\r\n");
+    std::string err;
+    EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_05.DEF", t, &err), 1);
+    for (const char* s : {"M05_01.DEF: no MissionEndBadText", "TUT05.DEF: tutorial text TUT05.OK is missing"})
+        EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+    for (const char* s :
+         {"no MissionStartText", "no MissionEndOKText", "TUT05.S is missing", "TUT05.DEF: no"})
+        EXPECT_EQ(err.find(s), std::string::npos) << s << "\n" << err;
+}
+
 } // namespace

@@ -118,29 +118,8 @@ inline std::vector<uint8_t> mission_record(const char* name, const char* ok_miss
     return m;
 }
 
-// A battle state (MAP.CNT) that the battle-state checks take: the campaign's unit
-// type availability, army, officers and level record, no units on an empty map,
-// no events or objectives, no unit selected and the view at the map's corner.
-inline std::vector<uint8_t> battle_state(const Campaign& c) {
-    std::vector<uint8_t> b;
-    auto put = [&](const void* p, size_t n) {
-        const uint8_t* u = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), u, u + n);
-    };
-    auto zeros = [&](size_t n) { b.resize(b.size() + n, 0); };
-    put(&c.b[AT_AVAILABILITY], 180);
-    put(&c.b[AT_ARMY], 48 * 66);
-    put(&c.b[AT_COMMANDERS], 14 * 44);
-    zeros(100 * 120 + 15400 * 28); // the units' saved parts and the cells
-    zeros(2 + 2 + 8);              // no events, no objectives; the turn and the saves left
-    zeros(4 + 50 * 18 + 50 * 4);   // the other side's groups and what it has seen
-    const int32_t writer[3] = {-1, 0, 0};
-    put(writer, sizeof writer);
-    put(&c.b[AT_LEVEL], 1911);
-    zeros(28 + 3 * 16 + 1200 + 1200 + 28); // statistics, reinforcements, sounds, the tutorial
-    return b;
-}
 constexpr size_t BATTLE_STATE_SIZE = 452707;
+constexpr size_t SAVE_STATE_ROOM = 524288; // the largest state a reader takes
 
 inline std::vector<uint8_t> lzw_packed(const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> out(lzw_pack_bound(uint32_t(plain.size())) + 64);
@@ -197,14 +176,9 @@ struct Game {
         return true;
     }
     // The four files of a battle left to the menu, for territory 1, and the
-    // campaign saved on the way to the menu.
-    void write_interrupted_battle(const Campaign& c, const std::vector<uint8_t>& mission) const {
-        write_work("BIG_MAP.SAV", c.b);
-        write_work("MISSION.CNT", mission);
-        write_work("RET_DATA.CNT", {2, 1, 0});
-        write_work("MAP.CNT", battle_state(c));
-        write_work("BIG_MAP.CNT", c.b);
-    }
+    // campaign saved on the way to the menu; the battle's state is one the game wrote
+    // (left_battle_state).
+    void write_interrupted_battle(const Campaign& c, const std::vector<uint8_t>& mission) const;
     size_t work_file_count() const {
         size_t n = 0;
         std::error_code ec;
@@ -348,6 +322,45 @@ inline void expect_reference(const Game& g, const std::string& picture, const st
     size_t differ = 0;
     for (size_t i = 0; i < want.rgb.size(); ++i) differ += want.rgb[i] != got.rgb[i];
     EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
+}
+
+// MAP.CNT as the game writes it for a battle left to the menu: a new campaign's
+// first mission (M02_01) entered and left with Esc once its start text is closed.
+// Played once for the test program; empty when the game or its data is missing.
+inline const std::vector<uint8_t>& left_battle_state() {
+    static const std::vector<uint8_t> state = [] {
+        std::vector<uint8_t> b;
+        Game g;
+        if (!g.installed || !std::filesystem::exists(CD + "/DATA/UNITS.FSU")) return b;
+        std::filesystem::copy_file(CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        tvtest::MenuScript menu(true);
+        menu.new_game(1);
+        const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
+        std::string s = menu.text();
+        auto key = [&](int ms, const char* name) {
+            s += "at " + std::to_string(ms) + "\nkey down " + name + "\nwait 50\nkey up " + name + "\n";
+        };
+        key(chosen + 2500, "ESC");    // the campaign's movie
+        key(chosen + 5000, "ESC");    // the talking head
+        key(chosen + 15000, "ENTER"); // the start text
+        key(chosen + 16000, "ESC");   // leave to the menu
+        s += "at " + std::to_string(chosen + 20000) + "\nquit\n";
+        g.env = "TARNVALE_SCREENS=2:2,1:0";
+        g.script = s;
+        g.run();
+        if (!g.read_work("MAP.CNT", b, SAVE_STATE_ROOM)) b.clear();
+        return b;
+    }();
+    return state;
+}
+
+inline void Game::write_interrupted_battle(const Campaign& c, const std::vector<uint8_t>& mission) const {
+    write_work("BIG_MAP.SAV", c.b);
+    write_work("MISSION.CNT", mission);
+    write_work("RET_DATA.CNT", {2, 1, 0});
+    write_work("MAP.CNT", left_battle_state());
+    write_work("BIG_MAP.CNT", c.b);
 }
 
 } // namespace e2e
