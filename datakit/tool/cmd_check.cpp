@@ -883,6 +883,7 @@ void check_bar_pictures(DataCheck& dc) {
             c.fault(name, std::to_string(plain.size()) + " bytes, expected " + std::to_string(bytes));
     };
     check_size("LISTA_0.LZ", 640 * 100);
+    check_size("LISTA_1.LZ", 640 * 100);
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);
