@@ -2,6 +2,7 @@
 
 #include "battle/state/stats_ranks.h"
 #include "campaign/state/records.h"
+#include "campaign/unit_prices.h"
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 
@@ -48,9 +49,8 @@ bool type_available(int32_t type) {
 
 } // namespace
 
-// The type's price comes with the buy screen.
-const UiRecordSource campaign_records = {army_unit, unit_type,           upgrade,       commander,
-                                         nullptr,   experience_for_rank, type_available};
+const UiRecordSource campaign_records = {army_unit,           unit_type,           upgrade,       commander,
+                                         campaign_type_price, experience_for_rank, type_available};
 
 void campaign_set_record_source() {
     ui_set_record_source(&campaign_records);

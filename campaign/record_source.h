@@ -4,8 +4,8 @@
 #include "platform/ui_help.h"
 
 // The campaign's records as the pop-ups read them; records outside the tables, free
-// army slots and officers who do not exist give nothing. The type's price is left
-// out (null).
+// army slots and officers who do not exist give nothing. A type's price is
+// campaign_type_price.
 extern const UiRecordSource campaign_records;
 
 // Hands campaign_records to the pop-ups (ui_set_record_source).

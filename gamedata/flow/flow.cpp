@@ -10,7 +10,6 @@
 #include "campaign/state/records.h"
 #include "campaign/screens.h"
 #include "campaign/services.h"
-#include "campaign/ui_records.h"
 #include "gamedata/config.h"
 #include "gamedata/scripts/dumps.h"
 #include "ai/connect.h"
@@ -327,7 +326,6 @@ void connect_lower_levels() {
     script_media.clip_play_speaker = clip_play_speaker;
     // The widgets and the sound layer read the tables the loaders fill.
     gamedata_connect_ui();
-    campaign_connect_ui();
     gamedata_connect_sound();
     battle_connect_sound();
     // The battle reaches the view and the enemy AI through their entry tables.

@@ -1,5 +1,6 @@
 // The campaign's records as the pop-ups read them.
 #include "campaign/record_source.h"
+#include "campaign/unit_prices.h"
 #include "campaign/state/records.h"
 #include "gamedata/tables.h"
 
@@ -53,7 +54,7 @@ TEST(RecordSource, TypesOutsideTheTablesGiveNothing) {
     EXPECT_NE(campaign_records.unit_type(0), nullptr);
     EXPECT_EQ(campaign_records.upgrade(-1), nullptr);
     EXPECT_EQ(campaign_records.upgrade(upgrade_count), nullptr);
-    EXPECT_EQ(campaign_records.type_price, nullptr) << "the price comes with the buy screen";
+    EXPECT_EQ(campaign_records.type_price, &campaign_type_price);
 }
 
 } // namespace
