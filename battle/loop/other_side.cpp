@@ -9,6 +9,7 @@
 #include "battle/events.h"
 #include "battle/losses.h"
 #include "battle/loop/actions.h"
+#include "battle/loop/battle_turns.h"
 #include "battle/loop/frame_end.h"
 #include "battle/loop/loop_state.h"
 #include "battle/move_step.h"
@@ -520,6 +521,7 @@ void idle_part() {
 void redraw_whole_view(OtherSideRun* r) {
     view_redraw_full(view_origin_col, view_origin_row);
     if (r->first_frame) battle_view.panel_present_frame(1);
+    battle_mark_seen_unit_types();
     r->first_frame = 0;
     r->full_redraw = 0;
 }
