@@ -4,7 +4,3 @@
 int32_t unitinfo_run_screen(int32_t) {
     return -1;
 }
-
-void hud_run_options(int32_t*, int32_t*, int32_t*) {}
-
-void hud_show_help() {}

@@ -12,6 +12,7 @@
 #include "platform/ui_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -285,8 +286,9 @@ bool units_job_affordable(const UnitsScreen& s) {
     const UnitsPanelState& p = s.panel;
     int32_t t = p.mode == UNITS_MODE_REPAIR ? p.repair_time : p.upgrade_time;
     int32_t price = p.mode == UNITS_MODE_REPAIR ? p.repair_price : p.upgrade_price;
-    // Signed: a debt read as a large unsigned amount would allow any order.
-    return t >= 1 && price <= player_state.money;
+    // Signed: a debt read as a large unsigned amount would allow any order. A price the
+    // unit's job record cannot hold could not be refunded whole, so it is not taken.
+    return t >= 1 && price <= player_state.money && price <= UINT16_MAX;
 }
 
 void units_select_unit(UnitsScreen& s, int32_t unit) {

@@ -111,7 +111,7 @@ uint8_t* font_draw_glyph(uint8_t c, uint8_t* dst, int32_t pitch) {
                 uint8_t* s = p + 3 * ptrdiff_t(pitch) + 3;
                 if (clip && s >= clip) continue; // a clipped line shows no drop shadow
                 if (in3 && allowed(s, lo3, hi3)) *s = TEXT_SHADOW_COLOUR;
-            } else {
+            } else if (text_shadow == TEXT_SHADOW_THIN) {
                 // The thin shadow is kept inside the destination.
                 if (allowed(p + 1, lo, hi)) p[1] = TEXT_SHADOW_COLOUR;
                 uint8_t* b = p + pitch;

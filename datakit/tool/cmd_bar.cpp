@@ -223,6 +223,18 @@ Canvas clean_bar(const Ink& k) {
     return c;
 }
 
+// The bar of the other side's turn: the clean bar with the middle's buttons and
+// status line under one sunken plate that names whose turn it is, in the other
+// side's red, so a glance at the bar tells that the player waits.
+Canvas other_side_bar(const Ink& k, const kit::Glyphs& g) {
+    Canvas c = clean_bar(k);
+    well(c, k, 242, 23, 149, 76, 2);
+    c.fill(245, 26, 143, 70, k.metal[1]);
+    kit::draw_title(c, g, "ENEMY", 242, 149, 34, 2, k.red, k.metal[0]);
+    kit::draw_title(c, g, "TURN", 242, 149, 34 + GLYPH_ROWS * 2 + 6, 2, k.red, k.metal[0]);
+    return c;
+}
+
 // The button plate: eight buttons of 35 x 29 at (5, 1), (41, 1), (77, 1), (126, 1)
 // and 34 rows lower, on a raised plate with a groove before the fourth column.
 Canvas button_plate(const Ink& k) {
@@ -569,6 +581,7 @@ int gen_bar(const TvkitArgs& a) {
         const Ink k = ink_from(pal);
         std::vector<std::pair<std::string, Bytes>> files;
         files.push_back({"LISTA_0.LZ", raw(clean_bar(k))});
+        files.push_back({"LISTA_1.LZ", raw(other_side_bar(k, kit::read_glyphs(font)))});
         files.push_back({"LISTA_0B.LZ0", packed(raw(button_plate(k)))});
         files.push_back({"LISTAPAT.LZ", raw(side_pattern(k))});
         files.push_back({"ULED_ON.LZ", raw(lamp(k.lamp_dim, k.lamp_on, k.lamp_core))});

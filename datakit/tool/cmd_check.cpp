@@ -197,14 +197,25 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"SB_BG02.LZ", 163, 473},
     {"SB_UP.LZ", 22, 28},
     {"SB_DOWN.LZ", 22, 28},
+    // the battle options
+    {"MAP_OPT.LZ", 436, 355},
+    {"OPT_BAR.LZ", 10, 12},
 };
 // Pictures kept packed (.LZ0) and unpacked at each drawing.
 const ScreenPicture PACKED_PICTURES[] = {
-    {"UNT_ACT.LZ0", 150, 22},  {"PRP_ACT.LZ0", 142, 89}, {"PLK_ACT.LZ0", 138, 67},
-    {"BRG_ACT.LZ0", 138, 171}, {"RTA_SEL.LZ0", 132, 16},
+    {"UNT_ACT.LZ0", 150, 22},
+    {"PRP_ACT.LZ0", 142, 89},
+    {"PLK_ACT.LZ0", 138, 67},
+    {"BRG_ACT.LZ0", 138, 171},
+    {"RTA_SEL.LZ0", 132, 16},
+    // the help screen's guides, one a screen size
+    {"HELP640.LZ0", 640, 480},
+    {"HELP800.LZ0", 800, 600},
+    {"HELP1024.LZ0", 1024, 768},
 };
 // Messages the screens show.
-const char* const SCREEN_MESSAGES[] = {"MSG0005", "MSG0006", "MSG0007", "MSG0009", "MSG0012"};
+const char* const SCREEN_MESSAGES[] = {"MSG0005", "MSG0006", "MSG0007", "MSG0009",
+                                       "MSG0012", "MSG0030", "MSG0031"};
 const ScreenPalette SCREEN_PALETTES[] = {
     // the main menu
     {"MAINMENU.PAL", 0},
@@ -218,9 +229,11 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"LEVEL_02.PAL", 128, 191},
     {"_RSEARCH.PAL", 128, 191},
     {"_HIERAR.PAL", 128, 191},
+    // the help screen's (the cursor's colours go over 250-255)
+    {"HELP.PAL", 0},
 };
 // The own buttons' pictures (four each) of the screens.
-const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_"};
+const char* const SCREEN_BUTTON_STYLES[] = {"VMFBT_", "MAINB_", "WMMIN_", "WMPLS_", "WMOPT_", "WMHLP"};
 // The unit colours the units and buy screens read back to back: each file holds
 // exactly its own range.
 struct ExactPalette {
@@ -230,7 +243,7 @@ struct ExactPalette {
 const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
 const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
-const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22};
+const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22, 33, 34, 35};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
 // attacks.
@@ -870,6 +883,7 @@ void check_bar_pictures(DataCheck& dc) {
             c.fault(name, std::to_string(plain.size()) + " bytes, expected " + std::to_string(bytes));
     };
     check_size("LISTA_0.LZ", 640 * 100);
+    check_size("LISTA_1.LZ", 640 * 100);
     check_size("LISTA_0B.LZ0", 160 * 68, true);
     check_size("LISTAPAT.LZ", 32 * 100);
     check_size("WM_STAT.LZ", 408 * 175);

@@ -4,6 +4,7 @@
 #include "gamedata/flow/flow.h"
 
 #include "battle/loop/battle_run.h"
+#include "battleview/battle_options.h"
 #include "battleview/connect.h"
 #include "battleview/timed_picture.h"
 #include "campaign/menu.h"
@@ -331,6 +332,9 @@ void connect_lower_levels() {
     // The battle reaches the view and the enemy AI through their entry tables.
     battleview_connect();
     ai_connect();
+    // A resolution chosen in the battle options ends the battle for the set-up to
+    // start again in that mode.
+    battle_options_link = {&resolution_change_pending, &resolution_change_mode};
 }
 
 // The unit types, the directories, the definitions and the texts. FLOW_GO_ON, or

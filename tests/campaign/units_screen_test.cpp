@@ -265,6 +265,24 @@ TEST_F(UnitsFixture, MoneyEqualToThePriceAllowsTheOrderOneLessDisablesIt) {
     EXPECT_FALSE(s.carry_out.flags & BUTTON_DISABLED);
 }
 
+TEST_F(UnitsFixture, AnOrderDearerThanTheJobRecordHoldsIsRefused) {
+    // The job's price is kept in 16 bits for the refund: 65535 is the dearest order.
+    mode(UNITS_MODE_UPGRADE);
+    select(unit(0, TANK, 5));
+    player_state.money = 1000000;
+    struct Case {
+        int32_t price;
+        bool allowed;
+    };
+    const Case cases[] = {{65535, true}, {65536, false}, {200000, false}};
+    for (const Case& c : cases) {
+        s.panel.mode = UNITS_MODE_UPGRADE;
+        s.panel.upgrade_time = 2;
+        s.panel.upgrade_price = c.price;
+        EXPECT_EQ(units_job_affordable(s), c.allowed) << c.price;
+    }
+}
+
 TEST_F(UnitsFixture, OptionsAboveTheLevelAndFullUnitsCannotBeRepaired) {
     mode(UNITS_MODE_REPAIR);
     int recruit = unit(0, TANK, 5, 0), full = unit(1, TANK, 10, 3), hollow = unit(2, HOLLOW, 0, 3);

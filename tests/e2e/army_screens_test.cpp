@@ -14,6 +14,8 @@ constexpr int SCREEN_SETTLE_MS = 1500; // the fade out, the screen drawn, the fa
 // An end of turn shows its boxes by then; a key closes them once they take one.
 constexpr int BOX_UP_MS = 700;
 constexpr int BOX_OPEN_MS = 1100;
+// The big map's list: the row below All and None, where the first listed officer is.
+constexpr tvtest::MenuPoint OFFICER_ROW = {460, 53};
 
 // A new game holds territory 1, which yields 20 a turn: a right click on raise puts
 // 20 / 3 = 6 points into research, and 20 - 18 = 2 stay money, in the panel and in
@@ -80,6 +82,12 @@ TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
     m.click(place(0)).line("move 300 460").wait(300).picture("placed");
     m.click({323 + 35, 440 + 14}).line("move 300 460").wait(300).picture("second_half");
     m.key("F2").wait(SCREEN_SETTLE_MS).key("F3").line("move 300 460").wait(SCREEN_SETTLE_MS).picture("again");
+    // Back on the big map her row is listed under the command staff, disabled until
+    // an attack is chosen. Brackenfold chosen, a click on her row chooses the three
+    // units of her company; with her unit among them the company's command is
+    // active, and each of its rows shows the company icon.
+    m.key("F2").wait(SCREEN_SETTLE_MS).line("move 200 288").wait(300).picture("army_list");
+    m.click({133, 97}).click(OFFICER_ROW).line("move 200 288").wait(300).picture("company");
     g.script = m.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -88,6 +96,8 @@ TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
     e2e::expect_reference(g, "choosing", "hierarchy_choosing.png");
     e2e::expect_reference(g, "placed", "hierarchy_placed.png");
     e2e::expect_reference(g, "again", "hierarchy_again.png");
+    e2e::expect_reference(g, "army_list", "hierarchy_army_list.png");
+    e2e::expect_reference(g, "company", "hierarchy_company.png");
 }
 
 } // namespace
