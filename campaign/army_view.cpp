@@ -1,5 +1,6 @@
 #include "campaign/army_view.h"
 
+#include "campaign/frame.h"
 #include "campaign/state/records.h"
 #include "gamedata/loaders.h"
 #include "gamedata/unit_type.h"
@@ -281,4 +282,22 @@ void side_list_track(SideList& l) {
     else
         list_scroll_down(&l.box, rows, 1);
     ui_play_sample(SAMPLE_THUMB_DRAG);
+}
+
+void army_compose_main_picture(uint8_t* main_picture, const char* frame_name, const uint8_t* panel,
+                               uint8_t* scratch) {
+    std::memset(main_picture, 0, CONTENT_W * CONTENT_H);
+    if (archive_load_common(frame_name, scratch, FRAME_PICTURE_W * FRAME_PICTURE_H) ==
+        FRAME_PICTURE_W * FRAME_PICTURE_H)
+        picture_copy_rect_pitches(main_picture, scratch + CONTENT_Y * FRAME_PICTURE_W + CONTENT_X, CONTENT_W,
+                                  CONTENT_H, FRAME_PICTURE_W, CONTENT_W);
+    picture_copy_rect_pitches(main_picture, panel, ARMY_PANEL_W, ARMY_PANEL_H, ARMY_PANEL_W, CONTENT_W);
+}
+
+uint8_t* army_load_picture(const char* name, int32_t bytes, uint8_t*& free) {
+    uint8_t* at = free;
+    std::memset(at, 0, size_t(bytes));
+    archive_load_common(name, at, uint32_t(bytes));
+    free += bytes;
+    return at;
 }

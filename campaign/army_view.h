@@ -119,6 +119,13 @@ struct SideList {
     bool dragging = false;
     int32_t drag_last_y = 0;
 };
+// Loads a picture of `bytes` at *free (cleared first, so a missing one is blank) and
+// moves *free past it.
+uint8_t* army_load_picture(const char* name, int32_t bytes, uint8_t*& free);
+// The screen's main picture: the content area of its frame picture (loaded into
+// scratch; cleared when it is missing) with the army panel over its left.
+void army_compose_main_picture(uint8_t* main_picture, const char* frame_name, const uint8_t* panel,
+                               uint8_t* scratch);
 // Loads its pictures from *free on (moving it) and sets the box up.
 void side_list_load(SideList& l, ListItem* rows, int32_t capacity, const char* background,
                     uint8_t selection_mode, uint8_t*& free);

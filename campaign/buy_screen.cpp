@@ -54,14 +54,6 @@ BuyScreen& own(StrategicScreen& s) {
     return *static_cast<BuyScreen*>(s.own);
 }
 
-uint8_t* load_picture(const char* name, int32_t bytes, uint8_t*& free) {
-    uint8_t* at = free;
-    std::memset(at, 0, size_t(bytes));
-    archive_load_common(name, at, uint32_t(bytes));
-    free += bytes;
-    return at;
-}
-
 // The type panel's values: a heading, then labels indented by their depth.
 struct TypeLine {
     int32_t y, text, indent, byte; // byte -1: a heading without a value
@@ -183,21 +175,14 @@ void load(StrategicScreen& s) {
     uint8_t*& free = s.free;
     free = ui_load_button_images(&b.own_images, "BIGMB_", free, uint32_t(end - free));
     army_build_portrait_remap(b.remap);
-    b.overview_picture = load_picture("BUY.LZ", ARMY_PANEL_W * ARMY_PANEL_H, free);
-    b.price_background = load_picture("VMB_LST1.LZ", PRICE_W * PRICE_H, free);
-    b.type_background = load_picture("VMB_LST2.LZ", TYPE_PANEL_W * TYPE_PANEL_H, free);
-    b.cover = load_picture("VMB_DIS2.LZ", COVER_W * COVER_H, free);
+    b.overview_picture = army_load_picture("BUY.LZ", ARMY_PANEL_W * ARMY_PANEL_H, free);
+    b.price_background = army_load_picture("VMB_LST1.LZ", PRICE_W * PRICE_H, free);
+    b.type_background = army_load_picture("VMB_LST2.LZ", TYPE_PANEL_W * TYPE_PANEL_H, free);
+    b.cover = army_load_picture("VMB_DIS2.LZ", COVER_W * COVER_H, free);
     b.page = free;
     free += ARMY_PANEL_W * ARMY_PANEL_H;
     side_list_load(b.list, b.rows, BUY_LIST_ROWS, "SB_BG04.LZ", 0, free);
-    uint8_t* frame = free;
-    std::memset(s.main_picture, 0, CONTENT_W * CONTENT_H);
-    if (archive_load_common("VMB_FULL.LZ", frame, FRAME_PICTURE_W * FRAME_PICTURE_H) ==
-        FRAME_PICTURE_W * FRAME_PICTURE_H)
-        picture_copy_rect_pitches(s.main_picture, frame + CONTENT_Y * FRAME_PICTURE_W + CONTENT_X, CONTENT_W,
-                                  CONTENT_H, FRAME_PICTURE_W, CONTENT_W);
-    picture_copy_rect_pitches(s.main_picture, b.overview_picture, ARMY_PANEL_W, ARMY_PANEL_H, ARMY_PANEL_W,
-                              CONTENT_W);
+    army_compose_main_picture(s.main_picture, "VMB_FULL.LZ", b.overview_picture, free);
     buy_build_list(b, 1);
     buy_rebuild_army_lists(b);
 }

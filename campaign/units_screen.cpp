@@ -106,14 +106,6 @@ int32_t army_row_at(const UnitsScreen& u, int32_t x, int32_t y) {
 
 // ---- the start ----
 
-uint8_t* load_picture(const char* name, int32_t bytes, uint8_t*& free) {
-    uint8_t* at = free;
-    std::memset(at, 0, size_t(bytes));
-    archive_load_common(name, at, uint32_t(bytes));
-    free += bytes;
-    return at;
-}
-
 void set_up_buttons(UnitsScreen& u) {
     u.carry_out = ButtonRecord{0, CARRY_OUT_X,      CARRY_OUT_Y, OWN_BUTTON_W, OWN_BUTTON_H, BUTTON_DISABLED,
                                0, CAPTION_CARRY_OUT};
@@ -126,22 +118,14 @@ void load(StrategicScreen& s) {
     uint8_t*& free = s.free;
     free = ui_load_button_images(&u.own_images, "BIGMB_", free, uint32_t(end - free));
     army_build_portrait_remap(u.remap);
-    u.panel_picture = load_picture("UNITS.LZ", ARMY_PANEL_W * ARMY_PANEL_H, free);
-    u.action_background = load_picture("VMU_LST1.LZ", ACTION_W * ACTION_H, free);
-    u.detail_background = load_picture("VMU_LST2.LZ", TYPE_PANEL_W * TYPE_PANEL_H, free);
-    u.marker = load_picture("VMU_SLCT.LZ", ARMY_MARKER_W * ARMY_MARKER_H, free);
+    u.panel_picture = army_load_picture("UNITS.LZ", ARMY_PANEL_W * ARMY_PANEL_H, free);
+    u.action_background = army_load_picture("VMU_LST1.LZ", ACTION_W * ACTION_H, free);
+    u.detail_background = army_load_picture("VMU_LST2.LZ", TYPE_PANEL_W * TYPE_PANEL_H, free);
+    u.marker = army_load_picture("VMU_SLCT.LZ", ARMY_MARKER_W * ARMY_MARKER_H, free);
     u.page = free;
     free += ARMY_PANEL_W * ARMY_PANEL_H;
     side_list_load(u.list, u.rows, UPGRADE_LIST_ROWS, "SB_BG03.LZ", 3, free);
-    // The main picture: the frame's content area with the army panel over its left.
-    uint8_t* frame = free;
-    std::memset(s.main_picture, 0, CONTENT_W * CONTENT_H);
-    if (archive_load_common("VMU_FULL.LZ", frame, FRAME_PICTURE_W * FRAME_PICTURE_H) ==
-        FRAME_PICTURE_W * FRAME_PICTURE_H)
-        picture_copy_rect_pitches(s.main_picture, frame + CONTENT_Y * FRAME_PICTURE_W + CONTENT_X, CONTENT_W,
-                                  CONTENT_H, FRAME_PICTURE_W, CONTENT_W);
-    picture_copy_rect_pitches(s.main_picture, u.panel_picture, ARMY_PANEL_W, ARMY_PANEL_H, ARMY_PANEL_W,
-                              CONTENT_W);
+    army_compose_main_picture(s.main_picture, "VMU_FULL.LZ", u.panel_picture, free);
     units_build_equipment_rows(u);
     units_rebuild_army_lists(u);
 }
