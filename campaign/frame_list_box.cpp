@@ -2,6 +2,7 @@
 
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "platform/ui_services.h"
 
 #include <cstring>
 
@@ -40,4 +41,26 @@ void frame_set_up_list_box(ListBox& b, StrategicScreen& s) {
     b.background = load_picture(s, "SB_BG02.LZ", FRAME_LIST_W * FRAME_LIST_H);
     b.work = frame_take_bytes(s, FRAME_LIST_W * FRAME_LIST_H);
     if (b.work) std::memset(b.work, 0, FRAME_LIST_W * FRAME_LIST_H);
+}
+
+bool frame_scroll_list_box(ListBox& b, KeyCode key) {
+    switch (key) {
+    case KEY_UP:
+    case KEY_UP_GREY:
+        list_scroll_up(&b, 1, 0);
+        list_draw_up_arrow(&b, 1);
+        break;
+    case KEY_DOWN:
+    case KEY_DOWN_GREY:
+        list_scroll_down(&b, 1, 0);
+        list_draw_down_arrow(&b, 1);
+        break;
+    case KEY_PAGE_UP:
+    case KEY_PAGE_UP_GREY: list_page_up(&b, 1); break;
+    case KEY_PAGE_DOWN:
+    case KEY_PAGE_DOWN_GREY: list_page_down(&b, 1); break;
+    default: return false;
+    }
+    ui_play_sample(FRAME_LIST_SCROLL_SAMPLE);
+    return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "campaign/frame.h"
+#include "platform/keyboard.h"
 #include "platform/ui_list.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@ enum : int32_t {
     FRAME_LIST_ARROW_H = 28,
     FRAME_LIST_THUMB_W = 16,
     FRAME_LIST_TRACK = FRAME_LIST_H - 2 * FRAME_LIST_ARROW_H,
+    FRAME_LIST_SCROLL_SAMPLE = 6,
 };
 
 // bytes of the work buffer from s.free on (moving it), or null when they do not fit.
@@ -25,3 +27,6 @@ uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes);
 // COMMON; a missing or short one left null) and its cleared work area, all from
 // s.free on. The caller sets the items.
 void frame_set_up_list_box(ListBox& b, StrategicScreen& s);
+// The scroll keys (Up, Down, PgUp, PgDn, plain or grey): scrolls the box, draws a
+// pressed arrow for a line step and plays the scroll sample; true when the key was one.
+bool frame_scroll_list_box(ListBox& b, KeyCode key);

@@ -524,26 +524,7 @@ void draw(StrategicScreen& s) {
 }
 
 void scroll(Screen& sc, KeyCode key) {
-    ListBox& b = sc.box;
-    switch (key) {
-    case KEY_UP:
-    case KEY_UP_GREY:
-        list_scroll_up(&b, 1, 0);
-        list_draw_up_arrow(&b, 1);
-        break;
-    case KEY_DOWN:
-    case KEY_DOWN_GREY:
-        list_scroll_down(&b, 1, 0);
-        list_draw_down_arrow(&b, 1);
-        break;
-    case KEY_PAGE_UP:
-    case KEY_PAGE_UP_GREY: list_page_up(&b, 1); break;
-    case KEY_PAGE_DOWN:
-    case KEY_PAGE_DOWN_GREY: list_page_down(&b, 1); break;
-    default: return;
-    }
-    ui_play_sample(SAMPLE_SCROLL);
-    sc.arrow_ticks = ARROW_TICKS;
+    if (frame_scroll_list_box(sc.box, key)) sc.arrow_ticks = ARROW_TICKS;
 }
 
 void each_frame(StrategicScreen& s) {
