@@ -323,7 +323,6 @@ void each_frame(StrategicScreen& s) {
         sprite_step_icon_anim(o.animation, &o.animation_frame, OPTIONS_ICON_X, OPTIONS_ICON_Y);
     follow_drag(s);
     release_presses(s);
-    if (s.leave) end_drag(o);
 }
 
 void track_own_hover(StrategicScreen& s) {
