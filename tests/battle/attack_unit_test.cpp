@@ -117,8 +117,8 @@ TEST(AttackUnit, ExperienceNearTheTopOfItsRangeStaysAtTheCap) {
     d.run_unit(0, 50);
     ASSERT_EQ(d.t.strength, 9) << "the shot hits";
     // The sum does not wrap below zero: the unit stays at the top rank's cap.
-    EXPECT_EQ(d.a.experience, stats_calc_rank_threshold(unit_types[1], STATS_MAX_LEVEL));
-    EXPECT_EQ(d.a.rank, STATS_MAX_RANK);
+    EXPECT_EQ(+d.a.experience, stats_calc_rank_threshold(unit_types[1], STATS_MAX_LEVEL));
+    EXPECT_EQ(+d.a.rank, STATS_MAX_RANK);
 }
 
 TEST(AttackUnit, AUnitThatChangesTypeGoesOnWithHalfItsMembersLessOne) {
