@@ -37,6 +37,7 @@
 #include "platform/ui_help.h"
 
 uint8_t leave_pending = 0;
+int32_t (*player_hands)(int32_t key) = nullptr;
 
 namespace {
 
@@ -450,6 +451,7 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
         deploy_press_start_if_empty();
         // The input items stop at the first that ends the pass; only some of them
         // also ask for the frame end.
+        if (!busy && player_hands) key = player_hands(key);
         if (!busy) input_part(key, mission, overlay_at_start);
     }
     frame_idle_part();

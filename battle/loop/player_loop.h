@@ -37,6 +37,13 @@ struct PassRequests {
 // first pass with no action running.
 extern uint8_t leave_pending;
 
+// Hands for headless runs at the war map, null in the game: asked once a pass in
+// the deployment and the orders stage while nothing runs, with the key of the pass.
+// They may act as a click does (put a unit on a start square, press the start
+// button, select a unit and start its move or attack) and return the key the pass
+// goes on with (Enter ends the turn, 0 none).
+extern int32_t (*player_hands)(int32_t key);
+
 // The loop's own state at the battle start.
 void player_loop_reset();
 // The key of this pass (0 none): a prefixed key joined with its byte, a-z given as

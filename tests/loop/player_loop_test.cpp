@@ -270,4 +270,29 @@ TEST_F(PassFixture, ATurnStartGoesStraightToTheFrameEnd) {
     EXPECT_EQ(view_overlay_mode, 0) << "the key waits for a later pass";
 }
 
+// Hands that play headless runs are asked only while nothing runs; the key they
+// give back is the pass's key.
+TEST_F(PassFixture, HandsAreAskedWhileNothingRunsAndTheirKeyGoesOn) {
+    static int asked;
+    static int32_t given;
+    asked = 0;
+    player_hands = [](int32_t key) {
+        ++asked;
+        given = key;
+        return int32_t(KEY_CODE_ENTER);
+    };
+    battle_stage = STAGE_ORDERS;
+    busy = 1;
+    pass_with({'X'});
+    EXPECT_EQ(asked, 0) << "not while an action runs";
+    busy = 0;
+    leave_player_loop = 0;
+    EXPECT_TRUE(pass_with({'X'}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(given, 'X');
+    EXPECT_EQ(leave_player_loop, 1) << "their Enter ended the turn";
+    player_hands = nullptr;
+    leave_player_loop = 0;
+}
+
 } // namespace
