@@ -5,6 +5,7 @@
 #include "battle/reaction_fire.h"
 #include "battle/loop/actions.h"
 #include "battle/loop/loop_state.h"
+#include "battle/loop/other_side.h"
 #include "battle/state/ai_entries.h"
 #include "battle/state/bar_link.h"
 #include "battle/state/records.h"
@@ -50,7 +51,9 @@ bool auto_reaction_fire_step() {
     if (battle_phase != PHASE_REACTION_FIRE || attack_phase != ATTACK_NONE) return false;
     loop_set_cursor(CURSOR_BUSY);
     busy = 1;
-    uint8_t choice[2] = {0, 0};
+    // The AI writes its whole action record (unit, target, cell): a buffer of the
+    // two bytes read here would be overrun by four.
+    uint8_t choice[AI_ANSWER_BYTES] = {};
     const int32_t r = battle_ai.ai_pick_reaction_shooter(choice, static_cast<int32_t>(reaction_fire_target));
     const int32_t shooter = choice[0], target = choice[1];
     // The AI's answer names slots; one outside the table ends the answer as "no

@@ -28,7 +28,8 @@ struct BattleAiEntries {
     // returns their number. Default: 0, nobody fires.
     int32_t (*ai_list_reaction_shooters)(int32_t mover, uint8_t* list);
     // 2 with the shooter in buffer[0] and the target in buffer[1], or 1 when no
-    // shot follows. Default: 1.
+    // shot follows; the buffer holds a whole action record of 6 bytes (the AI
+    // writes all of it). Default: 1.
     int32_t (*ai_pick_reaction_shooter)(uint8_t* buffer, int32_t mover);
     // A cell of the unit's movement range to flee to, 0 none. Default: 0.
     int32_t (*ai_choose_flight_cell)(int32_t slot);

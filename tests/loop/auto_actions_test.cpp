@@ -1,6 +1,8 @@
 #include "battle/losses.h"
 #include "tests/loop/action_world.h"
 
+#include <cstring>
+
 namespace {
 
 struct Flight : ActionWorld {
@@ -168,6 +170,21 @@ TEST(ReactionFire, TheLastShooterDestroyedByABlastEndsTheAnswer) {
     EXPECT_EQ(leave_player_loop, 1);
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(attack_phase, 0u) << "no attack of a freed slot";
+}
+
+// The AI answers with its whole action record, the cell bytes included, as the other
+// side's loop reads it; the sanitizer build catches a buffer without room for them.
+TEST(ReactionFire, TheAnswerHasRoomForTheAisWholeActionRecord) {
+    Reaction w;
+    battle_ai.ai_pick_reaction_shooter = [](uint8_t* buffer, int32_t moving) -> int32_t {
+        const uint8_t record[6] = {3, static_cast<uint8_t>(moving), 0xAA, 0xBB, 0xCC, 0xDD};
+        std::memcpy(buffer, record, sizeof record);
+        return 2;
+    };
+    EXPECT_TRUE(auto_reaction_fire_step());
+    EXPECT_EQ(selected_unit, 3);
+    EXPECT_EQ(attack_target, 60);
+    EXPECT_EQ(attack_phase, 1u);
 }
 
 TEST(ReactionFire, AnAnswerNamingNoUnitEndsTheAnswer) {
