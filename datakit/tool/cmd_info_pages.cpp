@@ -278,7 +278,9 @@ int info_build(const TvkitArgs& args) {
             }
             entries.back().second += line + "\n";
         }
-        for (const auto& [name, body] : entries) {
+        for (const auto& entry : entries) {
+            const std::string& name = entry.first;
+            const std::string& body = entry.second;
             std::string text;
             std::istringstream lines(body);
             std::string paragraph, l;
