@@ -26,7 +26,6 @@ namespace {
 
 constexpr int SCREEN_H = 480;
 constexpr int FRAME_W = 575;
-constexpr int CONTENT_X = 6;
 constexpr int CONTENT_Y = 8;
 constexpr int CONTENT_W = 569;
 constexpr int CONTENT_H = 464;
