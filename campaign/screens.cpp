@@ -9,6 +9,7 @@
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
 #include "campaign/info_screen.h"
+#include "campaign/options_screen.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
 #include "campaign/services.h"
@@ -85,6 +86,10 @@ int32_t run_statistics(int32_t*) {
     return statistics_run_screen();
 }
 
+int32_t run_options(int32_t*) {
+    return options_run_screen();
+}
+
 } // namespace
 
 ScreenFunction campaign_screen_function(int32_t code) {
@@ -97,6 +102,7 @@ ScreenFunction campaign_screen_function(int32_t code) {
     case SCREEN_PRODUCTION: return run_production;
     case SCREEN_INFO: return run_info;
     case SCREEN_STATISTICS: return run_statistics;
+    case SCREEN_OPTIONS: return run_options;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
 }
