@@ -2,7 +2,8 @@
 // territories won one by one on the big map (the battles answered by
 // TARNVALE_BATTLE), an attack on a held territory defended, turns ended with their
 // messages, research finished, an event's units granted, a unit repaired and one
-// bought, an officer placed, every strategic screen seen, and the End territory won:
+// bought, an officer placed, every strategic screen seen, the game saved in the
+// first slot, left to the menu and loaded there, and the End territory won:
 // the credits, the closing movie and exit code 0. The campaign state is pinned after
 // every stage (the script's end closes the window, which saves it), and two runs
 // repeat each other exactly.
@@ -48,6 +49,10 @@ constexpr tvtest::MenuPoint FIRST_COMPANY = {200, 59};
 constexpr tvtest::MenuPoint GRENADIERS = {60, 56}; // the units screen's third army row
 constexpr tvtest::MenuPoint CARRY_OUT = {530, 452}, BUY = {530, 452};
 constexpr tvtest::MenuPoint KESTREL = {450, 71}; // the buy list's light tank
+// The options screen's first slot's save button and its way back to the menu.
+constexpr tvtest::MenuPoint SAVE_FIRST_SLOT = {524, 36};
+constexpr tvtest::MenuPoint BACK_TO_MENU = {381, 453};
+constexpr int MENU_AGAIN_MS = 3000; // the fade out, the save, the menu's fade in
 
 enum : size_t {
     RESEARCH_SIZE = 47,
@@ -138,6 +143,25 @@ void army_work(tvtest::MenuScript& m) {
     m.key("F2").wait(SCREEN_MS);
 }
 
+// Saved in the first slot under the clock's name, back to the menu (asked first),
+// and the slot loaded there: the campaign goes on where it was saved.
+void save_leave_and_load(tvtest::MenuScript& m) {
+    m.key("F10").wait(SCREEN_MS).click(SAVE_FIRST_SLOT).key("ENTER").wait(BOX_READY_MS).key("SPACE");
+    m.move(RESTING).wait(300).picture("screen_F10");
+    m.click(BACK_TO_MENU).wait(BOX_READY_MS).key("Y").wait(MENU_AGAIN_MS);
+    m.load(0).wait(FRAME_AFTER_NEW_GAME_MS).move(RESTING);
+}
+
+// What the army's work leaves.
+void check_army_work(Campaign& c) {
+    EXPECT_TRUE(unit_flags(c, GRENADIERS_SLOT) & IN_REPAIR);
+    EXPECT_EQ(units_with(c, BOUGHT), 1) << "the light tank on its way";
+    EXPECT_EQ(word(c, e2e::AT_COMMANDERS + 40), 64) << "Edda Marrow on the first company";
+    EXPECT_EQ(word(c, e2e::AT_ARMY + 46), 0) << "the first unit on the first place";
+    EXPECT_EQ(word(c, AT_CHOSEN_RESEARCH), STAFF_COLLEGE);
+    EXPECT_EQ(word(c, AT_TURN), 3);
+}
+
 struct Stage {
     const char* name;
     std::function<void(tvtest::MenuScript&)> play;
@@ -179,14 +203,8 @@ const std::vector<Stage>& stages() {
              EXPECT_TRUE(researched(c, FIELD_DRILL));
              EXPECT_EQ(word(c, AT_CHOSEN_RESEARCH), -1);
          }},
-        {"the army's work", [](tvtest::MenuScript& m) { army_work(m); },
-         [](Campaign& c) {
-             EXPECT_TRUE(unit_flags(c, GRENADIERS_SLOT) & IN_REPAIR);
-             EXPECT_EQ(units_with(c, BOUGHT), 1) << "the light tank on its way";
-             EXPECT_EQ(word(c, e2e::AT_COMMANDERS + 40), 64) << "Edda Marrow on the first company";
-             EXPECT_EQ(word(c, e2e::AT_ARMY + 46), 0) << "the first unit on the first place";
-             EXPECT_EQ(word(c, AT_CHOSEN_RESEARCH), STAFF_COLLEGE);
-         }},
+        {"the army's work", [](tvtest::MenuScript& m) { army_work(m); }, check_army_work},
+        {"saved in the first slot, left to the menu and loaded there", save_leave_and_load, check_army_work},
         {"Harrow held, the surgeons granted",
          [](tvtest::MenuScript& m) {
              attack(m, 5);
@@ -293,6 +311,7 @@ TEST(WholeCampaign, FromANewGameToTheClosingMovieAndTheSameTwice) {
     for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"})
         shots.push_back(std::string("screen_") + key);
     shots.push_back("screen_F7_read");
+    shots.push_back("screen_F10");
     std::vector<std::string> closing;
     auto play = [&](Game& g) {
         g.env = BATTLES;
@@ -314,6 +333,16 @@ TEST(WholeCampaign, FromANewGameToTheClosingMovieAndTheSameTwice) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(g.trace(), BATTLE_TRACE);
     EXPECT_EQ(g.work_file_count(), 0u) << "the campaign is over";
+    // The first slot keeps the campaign saved after the army's work, under the name of
+    // the run's clock (2000-01-01 00:00 when the run starts).
+    EXPECT_EQ(g.dir.read("SAVE/SAVE0000/NAME.SAV").rfind("\x01January 1 - 0:", 0), 0u);
+    std::string slot = g.dir.read("SAVE/SAVE0000/BIG_MAP.SAV");
+    std::vector<uint8_t> plain(e2e::CAMPAIGN_SIZE + 16);
+    ASSERT_EQ(lzw_unpack(slot.data(), uint32_t(slot.size()), plain.data(), uint32_t(plain.size())),
+              int32_t(e2e::CAMPAIGN_SIZE));
+    Campaign saved;
+    std::memcpy(saved.b.data(), plain.data(), e2e::CAMPAIGN_SIZE);
+    check_army_work(saved);
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
     for (const std::string& s : shots) e2e::expect_reference(g, s, "campaign_" + s.substr(7) + ".png");
     // The credits in order, then the closing movie's picture of its last words.
@@ -324,7 +353,7 @@ TEST(WholeCampaign, FromANewGameToTheClosingMovieAndTheSameTwice) {
         if (!e2e::read_png(g.pictures.file(c + ".png"), pic)) break; // the program has ended
         bool credit = false;
         for (int k = 0; k < 3; ++k) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "CRED_%02d", k + 1);
             if (e2e::match(pic, name) == 1.0) {
                 credit = true;
