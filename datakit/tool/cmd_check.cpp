@@ -197,6 +197,11 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"SB_BG02.LZ", 163, 473},
     {"SB_UP.LZ", 22, 28},
     {"SB_DOWN.LZ", 22, 28},
+    // the info and statistics screens
+    {"VMI_FULL.LZ", 575, 480},
+    {"INFO.LZ", 412, 464},
+    {"VMS_FULL.LZ", 575, 480},
+    {"STATS.LZ", 569, 464},
     // the battle options
     {"MAP_OPT.LZ", 436, 355},
     {"OPT_BAR.LZ", 10, 12},
@@ -229,6 +234,8 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"LEVEL_02.PAL", 128, 191},
     {"_RSEARCH.PAL", 128, 191},
     {"_HIERAR.PAL", 128, 191},
+    {"_INFO.PAL", 128, 191},
+    {"_STATS.PAL", 128, 191},
     // the help screen's (the cursor's colours go over 250-255)
     {"HELP.PAL", 0},
 };
@@ -242,7 +249,8 @@ struct ExactPalette {
 };
 const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
+const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44, 45,
+                                  46, 47, 48, 49, 50, 51, 54, 55, 56, 57};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22, 33, 34, 35};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
@@ -1009,6 +1017,18 @@ void check_research_texts(Checker& c) {
     }
 }
 
+// Every research item has its entry text on the info screen, R%03d.INF of the
+// RESEARCH folder, or TECH.INF is there to stand in for it.
+void check_info_texts(DataCheck& dc) {
+    Checker& c = dc.c;
+    if (c.files.count("TECH.INF")) return;
+    for (int n = 0; n < dc.research_n; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "R%03d.INF", n);
+        if (!c.files.count(name)) c.fault(name, "missing, and so is TECH.INF");
+    }
+}
+
 // The pictures, palettes, texts and samples of the screens' table.
 void check_screen_files(DataCheck& dc) {
     Checker& c = dc.c;
@@ -1050,6 +1070,9 @@ void check_screen_files(DataCheck& dc) {
     }
     for (const char* m : SCREEN_MESSAGES) c.get(m);
     check_research_texts(c);
+    check_info_texts(dc);
+    // The info and statistics screens' quick help and the level's name on the statistics.
+    for (const char* f : {"STRINFO.QH", "STRSTAT.QH", "LEVEL02"}) c.get(f);
     for (const char* style : SCREEN_BUTTON_STYLES)
         for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)
@@ -1104,6 +1127,78 @@ void check_level_reinforcements(DataCheck& dc) {
     }
 }
 
+// The unit information screen: INFO's palette, tables, panels and backgrounds of
+// their sizes, NO_INFO.ENG, and for every used type an information name whose
+// picture (437 x 390), palette (192 colours) and description exist, the words of
+// its list with pictures and palettes too; COMMON's row buttons and leave button.
+// Given with --info (the INFO folders, later ones winning).
+const ScreenPicture INFO_PICTURES[] = {
+    {"INFOPAN.LZ", 640, 480}, {"INFOLSTA.LZ", 433, 64},  {"NAMELSTA.LZ", 200, 80},
+    {"IBG_600.LZ", 800, 600}, {"IBG_768.LZ", 1024, 768},
+};
+enum { INFO_PICTURE_W = 437, INFO_PICTURE_H = 390, INFO_TYPE_COLOURS = 192, INFO_NAME_MAX = 8 };
+
+void check_info_files(DataCheck& dc, const TvkitArgs& args) {
+    Checker info;
+    bool given = false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--info") continue;
+        given = true;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(args[i + 1], ec)) {
+            if (!e.is_regular_file()) continue;
+            std::string name = e.path().filename().string();
+            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            std::ifstream f(e.path(), std::ios::binary);
+            info.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
+        }
+    }
+    if (!given) return;
+    auto sized = [&](const std::string& name, size_t bytes) {
+        const std::string* f = info.get(name);
+        if (f && f->size() != bytes)
+            info.fault(name, std::to_string(f->size()) + " bytes, expected " + std::to_string(bytes));
+    };
+    sized("PALETA.NRM", 768);
+    sized("PALETA.LGH", 256);
+    sized("PALETA.DRK", 256);
+    for (const ScreenPicture& p : INFO_PICTURES) sized(p.name, size_t(p.w) * size_t(p.h));
+    auto picture = [&](const std::string& name) {
+        sized(name + ".LZ", INFO_PICTURE_W * INFO_PICTURE_H);
+        sized(name + ".PAL", INFO_TYPE_COLOURS * 3);
+    };
+    if (const std::string* t = info.get("NO_INFO.ENG"); t && t->empty())
+        info.fault("NO_INFO.ENG", "is empty");
+    for (size_t t = 0; t < dc.types.size() && t < dc.used.size(); ++t) {
+        if (!dc.used[t]) continue;
+        const UnitType& u = dc.types[t];
+        const std::string where = "type " + std::to_string(t);
+        if (strnlen(u.name, sizeof u.name) > UNIT_TYPE_NAME_CHARS)
+            dc.c.fault("JEDNOTKY.DEF", where + " has a name longer than 27, over its info name");
+        char name[UNIT_TYPE_INFO_SIZE];
+        unit_type_info_name(u, name);
+        if (!name[0]) {
+            dc.c.fault("JEDNOTKY.DEF", where + " has no info name");
+            continue;
+        }
+        picture(name);
+        if (const std::string* d = info.get(std::string(name) + ".ENG"); d && d->empty())
+            info.fault(std::string(name) + ".ENG", "is empty");
+        auto list = info.files.find(std::string(name) + ".LST");
+        if (list == info.files.end()) continue;
+        std::istringstream words(list->second);
+        for (std::string w; words >> w;) {
+            if (w.size() > INFO_NAME_MAX) info.fault(list->first, "the word " + w + " is longer than 8");
+            picture(w);
+        }
+    }
+    dc.c.faults += info.faults;
+    for (const char* suffix : {"_N", "_A", "_D", "_P", "LN", "RN", "LD", "RD"})
+        dc.c.get(std::string("IINFO_") + suffix + ".BTN");
+    for (const char* suffix : {"_N", "_P"}) dc.c.get(std::string("IEXIT_") + suffix + ".BTN");
+    dc.c.get("UNITINFO.QH");
+}
+
 int data_check(const TvkitArgs& args) {
     DataCheck dc;
     read_common_dirs(args, dc.c);
@@ -1132,10 +1227,11 @@ int data_check(const TvkitArgs& args) {
     check_options_files(dc.c);
     check_level_maps(dc.c);
     check_level_reinforcements(dc);
+    check_info_files(dc, args);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }
 
 } // namespace
 
-TVKIT_COMMAND("data check", "--dir COMMON_DIR [--dir ...]", data_check);
+TVKIT_COMMAND("data check", "--dir COMMON_DIR [--dir ...] [--info INFO_DIR ...]", data_check);
