@@ -693,12 +693,7 @@ void start_thumb_drag(BigMap& b) {
 void end_thumb_drag(BigMap& b) {
     if (!b.thumb_drag) return;
     b.thumb_drag = false;
-    pointer_unfreeze();
-    // Back at the thumb's new place.
-    int32_t y = b.thumb_start_y + list_thumb_offset(&b.list) - b.thumb_start_offset;
-    pointer_x = uint16_t(b.thumb_start_x);
-    pointer_y = uint16_t(std::clamp<int32_t>(y, 0, screen_height - 1));
-    host_mouse_set_position(pointer_x, pointer_y);
+    pointer_unfreeze(); // the pointer comes back where the cursor followed the thumb
 }
 
 void click_list(BigMap& b, int32_t x, int32_t y) {
@@ -775,6 +770,9 @@ void drag_thumb(BigMap& b) {
     else
         list_scroll_down(&b.list, rows, 1);
     ui_play_sample(SAMPLE_THUMB);
+    // The drawn cursor stays on the thumb, which moved with the rows.
+    int32_t y = b.thumb_start_y + list_thumb_offset(&b.list) - b.thumb_start_offset;
+    pointer_move_frozen(uint16_t(b.thumb_start_x), uint16_t(std::clamp<int32_t>(y, 0, screen_height - 1)));
     pointer_x = THUMB_WARP;
     pointer_y = THUMB_WARP;
     host_mouse_set_position(THUMB_WARP, THUMB_WARP);

@@ -236,6 +236,14 @@ void pointer_unfreeze() {
     tell_driver_position();
 }
 
+void pointer_move_frozen(uint16_t x, uint16_t y) {
+    if (!pointer_frozen) return;
+    pointer_hide();
+    frozen_x = x;
+    frozen_y = y;
+    pointer_show();
+}
+
 void pointer_set_limits(int width, int height) {
     pointer_limits = PointerSize{uint16_t(width), uint16_t(height)};
     int x = std::max(0, std::min(int(pointer_x), width - int(cursor_size.width)));

@@ -74,6 +74,9 @@ void pointer_unlock_redraw();
 void pointer_reset_redraw_lock();
 void pointer_freeze();
 void pointer_unfreeze();
+// While frozen: the cursor is drawn at (x, y) instead, and the pointer comes back
+// there when it is unfrozen (a dragged thumb or knob takes the cursor along).
+void pointer_move_frozen(uint16_t x, uint16_t y);
 void pointer_set_limits(int width, int height);
 void pointer_select_cursor(int slot);
 // Called by every mode set: the cursor's save reads go through the read window.

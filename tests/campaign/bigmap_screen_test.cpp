@@ -302,6 +302,51 @@ TEST_F(BigMapTest, ADefenceStartsTheMissionOfTheAttackedTerritory) {
     EXPECT_EQ(mission_unit_list[0], 0);
 }
 
+// The thumb drag: the pointer is held at (240, 240), every move scrolls |dy| / 10 + 1
+// rows, the drawn cursor stays on the thumb, and the pointer comes back there when
+// the button is up.
+TEST_F(BigMapTest, TheDraggedThumbScrollsByTheMovesAndTakesTheCursorAlong) {
+    // 14 officers and 48 units: 67 rows, of which (429 - 12) / 8 = 52 show. The track
+    // of 429 - 2 x 28 = 373 holds a thumb of 373 x 52 / 67 = 289, which travels 84
+    // pixels over 15 rows: 5.6 a row.
+    for (int u = 0; u < ARMY_UNIT_COUNT; ++u) {
+        army_units[u].flags = ARMY_ACTIVE;
+        std::snprintf(army_units[u].name, sizeof army_units[u].name, "Unit %d", u);
+        army_units[u].position = -1;
+    }
+    const int16_t slots[COMMANDER_COUNT] = {64, 65, 66, 67, 68, 69, 70, 71, 128, 129, 130, 131, 256, 257};
+    for (int o = 0; o < COMMANDER_COUNT; ++o) {
+        commanders[o].flags = COMMANDER_EXISTS;
+        commanders[o].command_slot = slots[o];
+        commanders[o].unit = int16_t(o);
+    }
+    const Point thumb = {BIGMAP_LIST_X + 144 + 8, BIGMAP_LIST_Y + BIGMAP_LIST_ARROW_H + 10};
+    struct Seen {
+        int x = -1, y = -1;
+    };
+    Seen after_down, after_up, released;
+    auto move_to = [](int y) { return [y] { pointer_y = uint16_t(y); }; };
+    uitest::at_tick(tick - 1, [] { pointer_buttons[0] = 1; });
+    click(thumb);
+    uitest::at_tick(tick, move_to(240 + 25));
+    uitest::at_tick(tick + 15, [&] { after_down = {pointer_drawn_x, pointer_drawn_y}; });
+    uitest::at_tick(tick + 30, move_to(240 - 5));
+    uitest::at_tick(tick + 45, [&] { after_up = {pointer_drawn_x, pointer_drawn_y}; });
+    uitest::at_tick(tick + 60, [] { pointer_buttons[0] = 0; });
+    uitest::at_tick(tick + 75, [&] { released = {pointer_x, pointer_y}; });
+    tick += 90;
+    pointer_show();
+    EXPECT_EQ(run(), SCREEN_LEAVE);
+    pointer_hide();
+    // 25 down: 3 rows, the thumb 16 pixels lower (3 x 5.6); 5 up: 1 row back, 11 (2 x 5.6).
+    EXPECT_EQ(after_down.x, thumb.x);
+    EXPECT_EQ(after_down.y, thumb.y + 16);
+    EXPECT_EQ(after_up.x, thumb.x);
+    EXPECT_EQ(after_up.y, thumb.y + 11);
+    EXPECT_EQ(released.x, thumb.x) << "the pointer is back on the thumb";
+    EXPECT_EQ(released.y, thumb.y + 11);
+}
+
 // Event 0 fell due in a turn's end.
 void event_due() {
     level_events[0].countdown = -1;

@@ -1,6 +1,6 @@
 // The strategic screens end to end: a new game's frame, turns ended by Enter with
-// their messages, the campaign saved on the way to the menu, and an enemy attack
-// defended in a battle or given up.
+// their messages, the campaign saved on the way to the menu, an enemy attack
+// defended in a battle or given up, and the last territory lost to one.
 #include "tests/support/game_run.h"
 
 #include <cstring>
@@ -157,6 +157,30 @@ TEST(Strategic, AnAttackIsDefendedInABattleOrGivenUp) {
         std::memcpy(&time, c.territory(1) + 40, 4);
         EXPECT_EQ(time, -1) << k.what;
     }
+}
+
+// With nobody to defend it, the attack takes the only territory held: the game is
+// over, its work directory emptied, and the menu has no campaign to continue.
+TEST(Strategic, TheLastTerritoryLostToAnAttackEndsTheGame) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    Campaign c = attacked_campaign();
+    c.held(2, false);
+    uint16_t none = 0; // the one unit's slot freed
+    std::memcpy(&c.b[e2e::AT_ARMY + 38], &none, 2);
+    g.write_work("BIG_MAP.SAV", c.b);
+    tvtest::MenuScript m(false);
+    m.continue_game().wait(FRAME_AFTER_NEW_GAME_MS).move({200, 288});
+    m.key("ENTER").wait(BOX_READY_MS).picture("nobody").key("SPACE");
+    // The game over's talking head, then the menu; the pointer where a first start has it.
+    m.wait(20000).move({198, 198}).picture("menu");
+    g.script = m.text();
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(g.trace().empty()) << "no battle";
+    e2e::expect_reference(g, "nobody", "strategic_nobody_defends.png");
+    e2e::expect_reference(g, "menu", "menu_no_save.png");
+    EXPECT_EQ(g.work_file_count(), 0u);
 }
 
 } // namespace

@@ -364,6 +364,22 @@ TEST_F(Pointer, MotionWhileFrozenIsDropped) {
     EXPECT_TRUE(drawn_at(200, 198));
 }
 
+TEST_F(Pointer, AFrozenCursorMovedByItsOwnerIsWhereThePointerComesBack) {
+    pointer_show();
+    pointer_move_frozen(50, 60);
+    EXPECT_TRUE(drawn_at(198, 198)) << "not frozen: the cursor stays with the pointer";
+    pointer_freeze();
+    move(40, 30);
+    pointer_move_frozen(198, 250);
+    EXPECT_TRUE(drawn_at(198, 250));
+    EXPECT_FALSE(drawn_at(198, 198)) << "the screen under the old place is put back";
+    pointer_unfreeze();
+    EXPECT_EQ(pointer_x, 198);
+    EXPECT_EQ(pointer_y, 250);
+    pointer_hide();
+    EXPECT_TRUE(screen_clean());
+}
+
 TEST_F(Pointer, ShutdownRemovesTheHandler) {
     pointer_shutdown();
     move(10, 10);
