@@ -105,15 +105,15 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     EXPECT_EQ(r.code, 0) << r.out;
     // The units that fought are not free again before the turn ends: the second visit
     // has none to deploy and is lost at once.
-    EXPECT_EQ(battle_lines(g), (std::vector<std::string>{"map ASHFORD 40x80 units 4", "battle M02_01 0",
-                                                         "map ASHFORD 40x80 units 4 map-state mission-state",
+    EXPECT_EQ(battle_lines(g), (std::vector<std::string>{"map ASHFORD 40x80 units 1", "battle M02_01 0",
+                                                         "map ASHFORD 40x80 units 1 map-state mission-state",
                                                          "battle M02_01 0"}));
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "a lost mission without a follow-up keeps its state";
     std::vector<uint8_t> mis;
     ASSERT_TRUE(g.read_work("M02_01.MIS", mis, 40000));
     ASSERT_GE(mis.size(), 4u);
-    EXPECT_EQ(mis[2] | mis[3] << 8, 4) << "the four enemy units of the mission";
+    EXPECT_EQ(mis[2] | mis[3] << 8, 1) << "the one enemy unit of the mission";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
