@@ -2,7 +2,6 @@
 #include "campaign/screens.h"
 
 #include "campaign/bigmap.h"
-#include "campaign/bigmap_placeholder.h"
 #include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/record_source.h"
@@ -19,7 +18,6 @@
 #include "platform/buffers.h"
 #include "platform/screen.h"
 
-#include <cstdlib>
 #include <cstring>
 
 int32_t current_screen_button = -1;
@@ -54,7 +52,6 @@ void draw_background() {
 }
 
 int32_t run_big_map(int32_t* territory) {
-    if (std::getenv("TARNVALE_SCREENS")) return bigmap_placeholder_run(territory); // PLACEHOLDER
     return bigmap_run_screen(territory);
 }
 
