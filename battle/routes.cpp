@@ -149,11 +149,12 @@ int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_co
     grid[start].parent = start;
     while (count > 0) {
         RoutePos p = queue[head];
-        head = (head + 1) % queue_length;
+        head = head + 1 == queue_length ? 0 : head + 1;
         count--;
         int32_t x = p.col, y = p.row;
         if (x == target_col && y == target_row) return 1;
         int32_t cur = y * w + x;
+        const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
         int32_t e = (y & 1) == 0 ? 1 : 0;
         struct Step {
             bool ok;
@@ -176,9 +177,12 @@ int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_co
             if (grid[n].value != 0) continue;
             // With a queue smaller than the map the front may outgrow it; never overwrite.
             if (count >= queue_length) continue;
-            grid[n].value = static_cast<int16_t>(grid[cur].value + 1);
+            grid[n].value = wave;
             grid[n].parent = cur;
-            queue[(head + count) % queue_length] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
+            // head < queue_length and count < queue_length: one wrap at most.
+            int32_t tail = head + count;
+            if (tail >= queue_length) tail -= queue_length;
+            queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
             count++;
         }
     }
