@@ -48,12 +48,15 @@ enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 // Fills the route grid for a unit of these class bits: -1 where it may not go, 0 elsewhere.
 void fill_route_grid(uint8_t class_bits, Occupants occupants) {
     const bool flying = (class_bits & CLASS_FLYING) != 0;
+    // The class test of each of the 32 object classes, once per fill.
+    bool cross[32];
+    for (int32_t k = 0; k < 32; k++) cross[k] = crossable(class_bits, static_cast<uint16_t>(k << 11));
     for (int32_t y = 0; y < map_height; y++) {
         for (int32_t x = 0; x < map_width; x++) {
             int32_t n = y * map_width + x;
             const MapCell& c = map_cells[n];
-            bool blocked = x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) ||
-                           !crossable(class_bits, cell_object_class(c));
+            bool blocked =
+                x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) || !cross[cell_object_class(c) >> 11];
             if (occupants == OCCUPANTS_BLOCK && (flying ? c.air_unit : c.ground_unit) != 0) blocked = true;
             route_grid[n].value = blocked ? -1 : 0;
             route_grid[n].parent = -1;

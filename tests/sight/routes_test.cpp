@@ -327,8 +327,11 @@ TEST(Routes, AFloodThroughAShortRingQueueMatchesALongOne) {
     std::vector<RoutePos> short_queue(100);
     ASSERT_EQ(path_flood_route(5, 5, target_col, target_row, ring.data(), short_queue.data(), 100), 1);
     for (size_t n = 0; n < full.size(); ++n) {
-        ASSERT_EQ(ring[n].value, full[n].value) << n;
-        ASSERT_EQ(ring[n].parent, full[n].parent) << n;
+        // Copies: the packed record's members are not aligned for a reference.
+        const int16_t ring_value = ring[n].value, full_value = full[n].value;
+        const int32_t ring_parent = ring[n].parent, full_parent = full[n].parent;
+        ASSERT_EQ(ring_value, full_value) << n;
+        ASSERT_EQ(ring_parent, full_parent) << n;
     }
     std::vector<RoutePos> guarded(8 + 4, RoutePos{0xEEEE, 0xEEEE});
     path_flood_route(5, 5, target_col, target_row, tiny.data(), guarded.data(), 8);
