@@ -25,7 +25,6 @@
 int32_t current_screen_button = -1;
 int32_t end_turn_button_state = 0;
 uint8_t screen_full_fade = 1;
-uint8_t strategic_base_palette[PALETTE_BYTES];
 uint8_t screen_button_lit[SCREEN_BUTTON_OVERLAY_PACKED_MAX];
 uint8_t screen_button_unlit[SCREEN_BUTTON_OVERLAY_PACKED_MAX];
 int32_t screen_button_lit_size = 0, screen_button_unlit_size = 0;

@@ -2,6 +2,7 @@
 // returning the code of the next, until the player starts a mission, leaves to the
 // main menu, loads a saved game or loses every territory.
 #pragma once
+#include "campaign/state/records.h"
 #include "gamedata/ret_data.h"
 #include "platform/palette.h"
 
@@ -42,7 +43,6 @@ inline constexpr int32_t SCREEN_BUTTON_CODES[SCREEN_BUTTON_COUNT] = {
 extern int32_t current_screen_button; // the screen button drawn lit, -1 none
 extern int32_t end_turn_button_state; // the end-turn button's animation state
 extern uint8_t screen_full_fade;      // 1: the next screen fades the whole palette, 0: colours 0-191
-extern uint8_t strategic_base_palette[PALETTE_BYTES];
 // The screen buttons' overlays, kept packed.
 extern uint8_t screen_button_lit[SCREEN_BUTTON_OVERLAY_PACKED_MAX];
 extern uint8_t screen_button_unlit[SCREEN_BUTTON_OVERLAY_PACKED_MAX];

@@ -111,3 +111,17 @@ static_assert(offsetof(UnitType, exp_t2) == 203);
 static_assert(sizeof(UnitType) * UNIT_TYPE_COUNT == UNIT_TYPE_FILE_SIZE);
 
 extern UnitType unit_types[UNIT_TYPE_COUNT];
+
+// The name field's last 9 bytes hold the type's information name (its pictures and
+// description in INFO); they survive the names of UNITS.<lang> because those keep
+// to 27 characters.
+enum { UNIT_TYPE_NAME_CHARS = 27, UNIT_TYPE_INFO_OFFSET = 28, UNIT_TYPE_INFO_SIZE = 9 };
+inline void unit_type_info_name(const UnitType& t, char (&out)[UNIT_TYPE_INFO_SIZE]) {
+    const char* p = t.name + UNIT_TYPE_INFO_OFFSET;
+    int n = 0;
+    while (n < UNIT_TYPE_INFO_SIZE - 1 && p[n]) {
+        out[n] = p[n];
+        ++n;
+    }
+    out[n] = 0;
+}

@@ -14,6 +14,7 @@ int32_t offer_cooldown = 0;
 int32_t officer_name_index = 0;
 int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT];
 uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];
+uint8_t strategic_base_palette[768];
 
 int32_t level_number = 2;
 

@@ -144,6 +144,11 @@ extern int32_t officer_name_index;                             // next line of t
 extern int32_t campaign_statistics[CAMPAIGN_STATISTICS_COUNT]; // the last seven count per level
 extern uint16_t unit_type_availability[CAMPAIGN_UNIT_TYPES];   // UNIT_TYPE_OWNED, UNIT_TYPE_AVAILABLE
 
+// The strategic screens' palette as they build it at every entry: the frame column's
+// colours (192-249) and the cursor's (250-255), the rest 0. Other screens that run
+// between the strategic ones take their cursor colours from here.
+extern uint8_t strategic_base_palette[768];
+
 // The campaign level played (not saved: the level travels inside CampaignLevel); the
 // main menu sets 2 for a new campaign.
 extern int32_t level_number;

@@ -1104,6 +1104,78 @@ void check_level_reinforcements(DataCheck& dc) {
     }
 }
 
+// The unit information screen: INFO's palette, tables, panels and backgrounds of
+// their sizes, NO_INFO.ENG, and for every used type an information name whose
+// picture (437 x 390), palette (192 colours) and description exist, the words of
+// its list with pictures and palettes too; COMMON's row buttons and leave button.
+// Given with --info (the INFO folders, later ones winning).
+const ScreenPicture INFO_PICTURES[] = {
+    {"INFOPAN.LZ", 640, 480}, {"INFOLSTA.LZ", 433, 64},  {"NAMELSTA.LZ", 200, 80},
+    {"IBG_600.LZ", 800, 600}, {"IBG_768.LZ", 1024, 768},
+};
+enum { INFO_PICTURE_W = 437, INFO_PICTURE_H = 390, INFO_TYPE_COLOURS = 192, INFO_NAME_MAX = 8 };
+
+void check_info_files(DataCheck& dc, const TvkitArgs& args) {
+    Checker info;
+    bool given = false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != "--info") continue;
+        given = true;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(args[i + 1], ec)) {
+            if (!e.is_regular_file()) continue;
+            std::string name = e.path().filename().string();
+            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            std::ifstream f(e.path(), std::ios::binary);
+            info.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
+        }
+    }
+    if (!given) return;
+    auto sized = [&](const std::string& name, size_t bytes) {
+        const std::string* f = info.get(name);
+        if (f && f->size() != bytes)
+            info.fault(name, std::to_string(f->size()) + " bytes, expected " + std::to_string(bytes));
+    };
+    sized("PALETA.NRM", 768);
+    sized("PALETA.LGH", 256);
+    sized("PALETA.DRK", 256);
+    for (const ScreenPicture& p : INFO_PICTURES) sized(p.name, size_t(p.w) * size_t(p.h));
+    auto picture = [&](const std::string& name) {
+        sized(name + ".LZ", INFO_PICTURE_W * INFO_PICTURE_H);
+        sized(name + ".PAL", INFO_TYPE_COLOURS * 3);
+    };
+    if (const std::string* t = info.get("NO_INFO.ENG"); t && t->empty())
+        info.fault("NO_INFO.ENG", "is empty");
+    for (size_t t = 0; t < dc.types.size() && t < dc.used.size(); ++t) {
+        if (!dc.used[t]) continue;
+        const UnitType& u = dc.types[t];
+        const std::string where = "type " + std::to_string(t);
+        if (strnlen(u.name, sizeof u.name) > UNIT_TYPE_NAME_CHARS)
+            dc.c.fault("JEDNOTKY.DEF", where + " has a name longer than 27, over its info name");
+        char name[UNIT_TYPE_INFO_SIZE];
+        unit_type_info_name(u, name);
+        if (!name[0]) {
+            dc.c.fault("JEDNOTKY.DEF", where + " has no info name");
+            continue;
+        }
+        picture(name);
+        if (const std::string* d = info.get(std::string(name) + ".ENG"); d && d->empty())
+            info.fault(std::string(name) + ".ENG", "is empty");
+        auto list = info.files.find(std::string(name) + ".LST");
+        if (list == info.files.end()) continue;
+        std::istringstream words(list->second);
+        for (std::string w; words >> w;) {
+            if (w.size() > INFO_NAME_MAX) info.fault(list->first, "the word " + w + " is longer than 8");
+            picture(w);
+        }
+    }
+    dc.c.faults += info.faults;
+    for (const char* suffix : {"_N", "_A", "_D", "_P", "LN", "RN", "LD", "RD"})
+        dc.c.get(std::string("IINFO_") + suffix + ".BTN");
+    for (const char* suffix : {"_N", "_P"}) dc.c.get(std::string("IEXIT_") + suffix + ".BTN");
+    dc.c.get("UNITINFO.QH");
+}
+
 int data_check(const TvkitArgs& args) {
     DataCheck dc;
     read_common_dirs(args, dc.c);
@@ -1132,10 +1204,11 @@ int data_check(const TvkitArgs& args) {
     check_options_files(dc.c);
     check_level_maps(dc.c);
     check_level_reinforcements(dc);
+    check_info_files(dc, args);
     if (dc.c.faults) std::fprintf(stderr, "data check: %d fault(s)\n", dc.c.faults);
     return dc.c.faults ? 1 : 0;
 }
 
 } // namespace
 
-TVKIT_COMMAND("data check", "--dir COMMON_DIR [--dir ...]", data_check);
+TVKIT_COMMAND("data check", "--dir COMMON_DIR [--dir ...] [--info INFO_DIR ...]", data_check);

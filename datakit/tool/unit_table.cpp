@@ -29,7 +29,8 @@ struct Column {
     }
 
 const Column COLUMNS[] = {
-    TEXT_COL("name", name),
+    // The name keeps to 27 characters: the field's last 9 bytes hold the info name.
+    {"name", TEXT, offsetof(UnitType, name), UNIT_TYPE_INFO_OFFSET},
     TEXT_COL("graphics", graphics),
     TEXT_COL("turret_graphics", turret_graphics),
     TEXT_COL("portrait", portrait),
@@ -79,6 +80,7 @@ const Column COLUMNS[] = {
     NUM_COL("sound_h", U8, offsetof(UnitType, sound_h)),
     NUM_COL("exp_t1", I32, offsetof(UnitType, exp_t1)),
     NUM_COL("exp_t2", I32, offsetof(UnitType, exp_t2)),
+    {"info", TEXT, offsetof(UnitType, name) + UNIT_TYPE_INFO_OFFSET, UNIT_TYPE_INFO_SIZE},
 };
 
 std::vector<std::string> split(const std::string& line) {

@@ -20,6 +20,7 @@ constexpr int BOX_READY_MS = 2000;
 constexpr int MENU_AGAIN_MS = 3000;
 
 constexpr tvtest::MenuPoint SAVE_FIRST_SLOT = {489 + 35, 22 + 14};
+constexpr tvtest::MenuPoint LOAD_FIRST_SLOT = {22 + 35, 22 + 14};
 constexpr tvtest::MenuPoint BACK_BUTTON = {346 + 35, 439 + 14};
 constexpr tvtest::MenuPoint RESTING = {3, 476}; // where no quick help waits
 
@@ -53,6 +54,31 @@ TEST(Options, ASaveUnderTheDatesNameIsLoadedAgainFromTheMenu) {
     Campaign now;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", now));
     EXPECT_EQ(now.b, saved.b) << "the loaded game, saved again at the end, is the one saved";
+}
+
+// A turn ended after the save, then the slot loaded on the options screen: the game
+// starts again from the slot, at the turn it was saved in.
+TEST(Options, ALoadOnTheScreenTakesTheGameBackToTheSavedTurn) {
+    Game g;
+    REQUIRE_INSTALLED(g);
+    tvtest::MenuScript m(true);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).move(RESTING);
+    m.key("F10").wait(SCREEN_MS);
+    m.click(SAVE_FIRST_SLOT).key("ENTER").wait(BOX_READY_MS).key("SPACE").move(RESTING);
+    // Enter ends the turn: Yes to the unused research points, then the turn's boxes.
+    m.key("ENTER").wait(BOX_READY_MS).key("Y");
+    for (int i = 0; i < 6; ++i) m.wait(450).key("SPACE");
+    m.click(LOAD_FIRST_SLOT).wait(BOX_READY_MS).key("Y").wait(FRAME_AFTER_NEW_GAME_MS);
+    g.script = m.text(); // the script's end closes the window: the campaign is saved
+    GameResult r = g.run();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    Campaign now;
+    ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", now));
+    uint16_t turn;
+    std::memcpy(&turn, &now.b[e2e::AT_LEVEL + 1], 2);
+    EXPECT_EQ(turn, 0) << "the turn of the save, not the one ended after it";
+    EXPECT_EQ(now.money(), 100);
 }
 
 } // namespace

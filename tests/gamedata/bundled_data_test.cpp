@@ -26,6 +26,7 @@ const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 const std::string CONTENT_TEXTS = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/TEXTS";
 const std::string CONTENT_RESEARCH = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/RESEARCH";
 const std::string TVKIT = tvtest::TVKIT_BINARY;
+const std::string GEN_INFO = tvtest::BUNDLED_GEN_INFO;
 
 int run_check(const std::string& dirs) {
     std::string cmd = TVKIT + " data check" + dirs + " 2>/dev/null";
@@ -44,8 +45,32 @@ void start_with_bundled_archive(tvtest::TempDir& dir) {
 
 TEST(BundledData, PassesTheConsistencyCheck) {
     EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                        " --dir " + CONTENT_RESEARCH),
+                        " --dir " + CONTENT_RESEARCH + " --info " + GEN_INFO),
               0);
+}
+
+// The unit information screen's INFO entries: each damage alone fails the check.
+TEST(BundledData, TheUnitInformationFilesAreChecked) {
+    struct Damage {
+        const char* file;
+        std::string content;
+    };
+    const Damage cases[] = {
+        {"IATNK2.LZ", std::string(437 * 389, char(20))}, // a row short
+        {"IATNK2.PAL", std::string(3 * 256, char(20))},  // over the screen's own colours
+        {"IATNK2.LST", "IATNK2B IATNK2Z\r\n"},           // a word without its picture
+        {"IAINF1.ENG", ""},
+        {"INFOPAN.LZ", std::string(640 * 479, char(200))},
+        {"PALETA.NRM", std::string(767, char(200))},
+    };
+    for (const Damage& d : cases) {
+        tvtest::TempDir dir;
+        dir.write(d.file, d.content);
+        EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
+                            " --dir " + CONTENT_RESEARCH + " --info " + GEN_INFO + " --info " + dir.path()),
+                  0)
+            << d.file;
+    }
 }
 
 // A click map of the level pictures' size, every row [200 of a][179 of b].

@@ -14,5 +14,6 @@ inline const std::string SETSOUND_BINARY = BUILD_DIR + "/installer/setsound";
 inline const std::string BUNDLED_CD = BUILD_DIR + "/cd";
 inline const std::string BUNDLED_GEN = BUILD_DIR + "/datakit-gen";
 inline const std::string BUNDLED_GEN_COMMON = BUNDLED_GEN + "/fs/COMMON";
+inline const std::string BUNDLED_GEN_INFO = BUNDLED_GEN + "/fs/INFO";
 
 } // namespace tvtest
