@@ -91,7 +91,7 @@ bool unitinfo_load_picture(const char* entry, uint8_t* dst, int32_t w, int32_t h
     const uint32_t room = unitinfo_areas.composition_size - UNITINFO_COLUMN_W * UNITINFO_COLUMN_H;
     if (want <= 0 || uint32_t(want) >= room) return false;
     if (archive_load_entry("INFO", entry, aside, uint32_t(want) + 1) != want) return false;
-    std::memcpy(dst, aside, size_t(want));
+    std::memmove(dst, aside, size_t(want)); // dst may be the composition area itself
     return true;
 }
 
