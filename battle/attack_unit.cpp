@@ -132,7 +132,9 @@ void award_experience_and_morale(const Args& a, int hit, int killed, int percent
     int x = stats_calc_hit_experience(hit, killed, a.target);
     if (x > 0) {
         int rank = at.rank;
-        at.experience += x;
+        // Saved experience can sit near the top of its range: the sum stops there.
+        const int64_t sum = int64_t(at.experience) + x;
+        at.experience = static_cast<int32_t>(sum > INT32_MAX ? INT32_MAX : sum);
         stats_update_unit(a.attacker);
         if (at.rank > rank && battle_is_player_slot(a.attacker))
             combat_sounds.sound_play(sample_names[SAMPLE_PROMOTION]);

@@ -29,7 +29,7 @@ struct Neighbour {
     uint8_t facing;
     uint8_t back_bit;
 };
-const Neighbour NEIGHBOURS[8] = {
+constexpr Neighbour NEIGHBOURS[8] = {
     {0x80, -1, -1, true, 12, 0x08}, // W
     {0x08, +1, +1, true, 4, 0x80},  // E
     {0x02, -1, +1, true, 0, 0x20},  // N
@@ -47,16 +47,21 @@ struct RangePos {
 // Work areas of one computation.
 uint8_t queued[WINDOW_SIZE][WINDOW_SIZE];
 uint8_t pull_dirs[WINDOW_SIZE][WINDOW_SIZE];
+// The relaxation reads its costs from a dense copy with a border of one cell all
+// round: a border cost no candidate beats stands for the rim's missing neighbours
+// (every cost is 10000 or less), so no read needs a bounds test.
+constexpr int32_t BORDER_COST = 1 << 20;
+int32_t work_cost[WINDOW_SIZE + 2][WINDOW_SIZE + 2];
+// Per cell: the corner steps refused past an object on the flank (NEIGHBOURS bits), and
+// the corner step's cost.
+uint8_t refused_corners[WINDOW_SIZE][WINDOW_SIZE];
+int32_t corner_cost[WINDOW_SIZE][WINDOW_SIZE];
 RangePos pass_lists[2][WINDOW_CELLS];
 int32_t pass_counts[2];
 int32_t next_list; // the list that cells queued in the running pass go into
 
 bool blocks_corner(uint16_t cls) {
     return cls == 0x8800 || (cls >= 0x1000 && cls <= 0x3000);
-}
-
-bool in_window(int32_t j, int32_t k) {
-    return j >= 0 && j < WINDOW_SIZE && k >= 0 && k < WINDOW_SIZE;
 }
 
 } // namespace
@@ -67,44 +72,85 @@ void path_clear_range_marks() {
     range_cell_count = 0;
 }
 
-int32_t path_relax_cell(int32_t k, int32_t j) {
-    RangeCell& rc = range_window[j][k];
-    int32_t cur = rc.cost;
-    int32_t e = rc.step_cost;
-    int32_t d = static_cast<int32_t>(static_cast<float>(e) * 1.5f + 0.5f);
-    bool fell = false;
-    for (const Neighbour& nb : NEIGHBOURS) {
-        if (!(pull_dirs[j][k] & nb.bit)) continue;
-        int32_t nj = j + nb.dj, nk = k + nb.dk;
-        // The window's rim has no neighbours outside it.
-        if (!in_window(nj, nk)) continue;
-        int32_t candidate = range_window[nj][nk].cost + (nb.corner ? d : e);
-        // A corner step from W or E is refused past an object on the SW or SE flank.
-        if (nb.bit == 0x80 && k >= 1 && blocks_corner(range_window[j][k - 1].object_class)) candidate = 10000;
-        if (nb.bit == 0x08 && j + 1 < WINDOW_SIZE && blocks_corner(range_window[j + 1][k].object_class))
-            candidate = 10000;
-        if (candidate >= cur) continue;
-        cur = candidate;
-        rc.cost = static_cast<uint16_t>(candidate);
-        rc.entry_dir = nb.facing;
-        fell = true;
-        for (const Neighbour& other : NEIGHBOURS) {
-            if (&other == &nb) continue;
-            int32_t oj = j + other.dj, ok = k + other.dk;
-            if (oj < 1 || oj > 39 || ok < 1 || ok > 39) continue;
-            if (oj == WINDOW_CENTRE && ok == WINDOW_CENTRE) continue;
-            // `other` lies in direction other.bit from this cell; from it, this cell lies
-            // in the opposite direction.
-            pull_dirs[oj][ok] |= other.back_bit;
-            if (!queued[oj][ok]) {
-                queued[oj][ok] = 1;
-                pass_lists[next_list][pass_counts[next_list]++] = {static_cast<uint16_t>(ok),
-                                                                   static_cast<uint16_t>(oj)};
+namespace {
+
+// Per window cell: the neighbours (NEIGHBOURS order, bit n) that lie inside the inner
+// square 1..39 and are not the unit's cell, the ones a fall queues.
+struct QueueMasks {
+    uint8_t mask[WINDOW_SIZE][WINDOW_SIZE];
+    constexpr QueueMasks() : mask{} {
+        for (int32_t j = 0; j < WINDOW_SIZE; j++) {
+            for (int32_t k = 0; k < WINDOW_SIZE; k++) {
+                for (int32_t n = 0; n < 8; n++) {
+                    int32_t oj = j + NEIGHBOURS[n].dj, ok = k + NEIGHBOURS[n].dk;
+                    if (oj < 1 || oj > 39 || ok < 1 || ok > 39) continue;
+                    if (oj == WINDOW_CENTRE && ok == WINDOW_CENTRE) continue;
+                    mask[j][k] = static_cast<uint8_t>(mask[j][k] | (1 << n));
+                }
             }
         }
     }
+};
+constexpr QueueMasks QUEUE_MASKS;
+
+// Queues neighbour n of (j, k): this cell lies in the opposite direction as seen from
+// it. The entry is written either way and counted only when the neighbour was not
+// queued yet in this pass (a list has room for every window cell, more than the inner
+// square's cells that can be queued).
+inline void queue_neighbour(int32_t j, int32_t k, int32_t n) {
+    const Neighbour& other = NEIGHBOURS[n];
+    const int32_t oj = j + other.dj, ok = k + other.dk;
+    pull_dirs[oj][ok] |= other.back_bit;
+    int32_t& count = pass_counts[next_list];
+    pass_lists[next_list][count] = {static_cast<uint16_t>(ok), static_cast<uint16_t>(oj)};
+    count += queued[oj][ok] ^ 1;
+    queued[oj][ok] = 1;
+}
+
+} // namespace
+
+// Works on the state path_compute_range sets up (its only caller). The directions are
+// taken in order and each strictly lower candidate becomes the cost, its direction the
+// entry direction, and queues every other neighbour of the queue mask. So the cost ends
+// as the lowest candidate and the entry direction as the first direction that gives
+// it; the first fall queues all but its own direction, and any later fall (the lowest
+// comes after the first fall) adds that direction last: the same lists and pull bits
+// as falling step by step.
+int32_t path_relax_cell(int32_t k, int32_t j) {
+    // The queueing changes only the neighbours' pull directions, never this cell's.
+    const uint8_t pulls = pull_dirs[j][k];
     pull_dirs[j][k] = 0;
-    return fell ? 1 : 0;
+    const int32_t e = range_window[j][k].step_cost;
+    // A cell that cannot be entered never falls: every candidate is 10000 or more.
+    if (e >= RANGE_COST_NONE) return 0;
+    const int32_t d = corner_cost[j][k];
+    const uint8_t refused = refused_corners[j][k];
+    int32_t* const here = &work_cost[j + 1][k + 1];
+    const int32_t start = *here;
+    int32_t lowest = start, lowest_n = -1, first_n = -1;
+#pragma GCC unroll 8
+    for (int32_t n = 0; n < 8; n++) {
+        const Neighbour& nb = NEIGHBOURS[n];
+        int32_t candidate = here[nb.dj * (WINDOW_SIZE + 2) + nb.dk] + (nb.corner ? d : e);
+        if (refused & nb.bit) candidate = RANGE_COST_NONE;
+        if (!(pulls & nb.bit)) candidate = BORDER_COST;
+        if (first_n < 0 && candidate < start) first_n = n;
+        if (candidate < lowest) {
+            lowest = candidate;
+            lowest_n = n;
+        }
+    }
+    if (lowest_n < 0) return 0;
+    *here = lowest;
+    RangeCell& rc = range_window[j][k];
+    rc.cost = static_cast<uint16_t>(lowest);
+    rc.entry_dir = NEIGHBOURS[lowest_n].facing;
+    const uint32_t mask = QUEUE_MASKS.mask[j][k];
+#pragma GCC unroll 8
+    for (int32_t n = 0; n < 8; n++)
+        if (n != first_n && (mask & (1u << n))) queue_neighbour(j, k, n);
+    if (lowest_n != first_n && (mask & (1u << first_n))) queue_neighbour(j, k, first_n);
+    return 1;
 }
 
 namespace {
@@ -210,10 +256,30 @@ void queue_rings(int32_t reach) {
     }
 }
 
+// The dense costs, the corner steps' costs and refusals of every cell, from the
+// priced window.
+void prepare_relaxation() {
+    for (int32_t j = 0; j < WINDOW_SIZE + 2; j++)
+        for (int32_t k = 0; k < WINDOW_SIZE + 2; k++) work_cost[j][k] = BORDER_COST;
+    for (int32_t j = 0; j < WINDOW_SIZE; j++) {
+        for (int32_t k = 0; k < WINDOW_SIZE; k++) {
+            const RangeCell& rc = range_window[j][k];
+            work_cost[j + 1][k + 1] = rc.cost;
+            corner_cost[j][k] = static_cast<int32_t>(static_cast<float>(rc.step_cost) * 1.5f + 0.5f);
+            // A corner step from W or E is refused past an object on the SW or SE flank.
+            uint8_t refused = 0;
+            if (k >= 1 && blocks_corner(range_window[j][k - 1].object_class)) refused |= 0x80;
+            if (j + 1 < WINDOW_SIZE && blocks_corner(range_window[j + 1][k].object_class)) refused |= 0x08;
+            refused_corners[j][k] = refused;
+        }
+    }
+}
+
 // Passes over the queued cells, each pass over the cells the one before changed,
 // until no cost falls.
 void relax_until_settled() {
     std::memset(pull_dirs, 0xFF, sizeof pull_dirs);
+    prepare_relaxation();
     int32_t cur_list = 0;
     while (true) {
         std::memset(queued, 0, sizeof queued);

@@ -53,6 +53,9 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
 // Is the point above window cell (i, k) seen from the observer of the running scan?
 // lift 0 the ground point, 2 the air level. 1 clear, 0 blocked; writes the cell's seen fields.
 int32_t los_test_ray(int32_t k, int32_t i, int32_t lift);
+// The same answer with the exact test run on every cell of the walk, where los_test_ray
+// passes over the cells the line runs high above; tests compare the two.
+int32_t los_test_ray_every_cell(int32_t k, int32_t i, int32_t lift);
 
 void los_commit_visibility();
 void los_flood_reveal(int32_t cell, int32_t delta);

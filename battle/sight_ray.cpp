@@ -4,6 +4,7 @@
 // precision throughout, values kept in floats between steps.
 #include "battle/sight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,9 +154,53 @@ bool cell_blocks(const Ray& r, int32_t u, int32_t v, bool first, bool side_of_y_
     return false;
 }
 
-} // namespace
+// How far above its height level a cell of this code can stop a line: nothing for flat
+// ground, the high edge of a slope (a plane tilted by at most one level per cell in
+// each direction, from a point at most half a cell from the centre), a post's top, the
+// tallest panels; 3 too for the codes that never block.
+constexpr float reach_above(uint8_t code) {
+    if (code == 1 || code == 0x46) return 0.0f;
+    if (code >= 2 && code <= 13) return 2.0f;
+    if (code == 0x2C) return 1.24f;
+    return 3.0f;
+}
 
-int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
+struct ReachTable {
+    float above[256];
+    constexpr ReachTable() : above{} {
+        for (int c = 0; c < 256; c++) above[c] = reach_above(static_cast<uint8_t>(c));
+    }
+};
+constexpr ReachTable REACH;
+
+// The bound below is kept this far from the exact tests' rounding (heights under 256,
+// distances under 30: errors near 1e-4 at worst).
+constexpr float HIGH_MARGIN = 0.01f;
+
+// The lowest the line runs where it crosses column (or row) w of the walk: its height
+// at both ends of the parameter range that w's slab, widened by the margin, allows.
+// Inlined into the walk: a call per step would cost as much as the bound saves.
+[[gnu::always_inline]] inline float lowest_over(const Ray& r, float inverse, int32_t w) {
+    float a = r.dz * ((static_cast<float>(w) - 0.5f - HIGH_MARGIN) * inverse);
+    float b = r.dz * ((static_cast<float>(w) + 0.5f + HIGH_MARGIN) * inverse);
+    return r.eye + std::min(a, b);
+}
+
+// A cell the line passes high above everything it could raise cannot stop it: that
+// answer comes without the exact test. A cell off the range (code 0) always stops it.
+template <bool SKIP_HIGH>
+[[gnu::always_inline]] inline bool step_blocks(const Ray& r, float lowest, int32_t u, int32_t v, bool first,
+                                               bool side_of_y_walk) {
+    if constexpr (SKIP_HIGH) {
+        const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
+        if (c.shape_code != 0 &&
+            lowest > static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN)
+            return false;
+    }
+    return cell_blocks(r, u, v, first, side_of_y_walk);
+}
+
+template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
     if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
     SightCell& target = sight_window[i][k];
     const SightCell& own = sight_window[WINDOW_CENTRE][WINDOW_CENTRE];
@@ -179,8 +224,11 @@ int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
     float acc = 0.0f;
     if (adx >= ady) {
         float m = static_cast<float>(r.dy) / static_cast<float>(r.dx);
+        float inverse = 1.0f / static_cast<float>(r.dx);
         for (int32_t n = 0; n < adx && !blocked; n++) {
-            if (cell_blocks(r, u, v, n == 0, false)) {
+            // The side cell lies in the same column, so the line's lowest there is the same.
+            float lowest = SKIP_HIGH ? lowest_over(r, inverse, u) : 0.0f;
+            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
                 blocked = true;
                 break;
             }
@@ -188,14 +236,16 @@ int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
             if (std::fabs(acc) > 0.5f) {
                 v += sy;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (cell_blocks(r, u, v, n == 0, false)) blocked = true;
+                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) blocked = true;
             }
             u += sx;
         }
     } else {
         float m = static_cast<float>(r.dx) / static_cast<float>(r.dy);
+        float inverse = 1.0f / static_cast<float>(r.dy);
         for (int32_t n = 0; n < ady && !blocked; n++) {
-            if (cell_blocks(r, u, v, n == 0, false)) {
+            float lowest = SKIP_HIGH ? lowest_over(r, inverse, v) : 0.0f;
+            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
                 blocked = true;
                 break;
             }
@@ -203,7 +253,7 @@ int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
             if (std::fabs(acc) > 0.5f) {
                 u += sx;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (cell_blocks(r, u, v, n == 0, true)) blocked = true;
+                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, true)) blocked = true;
             }
             v += sy;
         }
@@ -218,4 +268,14 @@ int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
     else
         target.air_seen = 1;
     return 1;
+}
+
+} // namespace
+
+int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
+    return test_ray<true>(k, i, lift);
+}
+
+int32_t los_test_ray_every_cell(int32_t k, int32_t i, int32_t lift) {
+    return test_ray<false>(k, i, lift);
 }

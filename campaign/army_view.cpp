@@ -1,6 +1,7 @@
 #include "campaign/army_view.h"
 
 #include "campaign/frame.h"
+#include "campaign/key_codes.h"
 #include "campaign/state/records.h"
 #include "gamedata/loaders.h"
 #include "gamedata/unit_type.h"
@@ -28,11 +29,6 @@ enum {
     ICON_UPGRADE = 1, // panel_icons: UF_UPGRD, UF_RECRU, UF_BUY
     ICON_REPAIR = 2,
     ICON_BUY = 3,
-    KEY_UP = 0x4800,
-    KEY_DOWN = 0x5000,
-    KEY_PAGE_UP = 0x4900,
-    KEY_PAGE_DOWN = 0x5100,
-    KEY_GREY = 0xE0,
     DRAG_ROWS_PER_STEP = 10,
 };
 

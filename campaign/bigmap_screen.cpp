@@ -7,6 +7,7 @@
 #include "campaign/command_bonus.h"
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
+#include "campaign/key_codes.h"
 #include "campaign/services.h"
 #include "campaign/state/records.h"
 #include "gamedata/loaders.h"
@@ -67,11 +68,6 @@ enum {
     LIST_ICON_BYTES = 4096,
     LIST_ICON_COUNT = 3,
     COUNT_TEXT_SIZE = 512,
-    KEY_UP = 0x4800,
-    KEY_DOWN = 0x5000,
-    KEY_PAGE_UP = 0x4900,
-    KEY_PAGE_DOWN = 0x5100,
-    KEY_GREY = 0xE0,
     // OTHER texts
     OTHER_OFFICER_PROMOTED = 42,
     OTHER_PROMOTED_TO = 43,

@@ -8,6 +8,7 @@
 // strategic_screen_step runs one pass of the common loop, until the screen leaves
 // with the code of the next.
 #pragma once
+#include "campaign/key_codes.h"
 #include "campaign/screens.h"
 #include "platform/keyboard.h"
 #include "platform/tick.h"
@@ -52,9 +53,6 @@ enum {
     SAMPLE_SCREEN_BUTTON = 0,
     SAMPLE_END_TURN_PRESSED = 19,
     FRAME_PULSE_COLOUR = 123,
-    KEY_ENTER = 13,
-    KEY_F2 = 0x3C00,
-    KEY_F10 = 0x4400,
 };
 
 // The end-turn button's slide: slow countdown 0, reloaded with 6 ticks.

@@ -1,5 +1,6 @@
 #include "campaign/frame_list_box.h"
 
+#include "campaign/key_codes.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/ui_services.h"
@@ -42,21 +43,6 @@ void frame_set_up_list_box(ListBox& b, StrategicScreen& s) {
     b.work = frame_take_bytes(s, FRAME_LIST_W * FRAME_LIST_H);
     if (b.work) std::memset(b.work, 0, FRAME_LIST_W * FRAME_LIST_H);
 }
-
-namespace {
-
-enum : KeyCode {
-    KEY_UP = 0x4800,
-    KEY_UP_GREY = 0x48E0,
-    KEY_DOWN = 0x5000,
-    KEY_DOWN_GREY = 0x50E0,
-    KEY_PAGE_UP = 0x4900,
-    KEY_PAGE_UP_GREY = 0x49E0,
-    KEY_PAGE_DOWN = 0x5100,
-    KEY_PAGE_DOWN_GREY = 0x51E0,
-};
-
-} // namespace
 
 bool frame_scroll_list_box(ListBox& b, KeyCode key) {
     switch (key) {

@@ -3,6 +3,7 @@
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/frame_list_box.h"
+#include "campaign/key_codes.h"
 #include "campaign/screens.h"
 #include "campaign/services.h"
 #include "gamedata/loaders.h"
@@ -75,16 +76,6 @@ enum {
     OTHER_OFFICERS = 28,
     ARMY_ATTACK_ICON_FLAG = 0x0010, // the status icon's first bit
     MARKER_BYTES_MAX = 150 * 22 > 138 * 171 ? 150 * 22 : 138 * 171,
-};
-enum : KeyCode {
-    KEY_UP = 0x4800,
-    KEY_UP_GREY = 0x48E0,
-    KEY_DOWN = 0x5000,
-    KEY_DOWN_GREY = 0x50E0,
-    KEY_PAGE_UP = 0x4900,
-    KEY_PAGE_UP_GREY = 0x49E0,
-    KEY_PAGE_DOWN = 0x5100,
-    KEY_PAGE_DOWN_GREY = 0x51E0,
 };
 
 struct MarkerFile {

@@ -1,4 +1,5 @@
 // The main menu's column and its three dialogs, with the hit bands they share.
+#include "campaign/key_codes.h"
 #include "campaign/menu.h"
 
 #include "gamedata/config.h"
@@ -63,7 +64,6 @@ enum : int32_t {
     CHOICE_BOTTOM = 244,
     // Samples and keys.
     SAMPLE_CHOICE = 38,
-    KEY_ESC = 27,
     POINTER_UNSEEN = 4444, // no pointer position is this: the first pass sees a move
     FADE_STEP = 4,
 };

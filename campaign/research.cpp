@@ -3,6 +3,7 @@
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/frame_list_box.h"
+#include "campaign/key_codes.h"
 #include "campaign/screens.h"
 #include "campaign/services.h"
 #include "campaign/state/records.h"
@@ -56,16 +57,6 @@ enum {
     DRAG_ROWS_PER = 10, // pixels of a drag per row beyond the first
     PULSE_COLOUR = 123,
     KEY_COMPLETE = 'N',
-};
-enum : KeyCode {
-    KEY_UP = 0x4800,
-    KEY_UP_GREY = 0x48E0,
-    KEY_DOWN = 0x5000,
-    KEY_DOWN_GREY = 0x50E0,
-    KEY_PAGE_UP = 0x4900,
-    KEY_PAGE_UP_GREY = 0x49E0,
-    KEY_PAGE_DOWN = 0x5100,
-    KEY_PAGE_DOWN_GREY = 0x51E0,
 };
 
 // Where a box lies on the screen and in the panel background.

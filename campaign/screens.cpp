@@ -9,6 +9,7 @@
 #include "campaign/record_source.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
+#include "campaign/options_screen.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
 #include "campaign/services.h"
@@ -89,6 +90,10 @@ int32_t run_production(int32_t*) {
     return production_run_screen();
 }
 
+int32_t run_options(int32_t*) {
+    return options_run_screen();
+}
+
 } // namespace
 
 ScreenFunction campaign_screen_function(int32_t code) {
@@ -99,6 +104,7 @@ ScreenFunction campaign_screen_function(int32_t code) {
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;
+    case SCREEN_OPTIONS: return run_options;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
 }

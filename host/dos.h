@@ -107,5 +107,20 @@ bool dos_drive_is_cd(char letter);
 void dos_simulate_free_space(char letter, uint32_t free_bytes);
 void dos_clear_drive_sizes();
 
+// The DOS date and time (functions 2Ah and 2Ch): the system's local time in a window;
+// in a headless run the --local-time start (2000-01-01T00:00 by default) advanced by
+// the host's clock, so that runs repeat.
+struct DosDate {
+    uint16_t year;
+    uint8_t month;   // 1-12
+    uint8_t day;     // 1-31
+    uint8_t weekday; // 0 Sunday
+};
+struct DosTime {
+    uint8_t hour, minute, second, hundredths;
+};
+void dos_get_date(DosDate* out);
+void dos_get_time(DosTime* out);
+
 // Reads a whole file into a string (tests and tools). False when it cannot be read.
 bool dos_read_whole(const char* path, std::string& out);

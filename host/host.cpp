@@ -71,6 +71,7 @@ const char* host_usage() {
            "  --program X:\\NAME   the DOS path the program was started as\n"
            "  --video-driver NAME SDL video driver, also one that shows nothing (offscreen, dummy)\n"
            "  --dos-faults SPEC   fail DOS file calls (tests): call=N, write=N, bytes=N, crash\n"
+           "  --local-time YYYY-MM-DDTHH:MM  the DOS date and time of a headless run at its start\n"
            "  --                  end of host options\n";
 }
 
@@ -203,6 +204,12 @@ bool host_parse_options(int argc, char** argv, HostOptions& out, std::vector<std
         } else if (a == "--dos-faults") {
             if (!need(v) || !dos_faults_parse(v, out.dos_faults, error)) return false;
             out.dos_faults_given = true;
+        } else if (a == "--local-time") {
+            if (!need(v) || !host_parse_local_time(v, out.local_time)) {
+                error = "--local-time wants YYYY-MM-DDTHH:MM, not '" + v + "'";
+                return false;
+            }
+            out.local_time_given = true;
         } else if (a == "--help") {
             error = "help";
             return false;
@@ -383,6 +390,8 @@ std::vector<std::string> host_machine_args() {
     a.push_back(g_options.headless ? "--headless" : "--window");
     a.insert(a.end(), {"--clock", g_options.virtual_clock ? "virtual" : "real"});
     if (g_options.seed_given) a.insert(a.end(), {"--seed", std::to_string(g_options.seed)});
+    if (g_options.local_time_given)
+        a.insert(a.end(), {"--local-time", host_local_time_text(g_options.local_time)});
     if (!g_options.audio_driver.empty()) a.insert(a.end(), {"--audio-driver", g_options.audio_driver});
     if (!g_options.video_driver.empty()) a.insert(a.end(), {"--video-driver", g_options.video_driver});
     if (dos_drive_mapped(dos_get_drive())) a.insert(a.end(), {"--start-dir", dos_getcwd()});

@@ -37,6 +37,10 @@ struct HostOptions {
     std::string video_driver;      // SDL video driver name, empty = SDL's own choice
     bool dos_faults_given = false; // --dos-faults SPEC: faults injected into the DOS file calls (tests)
     DosFaults dos_faults;
+    // --local-time YYYY-MM-DDTHH:MM: the DOS clock of a headless run at its start, as
+    // seconds since 1970-01-01T00:00 counted without time zones (2000-01-01T00:00).
+    bool local_time_given = false;
+    int64_t local_time = 946684800;
 };
 
 // Parses the host's own options (those starting with "--"; "--" ends them) and
@@ -48,6 +52,12 @@ const char* host_usage();
 // A plain decimal number of at most max (no sign, no blanks): the host's own
 // options and input scripts.
 bool host_parse_decimal(const std::string& text, uint64_t max, uint64_t& out);
+
+// "YYYY-MM-DDTHH:MM" as seconds since 1970-01-01T00:00 without time zones; false
+// for another form or a date that does not exist.
+bool host_parse_local_time(const std::string& text, int64_t& out);
+// The same seconds back as "YYYY-MM-DDTHH:MM".
+std::string host_local_time_text(int64_t seconds);
 
 // Starts the host with the options (drive table, clock, video, input, audio backends).
 // A window asked for where no display can show one fails with HOST_NO_DISPLAY as

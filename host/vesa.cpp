@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/video.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,10 +41,29 @@ struct Card {
     uint64_t retrace_reported = 0;        // the last retrace a read of 3DAh showed
     uint16_t bank_log[BANK_LOG_SIZE] = {};
     int bank_log_count = 0;
+    std::vector<uint8_t> written; // per block: a window showed it since the last take
     void (*bank_switch_hook)() = nullptr;
 };
 
 Card g_card;
+
+// A window of 64 KB from `start` reaches into two blocks at most.
+void mark_window(uint8_t* blocks, size_t count, uint32_t start) {
+    uint32_t first = start / HOST_VESA_BLOCK, last = (start + WINDOW_SIZE - 1) / HOST_VESA_BLOCK;
+    for (uint32_t b = first; b <= last && b < count; ++b) blocks[b] = 1;
+}
+
+void mark_window_written(uint32_t start) {
+    mark_window(g_card.written.data(), g_card.written.size(), start);
+}
+
+uint32_t window_start(int window) {
+    return uint32_t(g_card.position[window]) * g_card.windows.granularity_kb * 1024;
+}
+
+void mark_all_written() {
+    std::fill(g_card.written.begin(), g_card.written.end(), uint8_t(1));
+}
 
 uint8_t* dos_bytes(uint16_t segment, uint16_t offset, uint32_t size) {
     uint32_t linear = uint32_t(segment) * 16 + offset;
@@ -136,6 +156,7 @@ void set_vesa_mode(HostVideoRegs& r) {
     g_card.display_offset = 0;
     g_card.display_column = g_card.display_line = 0;
     if (!(r.bx & 0x8000)) std::memset(g_card.memory.data(), 0, g_card.memory.size());
+    mark_all_written();
     r.ax = VBE_OK;
     host_video_on_mode_change();
 }
@@ -156,6 +177,8 @@ void window_control(HostVideoRegs& r) {
         r.ax = VBE_FAILED;
         return;
     }
+    // A pointer to the old bank may still be written through until the next take.
+    mark_window_written(window_start(window));
     g_card.position[window] = r.dx;
     if (window == 0) {
         if (g_card.bank_log_count < BANK_LOG_SIZE) g_card.bank_log[g_card.bank_log_count] = r.dx;
@@ -266,7 +289,8 @@ uint8_t* host_vga_window(uint32_t linear) {
     else if (linear == WINDOW_A_LINEAR)
         window = 0;
     if (window < 0) return nullptr;
-    uint32_t start = uint32_t(g_card.position[window]) * w.granularity_kb * 1024;
+    uint32_t start = window_start(window);
+    mark_window_written(start);
     return g_card.memory.data() + start;
 }
 
@@ -279,6 +303,7 @@ void host_vesa_reset(const HostOptions& options) {
     g_card = Card{};
     g_card.memory_size = options.video_memory_kb * 1024u;
     g_card.memory.assign(g_card.memory_size + WINDOW_SIZE, 0);
+    g_card.written.assign(g_card.memory.size() / HOST_VESA_BLOCK + 1, 1);
     g_card.no_vesa = options.no_vesa;
     g_card.refuse_display_start = options.no_display_start;
     g_card.retrace_reported = retrace_period_index(host_time_ns());
@@ -287,6 +312,7 @@ void host_vesa_reset(const HostOptions& options) {
 void host_vesa_release() {
     g_card.memory.clear();
     g_card.memory.shrink_to_fit();
+    g_card.written.clear();
     g_card.memory_size = 0;
     g_card.mode = 3;
     g_card.width = g_card.height = 0;
@@ -321,6 +347,18 @@ int host_vesa_bank_switches() {
 }
 uint16_t host_vesa_bank_switch(int i) {
     return i >= 0 && i < g_card.bank_log_count && i < BANK_LOG_SIZE ? g_card.bank_log[i] : 0xFFFF;
+}
+int host_vesa_block_count() {
+    return int(g_card.written.size());
+}
+void host_vesa_take_written_blocks(uint8_t* written) {
+    std::copy(g_card.written.begin(), g_card.written.end(), written);
+    std::fill(g_card.written.begin(), g_card.written.end(), uint8_t(0));
+    if (g_card.memory.empty()) return;
+    // The game may still write through the windows it holds.
+    const HostVesaCard& w = g_card.windows;
+    for (int window = 0; window < (w.window_b_present ? 2 : 1); ++window)
+        mark_window(written, g_card.written.size(), window_start(window));
 }
 void host_vesa_clear_bank_log() {
     g_card.bank_log_count = 0;

@@ -48,7 +48,15 @@ const uint8_t* host_vesa_dac();                 // 768 6-bit components
 int host_vesa_bank_switches();
 uint16_t host_vesa_bank_switch(int i);
 void host_vesa_clear_bank_log();
-uint32_t host_vesa_retrace_count(); // vertical retraces begun since start
+uint32_t host_vesa_retrace_count();
+// What may have been written since the window last looked, in blocks of the card's
+// memory: a block counts from the moment a window shows it (host_vga_window, a bank
+// switch away from it, a clearing mode set) until the next take, and a block a window
+// shows at the take counts then as well, since the game may write through it later.
+constexpr uint32_t HOST_VESA_BLOCK = 0x10000;
+int host_vesa_block_count(); // 0 before the card has memory
+// Writes 1 or 0 for each of the host_vesa_block_count() blocks, and starts the next span.
+void host_vesa_take_written_blocks(uint8_t* written); // vertical retraces begun since start
 // Called after every window A position set: a test's stand-in for an interrupt
 // that arrives while the game walks the banks (between two rows of a blit).
 // Cleared by every host start.

@@ -29,7 +29,9 @@ struct Window {
     bool targets = false;
     int max_texture = 0;
     uint64_t last_retrace = 0;
-    HostFrameKeeper shown; // what the frame texture holds
+    HostFrameKeeper shown;        // what the frame texture holds
+    std::vector<uint8_t> written; // the card's blocks written since the last look
+    std::vector<uint8_t> suspect; // the displayed page's rows in them
 };
 
 Window g_win;
@@ -134,12 +136,19 @@ SDL_Texture* sharp_texture(int k) {
 
 const uint8_t* displayed_page();
 
-// Brings the frame texture up to the displayed page: only the rows that changed since
-// it was last filled are converted and uploaded. False when nothing changed.
+// Brings the frame texture up to the displayed page: only the rows in blocks the card
+// may have written are compared, and only the rows that changed since the texture was
+// last filled are converted and uploaded. False when nothing changed.
 bool update_frame_texture(int w, int h) {
     const uint8_t* page = displayed_page();
     if (!page) return false;
-    HostFrameRows rows = host_frame_take_changes(g_win.shown, page, w, h, host_vesa_dac());
+    g_win.written.resize(size_t(host_vesa_block_count()));
+    host_vesa_take_written_blocks(g_win.written.data());
+    g_win.suspect.resize(size_t(h));
+    host_frame_rows_in_blocks(g_win.written.data(), int(g_win.written.size()), HOST_VESA_BLOCK,
+                              host_vesa_display_offset(), w, h, g_win.suspect.data());
+    HostFrameRows rows =
+        host_frame_find_changes(g_win.shown, page, w, h, host_vesa_dac(), g_win.suspect.data());
     if (rows.count == 0) return false;
     SDL_Rect r{0, rows.first, w, rows.count};
     void* pixels = nullptr;
@@ -148,7 +157,8 @@ bool update_frame_texture(int w, int h) {
         host_frame_forget(g_win.shown);
         return true;
     }
-    host_frame_convert_rows(g_win.shown, rows, static_cast<uint32_t*>(pixels), pitch / 4);
+    host_frame_keep_rows(g_win.shown, page, w, h, host_vesa_dac(), rows, static_cast<uint32_t*>(pixels),
+                         pitch / 4);
     SDL_UnlockTexture(g_win.frame);
     return true;
 }
@@ -234,8 +244,7 @@ bool host_video_convert_argb(uint32_t* argb, int pitch_pixels) {
     int w = host_vesa_width(), h = host_vesa_height();
     uint32_t colours[256];
     host_frame_build_colours(host_vesa_dac(), colours);
-    for (int y = 0; y < h; ++y)
-        host_frame_convert_row(src + size_t(y) * w, argb + size_t(y) * pitch_pixels, w, colours);
+    host_frame_convert_block(src, w, argb, pitch_pixels, w, h, colours);
     return true;
 }
 

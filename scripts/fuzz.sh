@@ -46,7 +46,14 @@ run_target() {
     extra=$(grep '^fuzz report: ' "$log" | sed 's/^fuzz report: /   /')
     [ -z "$extra" ] || report+=$'\n'"$extra"
     if [ $rc -ne 0 ]; then
-        printf '%s\n   FAILED (exit %d); the log ends:\n%s\n' "$report" "$rc" "$(tail -50 "$log")"
+        # The finding itself, not the progress lines before it: from the first
+        # sanitizer or fuzzer error on, else the log's end.
+        local finding
+        finding=$(grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)|^[[:space:]]+NEW_FUNC' "$log" |
+            sed -n '/runtime error\|==ERROR\|ERROR: libFuzzer\|deadly signal\|SUMMARY:/,$p' | head -60)
+        [ -n "$finding" ] || finding=$(tail -50 "$log")
+        printf '%s\n   FAILED (exit %d); what it found:\n%s\n' "$report" "$rc" "$finding"
+        ls "$root/$name"-* 2>/dev/null | sed 's/^/   input kept: /' || true
         return 1
     fi
     local left

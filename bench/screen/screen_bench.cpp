@@ -77,8 +77,8 @@ static void BM_HostConversion1024(benchmark::State& state) {
 }
 BENCHMARK(BM_HostConversion1024);
 
-// What the window does at a retrace: the kept page compared and, where it changed,
-// converted. A whole new frame each time, then the same frame again and again.
+// What the window does at a retrace: the page compared with what it kept and, where it
+// changed, converted while it is kept. A whole new frame each time.
 static void BM_WindowFrameChanged1024(benchmark::State& state) {
     std::vector<uint8_t> a = frame(), b = frame();
     for (uint8_t& v : b) v = uint8_t(v + 1);
@@ -88,8 +88,9 @@ static void BM_WindowFrameChanged1024(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         odd = !odd;
-        HostFrameRows rows = host_frame_take_changes(kept, (odd ? a : b).data(), W, H, dac);
-        host_frame_convert_rows(kept, rows, window.data() + size_t(rows.first) * W, W);
+        const uint8_t* page = (odd ? a : b).data();
+        HostFrameRows rows = host_frame_find_changes(kept, page, W, H, dac, nullptr);
+        host_frame_keep_rows(kept, page, W, H, dac, rows, window.data() + size_t(rows.first) * W, W);
         benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
@@ -97,15 +98,45 @@ static void BM_WindowFrameChanged1024(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrameChanged1024);
 
+// A retrace with nothing drawn since the last one, on the card after a present: the
+// blocks the card says may have been written (those its windows still show), their
+// rows of the displayed page compared.
 static void BM_WindowFrameUnchanged1024(benchmark::State& state) {
-    std::vector<uint8_t> a = frame();
-    uint8_t dac[HOST_DAC_BYTES] = {};
+    start_host();
+    std::vector<uint8_t> src = frame();
+    screen_present_1024(src.data(), W, H, W);
     HostFrameKeeper kept;
-    host_frame_take_changes(kept, a.data(), W, H, dac);
+    std::vector<uint8_t> written(static_cast<size_t>(host_vesa_block_count())), suspect(H);
+    auto look = [&] {
+        host_vesa_take_written_blocks(written.data());
+        host_frame_rows_in_blocks(written.data(), int(written.size()), HOST_VESA_BLOCK,
+                                  host_vesa_display_offset(), W, H, suspect.data());
+        const uint8_t* page = host_vesa_memory() + host_vesa_display_offset();
+        HostFrameRows rows = host_frame_find_changes(kept, page, W, H, host_vesa_dac(), suspect.data());
+        host_frame_keep_rows(kept, page, W, H, host_vesa_dac(), rows, nullptr, 0);
+        return rows;
+    };
+    look();
     for (auto _ : state) {
-        HostFrameRows rows = host_frame_take_changes(kept, a.data(), W, H, dac);
+        HostFrameRows rows = look();
+        if (rows.count != 0) state.SkipWithError("the page changed");
         benchmark::DoNotOptimize(rows);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
 }
 BENCHMARK(BM_WindowFrameUnchanged1024);
+
+// The same frame again with every row compared: a retrace after the card was written
+// all over with the same pixels.
+static void BM_WindowFrameFullCompare1024(benchmark::State& state) {
+    std::vector<uint8_t> a = frame();
+    uint8_t dac[HOST_DAC_BYTES] = {};
+    HostFrameKeeper kept;
+    host_frame_take_changes(kept, a.data(), W, H, dac);
+    for (auto _ : state) {
+        HostFrameRows rows = host_frame_find_changes(kept, a.data(), W, H, dac, nullptr);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
+}
+BENCHMARK(BM_WindowFrameFullCompare1024);

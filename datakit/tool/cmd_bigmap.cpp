@@ -169,21 +169,13 @@ std::vector<uint8_t> command_icon(int bars) {
 std::string shared3_palette(const std::string& source) {
     kit::Palette p;
     bool given[256] = {};
-    std::istringstream in(source);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line = line.substr(0, hash);
-        std::istringstream s(line);
-        std::string kind;
-        if (!(s >> kind)) continue;
+    for (kit::SourceLine& l : kit::source_lines(source)) {
         int i = 0, r = 0, g = 0, b = 0;
-        if (kind != "colour" || !(s >> i >> r >> g >> b))
-            throw kit::Error("big map colours line " + std::to_string(n) + ": not \"colour INDEX R G B\"");
+        if (l.key != "colour" || !(l.rest >> i >> r >> g >> b))
+            throw kit::Error("big map colours line " + std::to_string(l.number) +
+                             ": not \"colour INDEX R G B\"");
         if (i < SHARED3_FIRST || i >= SHARED3_FIRST + SHARED3_COLOURS)
-            throw kit::Error("big map colours line " + std::to_string(n) + ": outside 118-127");
+            throw kit::Error("big map colours line " + std::to_string(l.number) + ": outside 118-127");
         p.set(i, r, g, b);
         given[i] = true;
     }

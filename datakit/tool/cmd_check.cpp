@@ -374,6 +374,58 @@ void check_big_map_files(Checker& c) {
         }
 }
 
+// The options screen's own files: its pictures and palette, its messages, the texts
+// and samples it names, its minus and plus buttons (16 x 16), the turning icon and
+// its quick help inside the screen.
+const ScreenPicture OPTIONS_PICTURES[] = {
+    {"VMO_FULL.LZ", 575, 480}, {"OPTIONS.LZ", 569, 464}, {"VMO_BAR.LZ", 10, 12}};
+const char* const OPTIONS_MESSAGES[] = {"MSG0003", "MSG0004", "MSG0017", "MSG0019", "MSG0032", "MSG0033"};
+const int OPTIONS_OTHER_TEXTS[] = {12, 13, 14, 15, 38, 39};
+const int OPTIONS_SAMPLES[] = {31, 32, 33, 34, 35, 36, 43};
+
+void check_options_files(Checker& c) {
+    for (const ScreenPicture& p : OPTIONS_PICTURES)
+        if (const std::string* f = c.get(p.name); f && f->size() != size_t(p.w) * size_t(p.h))
+            c.fault(p.name, std::to_string(f->size()) + " bytes, not " + std::to_string(p.w) + " x " +
+                                std::to_string(p.h));
+    if (const std::string* f = c.get("_OPTIONS.PAL");
+        f && (f->empty() || f->size() % 3 || f->size() > 64 * 3))
+        c.fault("_OPTIONS.PAL", "not whole colours within 128-191");
+    for (const char* m : OPTIONS_MESSAGES) c.get(m);
+    std::vector<std::string> other, samples;
+    if (c.files.count("OTHER.ENG") && c.values("OTHER.ENG", other))
+        for (int n : OPTIONS_OTHER_TEXTS)
+            if (size_t(n) > other.size() || other[size_t(n - 1)].empty())
+                c.fault("OTHER.ENG", "text " + std::to_string(n) + " is missing");
+    if (c.files.count("SAMPLES.DEF") && c.values("SAMPLES.DEF", samples))
+        for (int n : OPTIONS_SAMPLES)
+            if (size_t(n) >= samples.size() || samples[size_t(n)] == "#")
+                c.fault("SAMPLES.DEF", "sample " + std::to_string(n) + " has no sound");
+    for (const char* style : {"VMMIN_", "VMPLS_"})
+        for (const char* suffix : {"_N", "_A", "_D", "_P"}) {
+            std::string name = std::string(style) + suffix + ".BTN";
+            const std::string* f = c.get(name);
+            if (!f || f->size() < sizeof(ByteRunFrame)) continue;
+            ByteRunFrame head;
+            std::memcpy(&head, f->data(), sizeof head);
+            if (head.left + head.width > 16 || head.top + head.rows > 16)
+                c.fault(name, "larger than 16 x 16");
+        }
+    if (const std::string* f = c.get("OPTNS.CNM"))
+        if (!picture_validate_animation(reinterpret_cast<const uint8_t*>(f->data()), uint32_t(f->size())))
+            c.fault("OPTNS.CNM", "is no picture animation");
+    if (const std::string* f = c.get("STROPT.QH")) {
+        help_parse_zones(f->c_str(), 0, 0, 0);
+        if (help_zone_count == 0) c.fault("STROPT.QH", "no zones");
+        for (int32_t z = 0; z < help_zone_count; ++z) {
+            const QuickHelpZone& h = help_zones[z];
+            if (h.x < 0 || h.y < 0 || h.x + h.w > 639 || h.y + h.h > 479)
+                c.fault("STROPT.QH", "zone " + std::to_string(z + 1) + " runs off the screen");
+        }
+        help_clear_zones();
+    }
+}
+
 // A level's big map: the click map passes the game's own check, and two territories
 // touch in it exactly when the level's neighbour masks say they border.
 void check_level_map(Checker& c, const std::string& clk_name, const std::string& map) {
@@ -1149,6 +1201,7 @@ int data_check(const TvkitArgs& args) {
     check_screen_files(dc);
     check_end_turn_files(dc.c);
     check_big_map_files(dc.c);
+    check_options_files(dc.c);
     check_level_maps(dc.c);
     check_level_reinforcements(dc);
     check_info_files(dc, args);

@@ -194,13 +194,11 @@ int gen_effects(const TvkitArgs& args) {
         if (args[i] == "--out") out = args[i + 1];
     }
     if (source.empty() || out.empty()) throw kit::Error("gen effects: --src EFFECTS.txt --out COMMON_DIR");
-    std::istringstream in(kit::read_file(source));
-    std::string line;
     uint32_t seed = 1;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string word, name;
-        if (!(ls >> word) || word[0] == '#') continue;
+    for (kit::SourceLine& line : kit::source_lines(kit::read_file(source))) {
+        const std::string& word = line.key;
+        std::istringstream& ls = line.rest;
+        std::string name;
         if (!(ls >> name)) throw kit::Error(source + ": " + word + " needs a name");
         int frames = 0, radius = 0;
         if (word == "flash" && ls >> frames >> radius) {
@@ -218,7 +216,8 @@ int gen_effects(const TvkitArgs& args) {
                 write(out, entry, shell(f));
             }
         } else {
-            throw kit::Error(source + ": cannot read \"" + line + "\"");
+            throw kit::Error(source + ":" + std::to_string(line.number) + ": cannot read this " + word +
+                             " line");
         }
     }
     return 0;

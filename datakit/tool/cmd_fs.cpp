@@ -13,16 +13,11 @@ namespace fs = std::filesystem;
 // Manifest lines: "ENTRY PATH" or "PATH" (the entry named after the file); '#' starts a
 // comment; paths are relative to the manifest's folder.
 void add_manifest(kit::FsEntries& entries, const fs::path& manifest) {
-    std::istringstream in(kit::read_file(manifest));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string a, b, extra;
-        words >> a >> b >> extra;
-        if (a.empty()) continue;
+    for (kit::SourceLine& line : kit::source_lines(kit::read_file(manifest))) {
+        const int number = line.number;
+        const std::string& a = line.key;
+        std::string b, extra;
+        line.rest >> b >> extra;
         if (!extra.empty())
             throw kit::Error(manifest.string() + ":" + std::to_string(number) +
                              ": expected ENTRY PATH or PATH");

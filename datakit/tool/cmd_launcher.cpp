@@ -112,17 +112,10 @@ struct Source {
 
 Source read_source(const std::string& path) {
     Source s;
-    std::istringstream in(kit::read_file(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line = line.substr(0, hash);
-        std::istringstream words(line);
-        std::string key, w;
-        if (!(words >> key)) continue;
+    for (kit::SourceLine& l : kit::source_lines(kit::read_file(path))) {
         std::vector<std::string> rest;
-        while (words >> w) rest.push_back(w);
-        s.lines[key].push_back(rest);
+        for (std::string w; l.rest >> w;) rest.push_back(w);
+        s.lines[l.key].push_back(rest);
     }
     return s;
 }

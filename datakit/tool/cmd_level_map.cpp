@@ -62,16 +62,11 @@ struct Source {
 
 Source read_source(const std::string& text) {
     Source s;
-    std::istringstream in(text);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::istringstream f(line);
-        std::string first;
-        if (!(f >> first)) continue;
+    for (kit::SourceLine& line : kit::source_lines(text)) {
+        const std::string& first = line.key;
+        std::istringstream& f = line.rest;
         auto bad = [&](const std::string& why) {
-            return kit::Error("line " + std::to_string(n) + ": " + why);
+            return kit::Error("line " + std::to_string(line.number) + ": " + why);
         };
         Seed seed{0, 0, 0};
         if (first == "sea") {

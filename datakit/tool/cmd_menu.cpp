@@ -63,15 +63,10 @@ std::string rest_of(std::istringstream& in) {
 
 Source read_source(const std::string& path) {
     Source s;
-    std::istringstream file(kit::read_file(path));
-    std::string line;
-    int n = 0;
-    while (std::getline(file, line)) {
-        ++n;
-        std::string where = path + ":" + std::to_string(n);
-        std::istringstream in(line);
-        std::string key;
-        if (!(in >> key) || key[0] == '#') continue;
+    for (kit::SourceLine& line : kit::source_lines(kit::read_file(path))) {
+        std::string where = path + ":" + std::to_string(line.number);
+        const std::string& key = line.key;
+        std::istringstream& in = line.rest;
         auto index = [&](int count) {
             int i = -1;
             if (!(in >> i) || i < 0 || i >= count)

@@ -1,10 +1,13 @@
-// "gen pages": the pictures of the hierarchy, research and production screens:
+// "gen pages": the pictures of the hierarchy, research, production and options screens:
 // their frames, their pages with the wells and sockets the game writes into, the
 // research bar and button block, the hierarchy's markers (kept packed, colour 0
 // clear), the lists' scroll-bar pictures, and the two screens' own palettes
-// (_RSEARCH.PAL and _HIERAR.PAL, colours 128-191). The rest draws in the shared
-// colours 0-127 (_SHARED1.PAL and _SHARED2.PAL).
+// (_RSEARCH.PAL and _HIERAR.PAL, colours 128-191); the options screen's page with the
+// wells of its slots, sliders and boxes, its knob and its turning icon (OPTNS.CNM)
+// in _OPTIONS.PAL. The rest draws in the shared colours 0-127 (_SHARED1.PAL and
+// _SHARED2.PAL).
 #include "datakit/tool/command.h"
+#include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
@@ -378,6 +381,121 @@ kit::Canvas selected_band(int w, int h) {
     return c;
 }
 
+// ---- the options screen ----
+
+// Its own colours (_OPTIONS.PAL, 128-191): brass for the knobs and the icon's rim,
+// and a blue glow for the icon's turning lamp.
+enum : uint8_t { BRASS = 128, GLOW_BLUE = 160 };
+
+std::string options_palette() {
+    kit::Palette p;
+    p.ramp(BRASS, 32, 40, 26, 6, 255, 228, 150);
+    p.ramp(GLOW_BLUE, 32, 2, 10, 40, 170, 230, 255);
+    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+}
+
+// Places in the page (the screen's less (6, 8)).
+constexpr int O_SLOTS = 9, O_SLOT_STEP = 31;
+constexpr Place O_LOAD{16, 14, 70, 28}, O_SAVE{483, 14, 70, 28}, O_NAME{103, 18, 354, 18};
+constexpr Place O_TITLE{24, 326, 173, 16}, O_TRACK{40, 346, 141, 16}, O_MINUS{24, 346, 16, 16},
+    O_PLUS{181, 346, 16, 16};
+constexpr int O_SLIDER_STEP = 47;
+constexpr Place O_RESOLUTION{220, 333, 180, 80}, O_HELP{427, 333, 76, 66}, O_QUIT{340, 431, 70, 28};
+constexpr Place O_ICON{411, 345, 14, 14};
+
+// A button's socket: a dark rim one pixel around the button.
+void socket(kit::Canvas& c, const Place& p) {
+    well(c, p.x - 2, p.y - 2, p.w + 4, p.h + 4);
+}
+
+kit::Canvas options_page(const kit::Glyphs& g) {
+    kit::Canvas c(CONTENT_W, CONTENT_H);
+    steel(c, 0, 0, CONTENT_W, CONTENT_H, 0.3);
+    for (int x = 0; x < CONTENT_W; ++x) c.put(x, CONTENT_H - 1, GREY + 1);
+    // The nine slots: load on the left, save on the right, the name between, each
+    // row on a plate of its own with its number.
+    for (int n = 0; n < O_SLOTS; ++n) {
+        const int dy = O_SLOT_STEP * n;
+        steel(c, 8, 11 + dy, CONTENT_W - 16, 34, 0.36 + 0.02 * (n % 2));
+        c.bevel(8, 11 + dy, CONTENT_W - 16, 34, GREY + 12, GREY + 4);
+        socket(c, {O_LOAD.x, O_LOAD.y + dy, O_LOAD.w, O_LOAD.h});
+        socket(c, {O_SAVE.x, O_SAVE.y + dy, O_SAVE.w, O_SAVE.h});
+        well(c, O_NAME.x, O_NAME.y + dy, O_NAME.w, O_NAME.h);
+        kit::draw_text(c, g, std::to_string(n + 1), 92, O_NAME.y + dy + 3, 1, LABEL);
+    }
+    // Below them the settings, under a seam.
+    for (int x = 8; x < CONTENT_W - 8; ++x) {
+        c.put(x, 302, GREY + 2);
+        c.put(x, 303, GREY + 12);
+    }
+    for (int s = 0; s < 3; ++s) {
+        const int dy = O_SLIDER_STEP * s;
+        // A dark label plate, so that the light title reads on it.
+        steel(c, O_TITLE.x, O_TITLE.y + dy, O_TITLE.w, O_TITLE.h, 0.12);
+        c.bevel(O_TITLE.x, O_TITLE.y + dy, O_TITLE.w, O_TITLE.h, GREY + 9, GREY + 1);
+        socket(c, {O_MINUS.x, O_MINUS.y + dy, O_MINUS.w, O_MINUS.h});
+        socket(c, {O_PLUS.x, O_PLUS.y + dy, O_PLUS.w, O_PLUS.h});
+        well(c, O_TRACK.x, O_TRACK.y + dy, O_TRACK.w, O_TRACK.h);
+        // The groove the knob runs in, with a tick every fifth of the way.
+        for (int x = O_TRACK.x + 5; x < O_TRACK.x + O_TRACK.w - 5; ++x) {
+            c.put(x, O_TRACK.y + dy + 7, GREY + 1);
+            c.put(x, O_TRACK.y + dy + 8, GREY + 7);
+        }
+        for (int k = 0; k <= 5; ++k) c.put(O_TRACK.x + 8 + 25 * k, O_TRACK.y + dy + 12, GREY + 9);
+    }
+    well(c, O_RESOLUTION.x, O_RESOLUTION.y, O_RESOLUTION.w, O_RESOLUTION.h);
+    well(c, O_HELP.x, O_HELP.y, O_HELP.w, O_HELP.h);
+    well(c, O_ICON.x - 1, O_ICON.y - 1, O_ICON.w + 2, O_ICON.h + 2);
+    socket(c, O_QUIT);
+    for (int x : {O_RESOLUTION.x + 8, O_HELP.x + O_HELP.w - 10})
+        for (int y : {O_RESOLUTION.y + O_RESOLUTION.h + 8}) rivet(c, x, y);
+    return c;
+}
+
+// The knob: a brass block with a grip line down its middle.
+kit::Canvas options_knob() {
+    kit::Canvas c(10, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 10; ++x) c.put(x, y, kit::dither(0.75 - 0.45 * (x + y) / 20.0, BRASS, 32, x, y));
+    c.bevel(0, 0, 10, 12, uint8_t(BRASS + 30), uint8_t(BRASS + 6));
+    for (int y = 3; y < 9; ++y) c.put(5, y, uint8_t(BRASS + 4));
+    return c;
+}
+
+// The animated icon: a lamp in a brass rim with a beam that turns once in eight
+// frames. Every pixel is drawn, so that each frame covers the one before.
+std::string options_icon() {
+    constexpr int W = O_ICON.w, H = O_ICON.h, FRAMES = 8;
+    std::vector<std::vector<uint8_t>> encoded;
+    const double pi = std::acos(-1.0);
+    for (int f = 0; f < FRAMES; ++f) {
+        kit::Canvas c(W, H);
+        const double beam = 2 * pi * f / FRAMES;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double dx = x - 6.5, dy = y - 6.5, r = std::sqrt(dx * dx + dy * dy);
+                double a = std::atan2(dy, dx) - beam;
+                a = std::fabs(std::remainder(a, 2 * pi));
+                uint8_t colour = night(0.15, x, y);
+                if (r <= 6.8) {
+                    double light = 0.15 + 0.75 * std::max(0.0, 1.0 - a / 1.1) * (r / 6.8) + 0.25 * (r < 1.8);
+                    colour = kit::dither(std::min(light, 1.0), GLOW_BLUE, 32, x, y);
+                }
+                if (r > 5.6 && r <= 6.8) colour = uint8_t(BRASS + 20 - int(dy));
+                c.put(x, y, colour);
+            }
+        encoded.push_back(gfx_encode_runs(c.px.data(), W, H));
+    }
+    std::string out(1, char(FRAMES));
+    uint32_t offset = 4 * FRAMES;
+    for (const auto& e : encoded) {
+        for (int i = 0; i < 4; ++i) out.push_back(char(offset >> (8 * i)));
+        offset += uint32_t(e.size());
+    }
+    for (const auto& e : encoded) out.append(e.begin(), e.end());
+    return out;
+}
+
 int gen_pages(const TvkitArgs& args) {
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: tvkit gen pages OUTDIR FONT_SOURCE\n");
@@ -406,6 +524,11 @@ int gen_pages(const TvkitArgs& args) {
         kit::write_file_atomic(out / "PLK_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 67, GLOW).bytes()));
         kit::write_file_atomic(out / "BRG_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 171, GLOW).bytes()));
         kit::write_file_atomic(out / "RTA_SEL.LZ0", kit::lzw_pack_bytes(selected_band(132, 16).bytes()));
+        kit::write_file_atomic(out / "VMO_FULL.LZ", frame(0.36).bytes());
+        kit::write_file_atomic(out / "OPTIONS.LZ", options_page(g).bytes());
+        kit::write_file_atomic(out / "VMO_BAR.LZ", options_knob().bytes());
+        kit::write_file_atomic(out / "OPTNS.CNM", options_icon());
+        kit::write_file_atomic(out / "_OPTIONS.PAL", options_palette());
     } catch (const kit::Error& e) {
         std::fprintf(stderr, "tvkit gen pages: %s\n", e.what());
         return 1;

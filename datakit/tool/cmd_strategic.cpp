@@ -261,27 +261,19 @@ kit::Canvas big_map_frame() {
 std::string frame_palette(const std::string& source) {
     kit::Palette p;
     bool given[256] = {};
-    std::istringstream in(source);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line = line.substr(0, hash);
-        std::istringstream s(line);
-        std::string kind;
-        if (!(s >> kind)) continue;
+    for (kit::SourceLine& l : kit::source_lines(source)) {
         int first = 0, count = 1, v[6] = {};
-        if (kind == "list") continue; // the list colours of _SHARED2.PAL, below
-        if (kind == "ramp")
-            s >> first >> count >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
-        else if (kind == "colour")
-            s >> first >> v[0] >> v[1] >> v[2];
+        if (l.key == "list") continue; // the list colours of _SHARED2.PAL, below
+        if (l.key == "ramp")
+            l.rest >> first >> count >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+        else if (l.key == "colour")
+            l.rest >> first >> v[0] >> v[1] >> v[2];
         else
-            throw kit::Error("strategic colours line " + std::to_string(n) + ": unknown \"" + kind + "\"");
-        if (!s || first < FRAME_FIRST || count < 1 || first + count > FRAME_FIRST + FRAME_COLOURS)
-            throw kit::Error("strategic colours line " + std::to_string(n) + ": outside 192-249");
-        if (kind == "ramp")
+            throw kit::Error("strategic colours line " + std::to_string(l.number) + ": unknown \"" + l.key +
+                             "\"");
+        if (!l.rest || first < FRAME_FIRST || count < 1 || first + count > FRAME_FIRST + FRAME_COLOURS)
+            throw kit::Error("strategic colours line " + std::to_string(l.number) + ": outside 192-249");
+        if (l.key == "ramp")
             p.ramp(first, count, v[0], v[1], v[2], v[3], v[4], v[5]);
         else
             p.set(first, v[0], v[1], v[2]);
@@ -297,20 +289,12 @@ std::string frame_palette(const std::string& source) {
 // chosen and disabled rows read apart.
 std::string shared2_palette(const std::string& source, const std::string& menu) {
     std::string rgb = menu.substr(SHARED2_FIRST * 3, SHARED2_COLOURS * 3);
-    std::istringstream in(source);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        auto hash = line.find('#');
-        if (hash != std::string::npos) line = line.substr(0, hash);
-        std::istringstream s(line);
-        std::string kind;
-        if (!(s >> kind) || kind != "list") continue;
+    for (kit::SourceLine& l : kit::source_lines(source)) {
+        if (l.key != "list") continue;
         int index = 0, r = 0, g = 0, b = 0;
-        s >> index >> r >> g >> b;
-        if (!s || index < SHARED2_FIRST || index >= SHARED2_FIRST + SHARED2_COLOURS)
-            throw kit::Error("strategic colours line " + std::to_string(n) +
+        l.rest >> index >> r >> g >> b;
+        if (!l.rest || index < SHARED2_FIRST || index >= SHARED2_FIRST + SHARED2_COLOURS)
+            throw kit::Error("strategic colours line " + std::to_string(l.number) +
                              ": a list colour outside 118-127");
         size_t at = size_t(index - SHARED2_FIRST) * 3;
         rgb[at] = char(r);

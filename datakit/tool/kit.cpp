@@ -19,6 +19,20 @@ std::string read_file(const fs::path& path) {
     return s;
 }
 
+std::vector<SourceLine> source_lines(const std::string& text) {
+    std::vector<SourceLine> out;
+    std::istringstream in(text);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        SourceLine l;
+        l.number = n;
+        l.rest.str(line);
+        if (l.rest >> l.key) out.push_back(std::move(l));
+    }
+    return out;
+}
+
 void write_file_atomic(const fs::path& path, const std::string& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@ struct Error : std::runtime_error {
 };
 
 std::string read_file(const fs::path& path);
+
+// One line of a readable source that holds a word once '#' and what follows it are
+// cut off: its number (from 1), its first word and a stream over the words after it.
+struct SourceLine {
+    int number = 0;
+    std::string key;
+    std::istringstream rest;
+};
+// The lines of a readable source's text that hold a word, in order.
+std::vector<SourceLine> source_lines(const std::string& text);
 // Writes to a temporary file beside the target and renames it over the target.
 void write_file_atomic(const fs::path& path, const std::string& bytes);
 

@@ -235,17 +235,13 @@ void add_propeller(iso::Scene& s, const iso::Pose& pose, const UnitModel& m, int
 
 UnitModels unit_models_read(const std::string& path) {
     UnitModels out;
-    std::istringstream in(read_file(path));
-    std::string line;
     int n = 0;
     UnitModel* open = nullptr;
     auto fail = [&](const std::string& why) { throw Error(path + ":" + std::to_string(n) + ": " + why); };
-    while (std::getline(in, line)) {
-        ++n;
-        line = line.substr(0, line.find('#'));
-        std::istringstream ls(line);
-        std::string word;
-        if (!(ls >> word)) continue;
+    for (SourceLine& l : source_lines(read_file(path))) {
+        n = l.number;
+        const std::string& word = l.key;
+        std::istringstream& ls = l.rest;
         if (word == "side") {
             std::string letter;
             SideColours c;

@@ -87,8 +87,6 @@ int WarPalette::colour(const std::string& name) const {
 
 WarPalette war_palette_read(const std::string& path) {
     WarPalette p;
-    std::istringstream in(read_file(path));
-    std::string line;
     int n = 0;
     auto fail = [&](const std::string& why) { throw Error(path + ":" + std::to_string(n) + ": " + why); };
     auto set = [&](int i, double r, double g, double b) {
@@ -99,12 +97,11 @@ WarPalette war_palette_read(const std::string& path) {
         p.rgb[size_t(i) * 3 + 1] = uint8_t(std::lround(clamp255(g)));
         p.rgb[size_t(i) * 3 + 2] = uint8_t(std::lround(clamp255(b)));
     };
-    while (std::getline(in, line)) {
-        ++n;
-        line = line.substr(0, line.find('#'));
-        std::istringstream ls(line);
-        std::string what, name;
-        if (!(ls >> what)) continue;
+    for (SourceLine& l : source_lines(read_file(path))) {
+        n = l.number;
+        const std::string& what = l.key;
+        std::istringstream& ls = l.rest;
+        std::string name;
         if (!(ls >> name)) fail("a name is missing");
         if (p.ramps.count(name) || p.colours.count(name)) fail("'" + name + "' is named twice");
         if (what == "ramp") {

@@ -540,6 +540,12 @@ int save_campaign_to_slot(int n, const char* title) {
 }
 
 bool save_read_slot_title(int n, char* out) {
+    if (!save_read_slot_name(n, out)) return false;
+    if (out[0] == TEXT_COLOUR_ESCAPE) std::memmove(out, out + 1, std::strlen(out));
+    return true;
+}
+
+bool save_read_slot_name(int n, char* out) {
     out[0] = 0;
     if (!valid_slot_number(n)) return false;
     save_recover_slot(n);
@@ -551,6 +557,5 @@ bool save_read_slot_title(int n, char* out) {
     int got = dos_read(h, out, SAVE_TITLE_MAX);
     dos_close(h);
     out[got > 0 ? got : 0] = 0;
-    if (out[0] == TEXT_COLOUR_ESCAPE) std::memmove(out, out + 1, std::strlen(out));
     return true;
 }

@@ -114,3 +114,6 @@ void save_recover_workdir();
 // which would take the title's first letter as its colour); false when the file
 // cannot be opened (out is then empty).
 bool save_read_slot_title(int n, char* out);
+// The same with a leading byte 1 kept: the options screen's mark of a name it made
+// from the date, which it never shows.
+bool save_read_slot_name(int n, char* out);

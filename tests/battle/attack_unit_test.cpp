@@ -1,6 +1,7 @@
 #include "battle/attack.h"
 #include "battle/attack_aim.h"
 #include "battle/state/battle_state.h"
+#include "battle/state/stats_ranks.h"
 #include "tests/battle/attack_fixture.h"
 #include "tests/support/game_dir.h"
 
@@ -104,6 +105,20 @@ TEST(AttackUnit, ASingleMemberUnitFallsAtTheSecondHit) {
     EXPECT_EQ(d.s.count("destroyed 50"), 1);
     EXPECT_GT(+d.a.experience, experience);
     EXPECT_EQ(d.v.count("highlight " + std::to_string(d.t.cell) + " 0"), 1) << "its cell is redrawn";
+}
+
+TEST(AttackUnit, ExperienceNearTheTopOfItsRangeStaysAtTheCap) {
+    Duel d;
+    d.attack(15, 10);
+    d.t.entrenchment = 1;
+    d.t.experience = 1000000; // 100000 a member: a hit earns thousands
+    d.a.experience = INT32_MAX - 5;
+    rng_set_state(find_state({{100, 80, 80}, {6, 0, 0}, {6, 0, 0}}));
+    d.run_unit(0, 50);
+    ASSERT_EQ(d.t.strength, 9) << "the shot hits";
+    // The sum does not wrap below zero: the unit stays at the top rank's cap.
+    EXPECT_EQ(+d.a.experience, stats_calc_rank_threshold(unit_types[1], STATS_MAX_LEVEL));
+    EXPECT_EQ(+d.a.rank, STATS_MAX_RANK);
 }
 
 TEST(AttackUnit, AUnitThatChangesTypeGoesOnWithHalfItsMembersLessOne) {

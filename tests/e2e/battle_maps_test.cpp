@@ -80,15 +80,15 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     std::vector<std::string> battles;
     for (const std::string& s : t)
         if (s.rfind("map ", 0) == 0 || s.rfind("battle ", 0) == 0) battles.push_back(s);
-    EXPECT_EQ(battles, (std::vector<std::string>{"map ASHFORD 40x80 units 4", "battle M02_01 0",
-                                                 "map ASHFORD 40x80 units 4 map-state mission-state",
+    EXPECT_EQ(battles, (std::vector<std::string>{"map ASHFORD 40x80 units 1", "battle M02_01 0",
+                                                 "map ASHFORD 40x80 units 1 map-state mission-state",
                                                  "battle M02_01 0"}));
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "a lost mission without a follow-up keeps its state";
     std::vector<uint8_t> mis;
     ASSERT_TRUE(g.read_work("M02_01.MIS", mis, 40000));
     ASSERT_GE(mis.size(), 4u);
-    EXPECT_EQ(mis[2] | mis[3] << 8, 4) << "the four enemy units of the mission";
+    EXPECT_EQ(mis[2] | mis[3] << 8, 1) << "the one enemy unit of the mission";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 

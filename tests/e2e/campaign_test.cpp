@@ -262,17 +262,34 @@ TEST(Campaign, WinningTheEndTerritoryOfLevel2CompletesTheCampaign) {
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2})) << "the three credit pictures in order";
 }
 
+// After the menu's continue: the big map faded in.
+constexpr int BIG_MAP_AFTER_CONTINUE_MS = 5000;
+
+// Level 2 with territory 3 held beside Harrow (5), whose mission is M02_05, and one
+// unit to send there.
+Campaign harrow_open() {
+    Campaign c = level2();
+    c.mission(5, "M02_05").held(5, false);
+    auto neighbours = [&](int t, uint32_t mask) { std::memcpy(c.territory(t) + 52, &mask, 4); };
+    neighbours(3, 1u << 5);
+    neighbours(5, 1u << 3);
+    uint8_t* unit = &c.b[e2e::AT_ARMY];
+    std::memcpy(unit, "Marcher Riflemen", 17);
+    uint16_t active = 1;
+    std::memcpy(unit + 38, &active, 2);
+    unit[42] = unit[43] = 10;
+    return c;
+}
+
 TEST(Campaign, LeavingABattleToTheMenuSavesItAndTheNextEntryResumesIt) {
     Game g;
     REQUIRE_INSTALLED(g);
-    Campaign start = level2();
-    start.mission(5, "M02_05").held(5, false);
-    g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2";
-    g.script = tvtest::MenuScript(false).continue_game().text();
+    g.write_work("BIG_MAP.SAV", harrow_open().b);
+    g.env = "TARNVALE_BATTLE=2";
+    g.script = tvtest::MenuScript(false).continue_game().wait(BIG_MAP_AFTER_CONTINUE_MS).attack(5).text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(), (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 2"}));
     std::vector<uint8_t> ret;
     ASSERT_TRUE(g.read_work("RET_DATA.CNT", ret, 3));
     EXPECT_EQ(ret, (std::vector<uint8_t>{2, 5, 0}));
@@ -332,16 +349,15 @@ namespace {
 TEST(Campaign, ATutorialAfterALeftBattlePlaysTheTutorialNotTheBattle) {
     Game g;
     REQUIRE_INSTALLED(g);
-    Campaign start = level2();
-    start.mission(5, "M02_05").held(5, false);
-    g.write_work("BIG_MAP.SAV", start.b);
-    g.env = "TARNVALE_SCREENS=2:5 TARNVALE_BATTLE=2,1";
+    g.write_work("BIG_MAP.SAV", harrow_open().b);
+    g.env = "TARNVALE_BATTLE=2,1";
     // Back in the menu after the battle left to it, tutorial 1.
-    g.script = tvtest::MenuScript(false).continue_game().wait(15000).tutorial(1).text();
+    tvtest::MenuScript m(false);
+    m.continue_game().wait(BIG_MAP_AFTER_CONTINUE_MS).attack(5).wait(15000).tutorial(1);
+    g.script = m.text();
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(g.trace(),
-              (std::vector<std::string>{"screens level 2: 2:5", "battle M02_05 2", "battle TUT01 1"}));
+    EXPECT_EQ(g.trace(), (std::vector<std::string>{"battle M02_05 2", "battle TUT01 1"}));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
 }
 

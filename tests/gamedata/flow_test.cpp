@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -99,33 +100,55 @@ int run_with_failing_rename(const e2e::Game& g, const std::vector<std::pair<std:
     return WEXITSTATUS(status);
 }
 
-// Level 2 with territory 3 held and the mission M02_05 in territory 5.
+// Level 2 with territory 3 held beside territory 5, whose mission is M02_05, and
+// one unit to send there.
 e2e::Campaign level2() {
     e2e::Campaign c(2);
     c.held(3).mission(1, "M02_01").mission(3, "M02_03").mission(5, "M02_05").money(500);
+    auto neighbours = [&](int t, uint32_t mask) { std::memcpy(c.territory(t) + 52, &mask, 4); };
+    neighbours(3, 1u << 5);
+    neighbours(5, 1u << 3);
+    uint8_t* unit = &c.b[e2e::AT_ARMY];
+    std::memcpy(unit, "Marcher Riflemen", 17);
+    uint16_t active = 1;
+    std::memcpy(unit + 38, &active, 2);
+    unit[42] = unit[43] = 10;
     return c;
 }
 
-// Continue in the menu (up after the logos, no intro with a campaign saved); the
-// notice waits for a key, then the menu stands again.
-const std::string NOTICE_SCRIPT =
-    tvtest::MenuScript(false).continue_game().text() +
-    "at 18000\npicture notice\nat 19000\nkey down ENTER\nat 19050\nkey up ENTER\n"
-    "at 22000\npicture after\n";
+// After the menu's continue: the big map faded in.
+constexpr int BIG_MAP_AFTER_CONTINUE_MS = 5000;
+// From the campaign's end to the notice standing.
+constexpr int NOTICE_UP_MS = 3000;
+// Where the menu's continue left the pointer, as the notice's picture shows it.
+const tvtest::MenuPoint NOTICE_POINTER = tvtest::menu_item(1);
+
+// Continue in the menu (up after the logos, no intro with a campaign saved), the way
+// to the menu on the big map; the notice waits for a key, then the menu stands again.
+std::string notice_script(bool attack) {
+    tvtest::MenuScript m(false);
+    m.continue_game().wait(BIG_MAP_AFTER_CONTINUE_MS);
+    if (attack)
+        m.attack(5);
+    else
+        m.back_to_menu();
+    m.move(NOTICE_POINTER).wait(NOTICE_UP_MS).picture("notice").wait(1000).key("ENTER").wait(3000);
+    return m.picture("after").text();
+}
 
 TEST(Flow, AGameThatCannotBeSavedOnTheWayToTheMenuIsToldToThePlayer) {
     struct Case {
         const char* what;
-        const char* screens;
+        bool attack; // else back to the menu from the options
         const char* battle;
         int32_t rename;   // the failing one, counted from 0
         const char* lost; // the file not written
     };
     const Case cases[] = {
         // The campaign saved on the way to the menu is the run's first rename.
-        {"the campaign", "1:0", "", 0, "BIG_MAP.SAV"},
+        {"the campaign", false, "", 0, "BIG_MAP.SAV"},
         // A battle left to the menu: its three pieces, then RET_DATA.CNT.
-        {"the battle's return", "2:5", "2", 3, "RET_DATA.CNT"},
+        {"the battle's return", true, "2", 3, "RET_DATA.CNT"},
     };
     for (const Case& c : cases) {
         e2e::Game g;
@@ -133,8 +156,8 @@ TEST(Flow, AGameThatCannotBeSavedOnTheWayToTheMenuIsToldToThePlayer) {
         e2e::Campaign before = level2();
         g.write_work("BIG_MAP.SAV", before.b);
         std::string saved = g.dir.read(g.work("BIG_MAP.SAV"));
-        g.script = NOTICE_SCRIPT;
-        std::vector<std::pair<std::string, std::string>> env = {{"TARNVALE_SCREENS", c.screens}};
+        g.script = notice_script(c.attack);
+        std::vector<std::pair<std::string, std::string>> env;
         if (*c.battle) env.push_back({"TARNVALE_BATTLE", c.battle});
         EXPECT_EQ(run_with_failing_rename(g, env, c.rename), 0) << c.what;
         if (std::string(c.lost) == "BIG_MAP.SAV")

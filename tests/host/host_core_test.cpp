@@ -1,3 +1,4 @@
+#include "host/dos.h"
 #include "host/dpmi.h"
 #include "host/host.h"
 #include "host/process.h"
@@ -151,4 +152,69 @@ TEST(HostProcess, UnknownOrMissingProgramsDoNotStart) {
     host_program_map("INSTALL.EXE", "/nonexistent/install");
     EXPECT_EQ(dos_spawn_wait("INSTALL.EXE", {}), -1);
     host_program_clear();
+}
+
+TEST(HostOptions, LocalTimeTakesOnlyDatesThatExist) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"2026-03-05T09:07", true},  {"2024-02-29T23:59", true},  {"2026-02-29T10:00", false},
+        {"2026-13-01T10:00", false}, {"2026-04-31T10:00", false}, {"2026-03-05T24:00", false},
+        {"2026-03-05T09:60", false}, {"2026-03-05 09:07", false}, {"2026-3-5T9:07", false},
+        {"1979-12-31T23:59", false},
+    };
+    for (const Case& c : cases) {
+        int64_t t = 0;
+        EXPECT_EQ(host_parse_local_time(c.text, t), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host_local_time_text(t), c.text);
+        }
+    }
+    std::vector<std::string> game;
+    std::string err;
+    bool ok;
+    parse({"--local-time", "2026-02-30T00:00"}, game, err, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.find("--local-time"), std::string::npos) << err;
+}
+
+// The DOS clock of a headless run: the given start (2000-01-01T00:00 without one),
+// moved on by the virtual clock, over a day's and a year's end too.
+TEST(HostClock, AHeadlessRunsDateAndTimeStartWhereToldAndFollowTheVirtualClock) {
+    struct Case {
+        const char* start; // null: the default
+        uint64_t after_s;
+        DosDate date;
+        DosTime time;
+    } cases[] = {
+        {nullptr, 0, {2000, 1, 1, 6}, {0, 0, 0, 0}},
+        {"2026-03-05T09:07", 0, {2026, 3, 5, 4}, {9, 7, 0, 0}},
+        {"2026-03-05T09:07", 61, {2026, 3, 5, 4}, {9, 8, 1, 0}},
+        {"2026-12-31T23:59", 60, {2027, 1, 1, 5}, {0, 0, 0, 0}},
+    };
+    tvtest::TempDir dir;
+    for (const Case& c : cases) {
+        HostOptions o = tvtest::headless_options(dir.path());
+        if (c.start) {
+            ASSERT_TRUE(host_parse_local_time(c.start, o.local_time));
+            o.local_time_given = true;
+        }
+        std::string err;
+        ASSERT_TRUE(host_start(o, err)) << err;
+        host_yield_until_ns(c.after_s * 1000000000ull);
+        DosDate d{};
+        DosTime t{};
+        dos_get_date(&d);
+        dos_get_time(&t);
+        const char* what = c.start ? c.start : "default";
+        EXPECT_EQ(d.year, c.date.year) << what;
+        EXPECT_EQ(d.month, c.date.month) << what;
+        EXPECT_EQ(d.day, c.date.day) << what;
+        EXPECT_EQ(d.weekday, c.date.weekday) << what;
+        EXPECT_EQ(t.hour, c.time.hour) << what;
+        EXPECT_EQ(t.minute, c.time.minute) << what;
+        EXPECT_EQ(t.second, c.time.second) << what;
+        host_stop();
+    }
 }

@@ -96,3 +96,119 @@ TEST(FrameKeeper, ConvertsTheKeptRowsThroughTheDac) {
     host_frame_build_colours(s.dac, colours);
     for (int x = 0; x < W; ++x) EXPECT_EQ(out[x], colours[s.page[3 * W + x]]) << x;
 }
+
+namespace {
+
+// Every colour different in every channel, so a byte taken from the wrong channel or
+// index shows.
+void varied_colours(uint32_t colours[256]) {
+    for (uint32_t i = 0; i < 256; ++i)
+        colours[i] =
+            0xFF000000u | ((i * 97 + 13) & 0xFF) << 16 | ((255 - i) & 0xFF) << 8 | ((i * 5 + 200) & 0xFF);
+}
+
+} // namespace
+
+TEST(FrameConversion, BothLoopsLookUpEveryIndexAndStopAtTheRowsWidth) {
+    uint32_t colours[256];
+    varied_colours(colours);
+    // Widths around the 64-pixel step of the vector loop and its 16-pixel stores.
+    const int widths[] = {1, 15, 16, 17, 63, 64, 65, 100, 128, 1024, 1057};
+    constexpr int ROWS = 3, SPARE = 5;
+    constexpr uint32_t UNTOUCHED = 0x12345678u;
+    using Convert = void (*)(const uint8_t*, int, uint32_t*, int, int, int, const uint32_t*, uint8_t*);
+    const struct {
+        const char* name;
+        Convert convert;
+    } loops[] = {{"portable", host_frame_convert_block_portable}, {"chosen", host_frame_convert_block}};
+    for (const auto& loop : loops) {
+        for (int w : widths) {
+            SCOPED_TRACE(testing::Message() << loop.name << " width " << w);
+            const int src_pitch = w + 7, dst_pitch = w + SPARE;
+            std::vector<uint8_t> src(size_t(src_pitch) * ROWS);
+            for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 37 + i / 251);
+            std::vector<uint32_t> dst(size_t(dst_pitch) * ROWS, UNTOUCHED);
+            std::vector<uint8_t> copy(size_t(w) * ROWS + 1, 0xEE);
+            loop.convert(src.data(), src_pitch, dst.data(), dst_pitch, w, ROWS, colours, copy.data());
+            for (int y = 0; y < ROWS; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    uint8_t v = src[size_t(y) * src_pitch + x];
+                    ASSERT_EQ(dst[size_t(y) * dst_pitch + x], colours[v]) << "row " << y << " pixel " << x;
+                    ASSERT_EQ(copy[size_t(y) * w + x], v) << "row " << y << " pixel " << x;
+                }
+                for (int x = w; x < dst_pitch; ++x) ASSERT_EQ(dst[size_t(y) * dst_pitch + x], UNTOUCHED) << y;
+            }
+            EXPECT_EQ(copy.back(), 0xEE) << "nothing copied past the rows";
+        }
+    }
+    // All 256 indexes in one row, in an order that puts each half of the table next to
+    // the other.
+    std::vector<uint8_t> all(256);
+    for (int i = 0; i < 256; ++i) all[i] = uint8_t(i * 167);
+    std::vector<uint32_t> a(256), b(256);
+    host_frame_convert_block(all.data(), 256, a.data(), 256, 256, 1, colours);
+    host_frame_convert_block_portable(all.data(), 256, b.data(), 256, 256, 1, colours);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(a[i], colours[all[i]]) << i;
+    EXPECT_EQ(a, b);
+}
+
+TEST(FrameKeeper, ComparesOnlyTheSuspectRowsAndKeepsWhatItConverts) {
+    Screen s;
+    HostFrameKeeper k;
+    host_frame_take_changes(k, s.page.data(), W, H, s.dac);
+    s.page[2 * W + 4] ^= 1;
+    s.page[9 * W + 1] ^= 1;
+    uint8_t suspect[H] = {};
+    suspect[9] = 1;
+    HostFrameRows r = host_frame_find_changes(k, s.page.data(), W, H, s.dac, suspect);
+    EXPECT_EQ(r.first, 9);
+    EXPECT_EQ(r.count, 1) << "row 2 was not suspected";
+    suspect[2] = 1;
+    r = host_frame_find_changes(k, s.page.data(), W, H, s.dac, suspect);
+    ASSERT_EQ(r.first, 2);
+    ASSERT_EQ(r.count, 8);
+    std::vector<uint32_t> out(size_t(W) * r.count);
+    host_frame_keep_rows(k, s.page.data(), W, H, s.dac, r, out.data(), W);
+    uint32_t colours[256];
+    host_frame_build_colours(s.dac, colours);
+    for (int i = 0; i < W * r.count; ++i) ASSERT_EQ(out[i], colours[s.page[2 * W + i]]) << i;
+    EXPECT_EQ(host_frame_find_changes(k, s.page.data(), W, H, s.dac, nullptr).count, 0)
+        << "kept while converted";
+    // A new DAC after the rows were found: every row is kept, the found ones converted.
+    s.dac[7] ^= 1;
+    s.page[0] ^= 1;
+    host_frame_keep_rows(k, s.page.data(), W, H, s.dac, {2, 1}, out.data(), W);
+    EXPECT_EQ(host_frame_find_changes(k, s.page.data(), W, H, s.dac, nullptr).count, 0);
+}
+
+TEST(FrameKeeper, RowsOfThePageInWrittenBlocks) {
+    constexpr uint32_t BLOCK = 65536;
+    struct Case {
+        const char* name;
+        std::vector<int> blocks;
+        uint32_t offset;
+        int width, height;
+        int first, last; // -1: none
+    };
+    const Case cases[] = {
+        {"first block of 1024 x 768", {0}, 0, 1024, 768, 0, 63},
+        {"second block", {1}, 0, 1024, 768, 64, 127},
+        {"last block of the page", {11}, 0, 1024, 768, 704, 767},
+        {"past the page", {12}, 0, 1024, 768, -1, -1},
+        {"the second page's first block", {12}, 786432, 1024, 768, 0, 63},
+        {"a block before the page", {11}, 786432, 1024, 768, -1, -1},
+        {"640 wide: the row across the block edge in both", {0}, 0, 640, 480, 0, 102},
+        {"640 wide, second block", {1}, 0, 640, 480, 102, 204},
+        {"an offset page, a block across its start", {0}, 1000, 640, 480, 0, 100},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> written(16, 0), rows(size_t(c.height), 7);
+        for (int b : c.blocks) written[size_t(b)] = 1;
+        host_frame_rows_in_blocks(written.data(), int(written.size()), BLOCK, c.offset, c.width, c.height,
+                                  rows.data());
+        for (int y = 0; y < c.height; ++y) {
+            bool in = c.first >= 0 && y >= c.first && y <= c.last;
+            ASSERT_EQ(rows[size_t(y)], in ? 1 : 0) << c.name << ": row " << y;
+        }
+    }
+}

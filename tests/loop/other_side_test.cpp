@@ -524,3 +524,46 @@ TEST(OtherSide, TheRunsEndForgetsUnitSightOfEmptyCellsAndGivesThePlayerHisBarBac
     EXPECT_EQ(w.f.at(4, 30).seen_player_units, 2) << "a flyer's cell keeps it";
     EXPECT_EQ(bar_marks, 15);
 }
+
+// The shell of the other side's shot is drawn over the view only while the frame's
+// changed rectangles go to the screen: the view buffer under it stays clean, so the
+// next present repaints its old place.
+TEST(OtherSide, AShotsProjectileIsOnTheScreenInItsFlightButNeverInTheView) {
+    OtherSideWorld w;
+    w.f.unit(50, 1, 5, 10);
+    w.f.unit(0, 1, 5, 14);
+    w.begin();
+    const uint32_t pitch = view_geometry.view_pitch;
+    const int32_t x = 120, y = 90; // the shell's centre in the view buffer
+    std::memset(work_buffer, 33, size_t(pitch) * 200);
+    std::memset(projectile_picture, 0, sizeof projectile_picture);
+    for (int r = 8; r <= 12; ++r)
+        for (int c = 8; c <= 12; ++c) projectile_picture[r * 21 + c] = 77; // a 5 x 5 shell, the rest clear
+    busy = 1;
+    attack_phase = ATTACK_FLIGHT;
+    projectile_shown = 1;
+    projectile_saved = 0;
+    attack_state.shell_x = x;
+    attack_state.shell_y = y;
+    static std::vector<std::pair<int, int>> presented; // (shell centre, a clear pixel of the picture)
+    presented.clear();
+    battle_view.panel_present_frame = [](int32_t) {
+        const uint32_t p = view_geometry.view_pitch;
+        presented.push_back({work_buffer[90 * p + 120], work_buffer[(90 - 10) * p + 120 - 10]});
+    };
+    w.frame_holding_actions(); // the flight waits for its step: only the idle part draws
+    ASSERT_FALSE(presented.empty());
+    EXPECT_EQ(presented.back(), std::make_pair(77, 33))
+        << "the shell over the view, its clear pixels showing it";
+    EXPECT_EQ(work_buffer[y * pitch + x], 33) << "the view buffer is clean again";
+    EXPECT_EQ(projectile_address, uint32_t((y - 10) * int32_t(pitch) + x - 10));
+
+    presented.clear();
+    attack_phase = ATTACK_IMPACT;
+    projectile_shown = 1;
+    w.frame_holding_actions();
+    for (const auto& seen : presented) EXPECT_EQ(seen.first, 33) << "no shell once the flight is over";
+    attack_phase = ATTACK_NONE;
+    busy = 0;
+    battle_view = battle_view_defaults();
+}

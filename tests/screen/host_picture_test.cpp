@@ -47,6 +47,24 @@ void draw_quadrants() {
 
 const char* const QUADRANT_RGB[4] = {"255 0 0", "0 255 0", "0 0 255", "255 255 0"};
 
+// Runs the named test of this program again under xvfb-run, where the real window
+// test runs; true in that child.
+bool in_window_child(const char* test) {
+    if (std::getenv("TV_WINDOW_TEST_CHILD")) return true;
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    EXPECT_GT(n, 0);
+    if (n <= 0) return false;
+    self[n] = 0;
+    // The system's message-bus library keeps a buffer to the end, which the leak
+    // checker reports; the window code's own memory is checked by the headless tests.
+    std::string cmd = "TV_WINDOW_TEST_CHILD=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                      "xvfb-run -a -s '-screen 0 2100x1600x24' " +
+                      std::string(self) + " --gtest_filter=" + test;
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return false;
+}
+
 } // namespace
 
 TEST(HostPicture, PngOfTheDisplayedPage) {
@@ -74,18 +92,8 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
     if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
         TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
         TV_REQUIRE(!python.empty(), "python3 with Pillow");
-        char self[4096];
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        self[n] = 0;
-        // The system's message-bus library keeps a buffer to the end, which the leak
-        // checker reports; the window code's own memory is checked by the headless tests.
-        std::string cmd = "TV_WINDOW_TEST_CHILD=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                          "xvfb-run -a -s '-screen 0 2100x1600x24' " +
-                          std::string(self) + " --gtest_filter=HostWindow.EachModeScaledWithItsShape";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        return;
     }
+    if (!in_window_child("HostWindow.EachModeScaledWithItsShape")) return;
     TempDir dir;
     HostOptions o = headless_options(dir.path());
     o.headless = false;
@@ -148,5 +156,47 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
     }
     screen_set_text_mode();
     EXPECT_FALSE(host_video_has_window());
+    host_stop();
+}
+
+// The window's texture follows rows written straight into the card: only the rows of
+// the written blocks are compared, and only the changed ones converted and uploaded.
+TEST(HostWindow, RowsWrittenStraightIntoTheCardReachTheWindow) {
+    std::string python = python_with_pil();
+    if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
+        TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
+        TV_REQUIRE(!python.empty(), "python3 with Pillow");
+    }
+    if (!in_window_child("HostWindow.RowsWrittenStraightIntoTheCardReachTheWindow")) return;
+    TempDir dir;
+    HostOptions o = headless_options(dir.path());
+    o.headless = false;
+    o.scale = 1;
+    host_stop();
+    std::string error;
+    ASSERT_TRUE(host_start(o, error)) << error;
+    screen_reset_state();
+    palette_load_gamma(nullptr, 0);
+    ASSERT_TRUE(enter_mode(0x101));
+    draw_quadrants();
+    for (int i = 0; i < 20; ++i) host_yield();
+    host_video_resize_window(640, 480);
+    std::string png = dir.file("window.png");
+    const std::string points = "100,150 100,151 100,152 500,151 100,300";
+    ASSERT_TRUE(host_video_save_window_png(png.c_str()));
+    EXPECT_EQ(png_samples(python, png, points, dir.file("s.txt")),
+              std::string("640 480\n") + QUADRANT_RGB[0] + "\n" + QUADRANT_RGB[0] + "\n" + QUADRANT_RGB[0] +
+                  "\n" + QUADRANT_RGB[1] + "\n" + QUADRANT_RGB[2] + "\n");
+    // Row 151 (bytes 96640 to 97279, bank 1) in colour 4, through the write window.
+    screen_set_bank_realmode(1);
+    uint8_t* window = screen_write_ptr();
+    ASSERT_NE(window, nullptr);
+    std::memset(window + 151 * 640 - 65536, 4, 640);
+    for (int i = 0; i < 20; ++i) host_yield();
+    ASSERT_TRUE(host_video_save_window_png(png.c_str()));
+    EXPECT_EQ(png_samples(python, png, points, dir.file("s.txt")),
+              std::string("640 480\n") + QUADRANT_RGB[0] + "\n" + QUADRANT_RGB[3] + "\n" + QUADRANT_RGB[0] +
+                  "\n" + QUADRANT_RGB[3] + "\n" + QUADRANT_RGB[2] + "\n");
+    screen_set_text_mode();
     host_stop();
 }

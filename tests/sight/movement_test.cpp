@@ -216,3 +216,134 @@ TEST(MovementRange, MoveThroughUnitsStopsOnFreeCells) {
 }
 
 } // namespace
+
+namespace {
+
+// The relaxation fall by fall, as the rules give it, over a copy of the priced window:
+// the passes over the lists from the last entry to the first, the directions in table
+// order with their pull bits, the W and E corner refusals, and every fall queueing the
+// other neighbours inside 1..39 but the centre.
+struct StepByStep {
+    struct Dir {
+        uint8_t bit;
+        int dj, dk;
+        bool corner;
+        uint8_t facing, back_bit;
+    };
+    static constexpr Dir DIRS[8] = {
+        {0x80, -1, -1, true, 12, 0x08}, {0x08, +1, +1, true, 4, 0x80},  {0x02, -1, +1, true, 0, 0x20},
+        {0x20, +1, -1, true, 8, 0x02},  {0x40, 0, -1, false, 10, 0x04}, {0x04, 0, +1, false, 2, 0x40},
+        {0x10, +1, 0, false, 6, 0x01},  {0x01, -1, 0, false, 14, 0x10},
+    };
+    int cost[WINDOW_SIZE][WINDOW_SIZE];
+    uint8_t entry[WINDOW_SIZE][WINDOW_SIZE] = {};
+    uint8_t pulls[WINDOW_SIZE][WINDOW_SIZE];
+    uint8_t queued[WINDOW_SIZE][WINDOW_SIZE];
+    std::vector<std::pair<int, int>> lists[2]; // (j, k)
+    int next = 1;
+
+    static bool blocks_corner(uint16_t cls) { return cls == 0x8800 || (cls >= 0x1000 && cls <= 0x3000); }
+
+    void relax(int j, int k) {
+        int cur = cost[j][k], e = range_window[j][k].step_cost;
+        int d = static_cast<int>(static_cast<float>(e) * 1.5f + 0.5f);
+        for (const Dir& dir : DIRS) {
+            if (!(pulls[j][k] & dir.bit)) continue;
+            int nj = j + dir.dj, nk = k + dir.dk;
+            if (nj < 0 || nj >= WINDOW_SIZE || nk < 0 || nk >= WINDOW_SIZE) continue;
+            int candidate = cost[nj][nk] + (dir.corner ? d : e);
+            if (dir.bit == 0x80 && k >= 1 && blocks_corner(range_window[j][k - 1].object_class))
+                candidate = 10000;
+            if (dir.bit == 0x08 && j + 1 < WINDOW_SIZE && blocks_corner(range_window[j + 1][k].object_class))
+                candidate = 10000;
+            if (candidate >= cur) continue;
+            cur = cost[j][k] = candidate;
+            entry[j][k] = dir.facing;
+            for (const Dir& other : DIRS) {
+                if (&other == &dir) continue;
+                int oj = j + other.dj, ok = k + other.dk;
+                if (oj < 1 || oj > 39 || ok < 1 || ok > 39 || (oj == 20 && ok == 20)) continue;
+                pulls[oj][ok] |= other.back_bit;
+                if (!queued[oj][ok]) {
+                    queued[oj][ok] = 1;
+                    lists[next].push_back({oj, ok});
+                }
+            }
+        }
+        pulls[j][k] = 0;
+    }
+
+    explicit StepByStep(int reach) {
+        for (int j = 0; j < WINDOW_SIZE; j++)
+            for (int k = 0; k < WINDOW_SIZE; k++) cost[j][k] = 10000;
+        cost[20][20] = 0;
+        std::memset(pulls, 0xFF, sizeof pulls);
+        for (int r = std::min(reach, 20); r >= 1; r--) {
+            for (int k = 20 - r; k <= 20 + r; k++) {
+                lists[0].push_back({20 - r, k});
+                lists[0].push_back({20 + r, k});
+            }
+            for (int t = 21 - r; t <= 19 + r; t++) {
+                lists[0].push_back({t, 20 - r});
+                lists[0].push_back({t, 20 + r});
+            }
+        }
+        int cur = 0;
+        while (true) {
+            std::memset(queued, 0, sizeof queued);
+            next = 1 - cur;
+            lists[next].clear();
+            for (int n = int(lists[cur].size()) - 1; n >= 0; n--)
+                relax(lists[cur][n].first, lists[cur][n].second);
+            if (lists[next].empty()) break;
+            cur = next;
+        }
+        cost[20][20] = 10000;
+    }
+};
+
+} // namespace
+
+// On maps of random terrain, objects (corner-blocking ones among them) and occupants,
+// for walkers and fliers of random reach, every cost and entry direction is the one the
+// relaxation fall by fall gives.
+TEST(MovementRange, CostsAndEntryDirectionsAreThoseOfTheRelaxationFallByFall) {
+    const uint16_t objects[] = {0x1001, 0x2001, 0x3001, 0x8801, 0x6001, 0x7001, 0x9001, 0xA001, 0x4001};
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int map = 0; map < 40; ++map) {
+        F f;
+        const uint32_t object_rarity = 3 + uint32_t(map % 7);
+        for (int n = 0; n < map_width * map_height; n++) {
+            MapCell& c = map_cells[n];
+            c.cost_class = static_cast<uint8_t>(next(4));
+            c.shape = next(5) == 0 ? static_cast<uint8_t>(2 + next(12)) : 1;
+            if (next(object_rarity) == 0) c.object = objects[next(sizeof objects / sizeof objects[0])];
+        }
+        unit_types[1].class_bits = static_cast<uint8_t>(map % 4 == 3 ? CLASS_FLYING | 1 : 1 + (map % 3));
+        BattleUnit& u = f.unit_at(0, 1);
+        f.wc(20, 20).object = 0;
+        u.ap = static_cast<uint8_t>(10 + next(90));
+        u.ap_step = static_cast<uint8_t>(1 + next(6));
+        for (int n = 0; n < 6; n++) {
+            int i = 1 + int(next(39)), k = 1 + int(next(39));
+            if (i == 20 && k == 20) continue;
+            f.unit_at(60 + n, 2, i, k).flags = next(2) ? uint32_t(UNIT_VISIBLE) : 0u;
+        }
+        path_compute_range(0);
+        ASSERT_GT(range_cell_count, 0) << "map " << map;
+        StepByStep ref(u.ap / u.ap_step);
+        for (int j = 0; j < WINDOW_SIZE; j++) {
+            for (int k = 0; k < WINDOW_SIZE; k++) {
+                ASSERT_EQ(range_window[j][k].cost, ref.cost[j][k])
+                    << "map " << map << " at " << j << "," << k;
+                ASSERT_EQ(range_window[j][k].entry_dir, ref.entry[j][k])
+                    << "map " << map << " at " << j << "," << k;
+            }
+        }
+        path_clear_range_marks();
+    }
+}

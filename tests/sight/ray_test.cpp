@@ -189,3 +189,47 @@ TEST(SightRay, WallOfKindOneDoesNotBlock) {
 }
 
 } // namespace
+
+// The ray test passes over cells the line runs high above; on windows of random
+// heights, slopes, posts and panels, seen from random eye heights, every answer and
+// every seen field is the one the exact test of every cell gives.
+TEST(SightRay, PassingOverHighCellsAnswersAsTheExactTestOfEveryCell) {
+    const uint8_t codes[] = {0,  1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,  12,
+                             13, 0x2C, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x46, 0x47, 0x48, 0x49};
+    const float lifts[] = {0.7f, 2.7f, 3.7f, 5.7f, 0.0f};
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    int clear = 0;
+    for (int map = 0; map < 60; ++map) {
+        const uint32_t spread = 1 + uint32_t(map % 6); // level ground to steep hills
+        const uint32_t rare = 2 + uint32_t(map % 5);   // how often a cell is not flat
+        for (int i = 0; i < WINDOW_SIZE; i++) {
+            for (int k = 0; k < WINDOW_SIZE; k++) {
+                uint8_t code = next(rare) == 0 ? codes[next(sizeof codes)] : 1;
+                sight_window[i][k] = {static_cast<uint16_t>(3 + next(spread)), code, 1, 1, 0};
+            }
+        }
+        los_eye_lift = lifts[map % 5];
+        for (int i = 0; i < WINDOW_SIZE; i++) {
+            for (int k = 0; k < WINDOW_SIZE; k++) {
+                for (int lift : {0, 2}) {
+                    SightCell before = sight_window[i][k];
+                    int32_t fast = los_test_ray(k, i, lift);
+                    SightCell fast_cell = sight_window[i][k];
+                    sight_window[i][k] = before;
+                    int32_t exact = los_test_ray_every_cell(k, i, lift);
+                    ASSERT_EQ(fast, exact) << "map " << map << " cell " << i << "," << k << " lift " << lift;
+                    ASSERT_EQ(fast_cell.ground_seen, sight_window[i][k].ground_seen)
+                        << map << " " << i << "," << k;
+                    ASSERT_EQ(fast_cell.air_seen, sight_window[i][k].air_seen) << map << " " << i << "," << k;
+                    sight_window[i][k] = before;
+                    clear += fast;
+                }
+            }
+        }
+    }
+    EXPECT_GT(clear, 0) << "some lines were clear";
+}

@@ -29,6 +29,24 @@ inline MenuPoint menu_slot(int s) { // load dialog: 0 to 8
     return {320, 47 + 25 * s + 9};
 }
 
+// The strategic screens of the bundled level 2: a point inside each territory
+// (1-9) of the big map, the list's All row, the start button, a resting place below
+// the map where no quick help waits; the options screen's Back button.
+inline MenuPoint bigmap_territory(int t) {
+    static const MenuPoint points[10] = {{0, 0},     {59, 149},  {133, 97}, {133, 201}, {207, 45},
+                                         {207, 149}, {207, 253}, {281, 97}, {281, 201}, {355, 149}};
+    return points[t >= 1 && t <= 9 ? t : 0];
+}
+constexpr MenuPoint BIGMAP_ALL_ROW = {460, 29};
+constexpr MenuPoint BIGMAP_START = {456, 453};
+constexpr MenuPoint BIGMAP_RESTING = {200, 288};
+// The corner where no strategic screen has quick help, which would take the next key.
+constexpr MenuPoint STRATEGIC_CORNER = {3, 476};
+constexpr MenuPoint OPTIONS_BACK = {346 + 35, 439 + 14};
+// A screen change fades out and in; a question takes its answer once it stands.
+constexpr int SCREEN_CHANGE_MS = 1500;
+constexpr int QUESTION_READY_MS = 2000;
+
 class MenuScript {
   public:
     // The script up to the standing menu; intro: the start-up plays the intro (no
@@ -74,6 +92,17 @@ class MenuScript {
     MenuScript& load(int slot) { return click(menu_item(2)).click(menu_slot(slot)); }
     MenuScript& credits() { return click(menu_item(4)); }
     MenuScript& exit() { return click(menu_item(6)); }
+    // On the big map: territory t chosen for an attack with every unit the list
+    // takes (the All row), and the mission started.
+    MenuScript& attack(int t) {
+        return move(BIGMAP_RESTING).click(bigmap_territory(t)).click(BIGMAP_ALL_ROW).click(BIGMAP_START);
+    }
+    // From any strategic screen: the options (F10), Back, and Yes to the question:
+    // the campaign is left for the main menu.
+    MenuScript& back_to_menu() {
+        move(STRATEGIC_CORNER).key("F10").wait(SCREEN_CHANGE_MS).click(OPTIONS_BACK).wait(QUESTION_READY_MS);
+        return key("Y");
+    }
     MenuScript& alt_x() {
         line("key down LALT");
         key("X");

@@ -1,0 +1,151 @@
+// 8-bit pixels through the colour table into 32-bit window pixels: a portable loop,
+// and on processors with 512-bit byte permutes one that looks up 64 pixels a step.
+#include "host/video_frame.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TV_FRAME_VECTOR 1
+#endif
+
+namespace {
+
+void convert_block_portable(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch, int width,
+                            int rows, const uint32_t colours[256], uint8_t* copy) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* s = src + size_t(y) * size_t(src_pitch);
+        uint32_t* d = dst + size_t(y) * size_t(dst_pitch);
+        if (copy) std::memcpy(copy + size_t(y) * size_t(width), s, size_t(width));
+        int x = 0;
+        // Eight pixels a step: one load of the indexes, eight independent look-ups.
+        for (; x + 8 <= width; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, s + x, 8);
+            for (int i = 0; i < 8; ++i) d[x + i] = colours[(v >> (8 * i)) & 0xFF];
+        }
+        for (; x < width; ++x) d[x] = colours[s[x]];
+    }
+}
+
+#ifdef TV_FRAME_VECTOR
+
+#define TV_VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// One channel's 256 bytes in four registers: indexes 0-127 in the first two, 128-255
+// in the last two.
+struct ChannelTable {
+    __m512i part[4];
+};
+
+TV_VECTOR_TARGET ChannelTable channel_table(const uint32_t colours[256], int shift) {
+    alignas(64) uint8_t bytes[256];
+    for (int i = 0; i < 256; ++i) bytes[i] = uint8_t(colours[i] >> shift);
+    ChannelTable t;
+    for (int p = 0; p < 4; ++p) t.part[p] = _mm512_load_si512(bytes + p * 64);
+    return t;
+}
+
+// Indexes 0-127 from the first pair, then the others (bit 7 set) from the second:
+// the second permute takes its indexes from the first one's result, where those kept them.
+TV_VECTOR_TARGET inline __m512i look_up(const ChannelTable& t, __m512i idx, __mmask64 high) {
+    const __m512i low = _mm512_mask2_permutex2var_epi8(t.part[0], idx, __mmask64(~high), t.part[1]);
+    return _mm512_mask2_permutex2var_epi8(t.part[2], low, high, t.part[3]);
+}
+
+struct Tables {
+    ChannelTable blue, green, red;
+};
+
+// 64 pixels as four registers of 16: the indexes looked up in the blue, green and red
+// tables, then the three bytes and the opaque alpha interleaved into pixels. The
+// unpacks work inside each 128-bit lane, so the indexes are first transposed in groups
+// of four so that the pixels come out in order.
+TV_VECTOR_TARGET inline void convert_64(const Tables& t, __m512i idx, __m512i out[4]) {
+    const __m512i alpha = _mm512_set1_epi8(char(0xFF));
+    const __m512i transpose = _mm512_set_epi32(15, 11, 7, 3, 14, 10, 6, 2, 13, 9, 5, 1, 12, 8, 4, 0);
+    // The masked form: GCC 12 warns on the unmasked one's undefined source.
+    idx = _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), transpose, idx);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b = look_up(t.blue, idx, high);
+    const __m512i g = look_up(t.green, idx, high);
+    const __m512i r = look_up(t.red, idx, high);
+    const __m512i bg_low = _mm512_unpacklo_epi8(b, g), bg_high = _mm512_unpackhi_epi8(b, g);
+    const __m512i ra_low = _mm512_unpacklo_epi8(r, alpha), ra_high = _mm512_unpackhi_epi8(r, alpha);
+    out[0] = _mm512_unpacklo_epi16(bg_low, ra_low);
+    out[1] = _mm512_unpackhi_epi16(bg_low, ra_low);
+    out[2] = _mm512_unpacklo_epi16(bg_high, ra_high);
+    out[3] = _mm512_unpackhi_epi16(bg_high, ra_high);
+}
+
+TV_VECTOR_TARGET void convert_block_vector(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch,
+                                           int width, int rows, const uint32_t colours[256], uint8_t* copy) {
+    const Tables t{channel_table(colours, 0), channel_table(colours, 8), channel_table(colours, 16)};
+    const int whole = width & ~63;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* s = src + size_t(y) * size_t(src_pitch);
+        uint32_t* d = dst + size_t(y) * size_t(dst_pitch);
+        uint8_t* c = copy ? copy + size_t(y) * size_t(width) : nullptr;
+        __m512i out[4];
+        for (int x = 0; x < whole; x += 64) {
+            const __m512i idx = _mm512_loadu_si512(s + x);
+            if (c) _mm512_storeu_si512(c + x, idx);
+            convert_64(t, idx, out);
+            _mm512_storeu_si512(d + x, out[0]);
+            _mm512_storeu_si512(d + x + 16, out[1]);
+            _mm512_storeu_si512(d + x + 32, out[2]);
+            _mm512_storeu_si512(d + x + 48, out[3]);
+        }
+        const int n = width - whole;
+        if (n == 0) continue;
+        // The row's last pixels: loads and stores masked to what is left.
+        const __mmask64 left_mask = (__mmask64(1) << n) - 1;
+        const __m512i idx = _mm512_maskz_loadu_epi8(left_mask, s + whole);
+        if (c) _mm512_mask_storeu_epi8(c + whole, left_mask, idx);
+        convert_64(t, idx, out);
+        for (int q = 0; q * 16 < n; ++q) {
+            const int left = n - q * 16 < 16 ? n - q * 16 : 16;
+            _mm512_mask_storeu_epi32(d + whole + q * 16, __mmask16((1u << left) - 1), out[q]);
+        }
+    }
+}
+
+bool vector_supported() {
+    static const bool supported = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi");
+    return supported;
+}
+
+#endif
+
+} // namespace
+
+bool host_frame_vector_conversion() {
+#ifdef TV_FRAME_VECTOR
+    return vector_supported();
+#else
+    return false;
+#endif
+}
+
+void host_frame_convert_block_portable(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch,
+                                       int width, int rows, const uint32_t colours[256], uint8_t* copy) {
+    if (width <= 0 || rows <= 0) return;
+    convert_block_portable(src, src_pitch, dst, dst_pitch, width, rows, colours, copy);
+}
+
+void host_frame_convert_block(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch, int width,
+                              int rows, const uint32_t colours[256], uint8_t* copy) {
+    if (width <= 0 || rows <= 0) return;
+#ifdef TV_FRAME_VECTOR
+    if (vector_supported()) {
+        convert_block_vector(src, src_pitch, dst, dst_pitch, width, rows, colours, copy);
+        return;
+    }
+#endif
+    convert_block_portable(src, src_pitch, dst, dst_pitch, width, rows, colours, copy);
+}
+
+void host_frame_convert_row(const uint8_t* src, uint32_t* dst, int width, const uint32_t colours[256]) {
+    host_frame_convert_block(src, width, dst, width, width, 1, colours);
+}
