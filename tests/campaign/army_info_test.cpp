@@ -335,8 +335,8 @@ TEST(ArmyInfo, TheValuesColumn) {
         EXPECT_EQ(ArmyInfoWorld::column_row(132),
                   ArmyInfoWorld::drawn(ArmyInfoWorld::value_line("I14", "12"), 30, 247))
             << "the turn's points on the first line";
-        EXPECT_EQ(u.army_index, 2) << "the temporary unit in slot 0";
-        EXPECT_EQ(u.slot_id, 1);
+        EXPECT_EQ(int(u.army_index), 2) << "the temporary unit in slot 0";
+        EXPECT_EQ(int(u.slot_id), 1);
     }
 }
 
