@@ -8,6 +8,7 @@
 #include "campaign/record_source.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
+#include "campaign/info_screen.h"
 #include "campaign/options_screen.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
@@ -76,6 +77,14 @@ int32_t run_production(int32_t*) {
     return production_run_screen();
 }
 
+int32_t run_info(int32_t*) {
+    return info_run_screen();
+}
+
+int32_t run_statistics(int32_t*) {
+    return statistics_run_screen();
+}
+
 int32_t run_options(int32_t*) {
     return options_run_screen();
 }
@@ -90,6 +99,8 @@ ScreenFunction campaign_screen_function(int32_t code) {
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;
+    case SCREEN_INFO: return run_info;
+    case SCREEN_STATISTICS: return run_statistics;
     case SCREEN_OPTIONS: return run_options;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }
