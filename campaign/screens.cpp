@@ -1,6 +1,7 @@
 // The dispatcher of the strategic screens.
 #include "campaign/screens.h"
 
+#include "campaign/army_info.h"
 #include "campaign/bigmap.h"
 #include "campaign/bigmap_placeholder.h"
 #include "campaign/buy_screen.h"
@@ -8,6 +9,7 @@
 #include "campaign/record_source.h"
 #include "campaign/frame.h"
 #include "campaign/hierarchy.h"
+#include "campaign/info_screen.h"
 #include "campaign/options_screen.h"
 #include "campaign/production.h"
 #include "campaign/research.h"
@@ -18,6 +20,7 @@
 #include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,10 +60,22 @@ int32_t run_big_map(int32_t* territory) {
     return bigmap_run_screen(territory);
 }
 
-// Until the strategic unit information screen is built, the unit the units screen
-// chose stays selected there and the units screen comes back.
-int32_t unit_info_stand_in(int32_t* unit) {
-    if (*unit >= 0 && *unit < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(*unit);
+// The unit information screen of the unit the units screen chose, between pauses of
+// the CD music and of the screens' music loop: the loop's sound lies in the
+// battle-unit table, which the screen's temporary unit overwrites, so the loop's voice
+// stops before and its sound is loaded again after. Then the frame is built again
+// and the units screen comes back with the whole palette faded in.
+int32_t run_unit_info(int32_t* unit) {
+    music_pause_cd();
+    music_pause_menu_loop();
+    const int32_t shown = armyinfo_run_screen(*unit);
+    music_resume_menu_loop();
+    music_resume_cd();
+    if (shown >= 0 && shown < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(shown);
+    load_frame_palette();
+    draw_background();
+    screen_full_fade = 1;
+    campaign_draw_status_box();
     return SCREEN_UNITS;
 }
 
@@ -76,6 +91,14 @@ int32_t run_production(int32_t*) {
     return production_run_screen();
 }
 
+int32_t run_info(int32_t*) {
+    return info_run_screen();
+}
+
+int32_t run_statistics(int32_t*) {
+    return statistics_run_screen();
+}
+
 int32_t run_options(int32_t*) {
     return options_run_screen();
 }
@@ -86,10 +109,12 @@ ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
     case SCREEN_UNITS: return units_run_screen;
     case SCREEN_BUY: return buy_run_screen;
-    case SCREEN_UNIT_INFO: return unit_info_stand_in;
+    case SCREEN_UNIT_INFO: return run_unit_info;
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;
+    case SCREEN_INFO: return run_info;
+    case SCREEN_STATISTICS: return run_statistics;
     case SCREEN_OPTIONS: return run_options;
     default: return run_big_map; // the screens not built yet, and unknown codes
     }

@@ -197,6 +197,11 @@ const ScreenPicture SCREEN_PICTURES[] = {
     {"SB_BG02.LZ", 163, 473},
     {"SB_UP.LZ", 22, 28},
     {"SB_DOWN.LZ", 22, 28},
+    // the info and statistics screens
+    {"VMI_FULL.LZ", 575, 480},
+    {"INFO.LZ", 412, 464},
+    {"VMS_FULL.LZ", 575, 480},
+    {"STATS.LZ", 569, 464},
     // the battle options
     {"MAP_OPT.LZ", 436, 355},
     {"OPT_BAR.LZ", 10, 12},
@@ -229,6 +234,8 @@ const ScreenPalette SCREEN_PALETTES[] = {
     {"LEVEL_02.PAL", 128, 191},
     {"_RSEARCH.PAL", 128, 191},
     {"_HIERAR.PAL", 128, 191},
+    {"_INFO.PAL", 128, 191},
+    {"_STATS.PAL", 128, 191},
     // the help screen's (the cursor's colours go over 250-255)
     {"HELP.PAL", 0},
 };
@@ -242,7 +249,8 @@ struct ExactPalette {
 };
 const ExactPalette EXACT_PALETTES[] = {{"UNITS.PAL", 96}, {"SYSTEM.PAL", 16}};
 // Texts and samples the screens name by number (counted from 1 and from 0).
-const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44};
+const int SCREEN_OTHER_TEXTS[] = {23, 24, 25, 26, 27, 28, 39, 40, 42, 44, 45,
+                                  46, 47, 48, 49, 50, 51, 54, 55, 56, 57};
 const int SCREEN_SAMPLES[] = {37, 38, 43, 0, 19, 22, 33, 34, 35};
 
 // The end of turn's data: the officer names, the messages' numbers and the levels'
@@ -1009,6 +1017,18 @@ void check_research_texts(Checker& c) {
     }
 }
 
+// Every research item has its entry text on the info screen, R%03d.INF of the
+// RESEARCH folder, or TECH.INF is there to stand in for it.
+void check_info_texts(DataCheck& dc) {
+    Checker& c = dc.c;
+    if (c.files.count("TECH.INF")) return;
+    for (int n = 0; n < dc.research_n; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "R%03d.INF", n);
+        if (!c.files.count(name)) c.fault(name, "missing, and so is TECH.INF");
+    }
+}
+
 // The pictures, palettes, texts and samples of the screens' table.
 void check_screen_files(DataCheck& dc) {
     Checker& c = dc.c;
@@ -1050,6 +1070,9 @@ void check_screen_files(DataCheck& dc) {
     }
     for (const char* m : SCREEN_MESSAGES) c.get(m);
     check_research_texts(c);
+    check_info_texts(dc);
+    // The info and statistics screens' quick help and the level's name on the statistics.
+    for (const char* f : {"STRINFO.QH", "STRSTAT.QH", "LEVEL02"}) c.get(f);
     for (const char* style : SCREEN_BUTTON_STYLES)
         for (const char* suffix : {"_N", "_A", "_D", "_P"}) c.get(std::string(style) + suffix + ".BTN");
     for (int n : SCREEN_OTHER_TEXTS)

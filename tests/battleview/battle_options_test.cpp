@@ -70,7 +70,6 @@ std::string read_file(const std::string& path) {
 // messages, a work directory and the timers that play a test's input.
 class OptionsWorld : public bartest::BarWorld {
   public:
-    int tick_handle = -1, inject_handle = -1;
     uint32_t pending = 7, mode = 0;
     int32_t selected = 3, col = 4, row = 6;
 
@@ -103,19 +102,7 @@ class OptionsWorld : public bartest::BarWorld {
         std::memcpy(work_buffer, map.data(), map.size());
         pointer_x = 0;
         pointer_y = 0;
-        tick_reset();
-        host_timer_release_all();
-        tick_handle = host_timer_register(tick_callback);
-        inject_handle = host_timer_register(uitest::injector);
-        for (int h : {tick_handle, inject_handle}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        uitest::start_scripted_input();
         button_press_ticks = 0;
         battle_saves_left = 5;
         battle_tutorial_pending = 0;
@@ -129,8 +116,7 @@ class OptionsWorld : public bartest::BarWorld {
         dos_faults_disarm();
         battle_options_link = {nullptr, nullptr};
         ui_set_text_source(nullptr);
-        host_timer_release_all();
-        uitest::events().clear();
+        uitest::stop_scripted_input();
     }
 
     void run() { hud_run_options(&selected, &col, &row); }

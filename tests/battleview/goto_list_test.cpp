@@ -39,7 +39,6 @@ enum : uint8_t {
 // that play a test's input.
 class GotoWorld : public bartest::BarWorld {
   public:
-    int tick_handle = -1, inject_handle = -1;
     int32_t width, height;
 
     explicit GotoWorld(uint16_t mode = SCREEN_MODE_640) : BarWorld(mode) {
@@ -58,25 +57,10 @@ class GotoWorld : public bartest::BarWorld {
         screen_put_rect(0, 0, width, height, screen.data(), width);
         pointer_x = 0;
         pointer_y = 0;
-        tick_reset();
-        host_timer_release_all();
-        tick_handle = host_timer_register(tick_callback);
-        inject_handle = host_timer_register(uitest::injector);
-        for (int h : {tick_handle, inject_handle}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        uitest::start_scripted_input();
         button_press_ticks = 0;
     }
-    ~GotoWorld() {
-        host_timer_release_all();
-        uitest::events().clear();
-    }
+    ~GotoWorld() { uitest::stop_scripted_input(); }
 
     // n units of the player's side in the slots given (every second from `first`).
     void units(int n, int first = 0, int step = 1) {

@@ -40,8 +40,7 @@ inline void put32(std::string& s, uint32_t v) {
 }
 
 // A masked-run frame from pixels (x from the slot's left edge, y from the anchor
-// row): per row the skip to its first pixel, opaque dwords while all four pixels
-// are set, masked pairs after.
+// row): the row count, the columns and the first row, then the masked rows.
 inline std::string masked_frame(const Pixels& px) {
     std::string out;
     int top = 1 << 20, bottom = -(1 << 20), left = 1 << 20, right = -1;
@@ -57,34 +56,7 @@ inline std::string masked_frame(const Pixels& px) {
     out += char(right - left + 1);
     put32(out, uint32_t(int32_t(top)));
     if (px.empty()) return out;
-    for (int y = top; y <= bottom; ++y) {
-        int a = 1 << 20, b = -1;
-        for (const auto& [p, v] : px)
-            if (p.second == y) {
-                a = std::min(a, p.first);
-                b = std::max(b, p.first);
-            }
-        if (b < 0) {
-            out += std::string(4, '\0');
-            continue;
-        }
-        auto at = [&](int x) -> uint8_t {
-            auto it = px.find({x, y});
-            return it == px.end() ? 0 : it->second;
-        };
-        int dwords = (b - a) / 4 + 1, opaque = 0;
-        while (opaque < dwords && at(a + 4 * opaque) && at(a + 4 * opaque + 1) && at(a + 4 * opaque + 2) &&
-               at(a + 4 * opaque + 3))
-            ++opaque;
-        put16(out, unsigned(a));
-        out += char(opaque);
-        out += char(dwords - opaque);
-        for (int i = 0; i < 4 * opaque; ++i) out += char(at(a + i));
-        for (int d = opaque; d < dwords; ++d) {
-            for (int k = 0; k < 4; ++k) out += char(at(a + 4 * d + k));
-            for (int k = 0; k < 4; ++k) out += char(at(a + 4 * d + k) ? 0 : 0xFF);
-        }
-    }
+    tvtest::put_masked_rows(out, px, top, bottom);
     return out;
 }
 

@@ -25,27 +25,10 @@ namespace tvtest {
 // y rows below the anchor row) -> colour.
 using Pixels = std::map<std::pair<int, int>, uint8_t>;
 
-// A unit picture from pixels, encoded by the format's rules: per row a skip to the
-// first pixel, opaque dwords while all four bytes are set, masked pairs after.
-inline std::string sprite_frame(const Pixels& px) {
-    std::string out;
-    auto put16 = [&](unsigned v) {
-        out += char(v & 0xFF);
-        out += char(v >> 8);
-    };
-    if (px.empty()) {
-        put16(1);
-        out += std::string(6, '\0');
-        return out;
-    }
-    int top = 1 << 20, bottom = -(1 << 20);
-    for (const auto& [p, v] : px) {
-        top = std::min(top, p.second);
-        bottom = std::max(bottom, p.second);
-    }
-    put16(unsigned(bottom - top + 1));
-    out += char(127 + top);
-    out += '\0';
+// Rows top to bottom of pixels in the masked-run form of unit pictures and war-map
+// frames: per row a skip to its first pixel, opaque dwords while all four bytes are
+// set, masked pairs after; a row without pixels is four zero bytes.
+inline void put_masked_rows(std::string& out, const Pixels& px, int top, int bottom) {
     for (int y = top; y <= bottom; ++y) {
         int a = 1 << 20, b = -1;
         for (const auto& [p, v] : px)
@@ -65,7 +48,8 @@ inline std::string sprite_frame(const Pixels& px) {
         while (opaque < dwords && at(a + 4 * opaque) && at(a + 4 * opaque + 1) && at(a + 4 * opaque + 2) &&
                at(a + 4 * opaque + 3))
             ++opaque;
-        put16(unsigned(a));
+        out += char(a & 0xFF);
+        out += char(a >> 8);
         out += char(opaque);
         out += char(dwords - opaque);
         for (int i = 0; i < 4 * opaque; ++i) out += char(at(a + i));
@@ -74,6 +58,30 @@ inline std::string sprite_frame(const Pixels& px) {
             for (int k = 0; k < 4; ++k) out += char(at(a + 4 * d + k) ? 0 : 0xFF);
         }
     }
+}
+
+// A unit picture from pixels, encoded by the format's rules: the row count and the
+// first row's distance from the anchor, then the masked rows.
+inline std::string sprite_frame(const Pixels& px) {
+    std::string out;
+    auto put16 = [&](unsigned v) {
+        out += char(v & 0xFF);
+        out += char(v >> 8);
+    };
+    if (px.empty()) {
+        put16(1);
+        out += std::string(6, '\0');
+        return out;
+    }
+    int top = 1 << 20, bottom = -(1 << 20);
+    for (const auto& [p, v] : px) {
+        top = std::min(top, p.second);
+        bottom = std::max(bottom, p.second);
+    }
+    put16(unsigned(bottom - top + 1));
+    out += char(127 + top);
+    out += '\0';
+    put_masked_rows(out, px, top, bottom);
     return out;
 }
 

@@ -2,13 +2,8 @@
 // the money, buying up to 32 active units, hiring within the rank's allowance, and
 // what a completed turn does to a focused offer.
 #include "campaign/buy_screen.h"
-#include "campaign/unit_prices.h"
-#include "gamedata/loaders.h"
-#include "gamedata/tables.h"
-#include "gamedata/unit_type.h"
 #include "platform/rng.h"
-#include "platform/screen.h"
-#include "tests/support/ui_fixture.h"
+#include "tests/campaign/army_screen_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -31,23 +26,13 @@ enum : int {
     FREE_TYPE = 12,
 };
 
-struct BuyFixture : uitest::UiTest {
-    std::vector<uint8_t> pictures = std::vector<uint8_t>(800000);
+struct BuyFixture : armytest::ArmyScreenTest {
     BuyScreen& s = buy_screen;
 
     void SetUp() override {
         UiTest::SetUp();
-        std::memset(unit_types, 0, sizeof unit_types);
-        std::memset(research_items, 0, sizeof research_items);
-        std::memset(upgrade_group_types, 0, sizeof upgrade_group_types);
-        std::memset(upgrade_group_counts, 0, sizeof upgrade_group_counts);
+        reset_records(9);
         std::memset(rank_records, 0, sizeof rank_records);
-        std::memset(big_map_texts, 0, sizeof big_map_texts);
-        campaign_reset_records();
-        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            std::snprintf(unit_types[t].name, sizeof unit_types[t].name, "T%d", t);
-            unit_types[t].strength_max = 9;
-        }
         group(0, {RIFLES, MILITIA_MORTAR, MARKSMEN});
         group(1, {TANK, JACKAL, CAPTURED, MARKSMEN});
         group(2, {MAST});
@@ -61,8 +46,6 @@ struct BuyFixture : uitest::UiTest {
         unit_type_availability[JACKAL] = UNIT_TYPE_OWNED; // not available: not offered
         price(0, TANK, 150);
         price(1, RIFLES, 40);
-        research_count = 2;
-        for (int i = 0; i < 30; ++i) std::snprintf(big_map_texts[i], BIG_MAP_TEXT_SIZE, "B%d", i + 1);
         std::strcpy(other_texts[28], "Officers");
         for (int r = 0; r < RANK_RECORD_COUNT; ++r) {
             std::snprintf(rank_records[r].short_name, sizeof rank_records[r].short_name, "R%d", r);
@@ -83,15 +66,6 @@ struct BuyFixture : uitest::UiTest {
         std::memset(s.cover, 9, 132 * 16);
         s.buy = ButtonRecord{0, 83, 4, 70, 28, BUTTON_DISABLED, 0, 46};
     }
-    void group(int g, std::vector<int> types) {
-        upgrade_group_counts[g] = int16_t(types.size());
-        for (size_t i = 0; i < types.size(); ++i) upgrade_group_types[g][i] = int16_t(types[i]);
-    }
-    void price(int item, int type, int amount) {
-        research_items[item].group = TYPE_PRICE_RESEARCH_GROUP;
-        research_items[item].data = uint16_t(type);
-        research_items[item].price = uint16_t(amount);
-    }
     void offer(int slot, int rank, int cost, const char* name) {
         OfficerOffer& o = officer_offers[slot];
         o.turns_left = 3;
@@ -110,11 +84,7 @@ struct BuyFixture : uitest::UiTest {
             army_units[i].type = TANK;
         }
     }
-    int row_of(const char* text) {
-        for (int i = 0; i < s.row_count; ++i)
-            if (s.rows[i].kind == LIST_LINE && std::string(s.rows[i].text) == text) return i;
-        return -1;
-    }
+    int row_of(const char* text) { return ArmyScreenTest::row_of(s.rows, s.row_count, text); }
     // A left click on row r, as the list box takes it.
     void click(const char* text) {
         int r = row_of(text);
@@ -123,21 +93,7 @@ struct BuyFixture : uitest::UiTest {
         ASSERT_EQ(list_hit_test(&s.list.box, 20, 6 + (r - s.list.box.first_row) * 8 + 2, &row), LIST_HIT_ROW);
         buy_focus_row(s, row);
     }
-    std::string listed() {
-        std::string out;
-        for (int i = 0; i < s.row_count; ++i) {
-            const ListItem& r = s.rows[i];
-            out += r.kind == LIST_EMPTY ? "_" : std::string(r.text);
-            if (r.kind == LIST_LINE) out += (r.flags & LIST_DISABLED) ? "-" : "+";
-            out += " ";
-        }
-        return out;
-    }
-    uint8_t shown(int x, int y) {
-        uint8_t p;
-        screen_get_rect(x, y, 1, 1, &p);
-        return p;
-    }
+    std::string listed() { return ArmyScreenTest::listed(s.rows, s.row_count); }
     bool disabled() const { return s.buy.flags & BUTTON_DISABLED; }
 };
 

@@ -1,15 +1,9 @@
 // The units screen: the upgrade list of a unit's group, toggling its rows, the
 // action panel's time and price against the money, ordering, cancelling in the
 // order's turn, dismissing, and the portrait remap.
-#include "campaign/state/records.h"
-#include "campaign/unit_prices.h"
 #include "campaign/units_screen.h"
-#include "gamedata/loaders.h"
-#include "gamedata/tables.h"
-#include "gamedata/unit_type.h"
-#include "platform/screen.h"
+#include "tests/campaign/army_screen_fixture.h"
 #include "tests/support/archive_builder.h"
-#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -33,23 +27,14 @@ enum : int {
 };
 enum { ENGINE = 0, WEAPON = 1, ARMOUR = 2, OLD_ENGINE = 3 };
 
-struct UnitsFixture : uitest::UiTest {
-    std::vector<uint8_t> pictures = std::vector<uint8_t>(800000);
+struct UnitsFixture : armytest::ArmyScreenTest {
     UnitsScreen& s = units_screen;
 
     void SetUp() override {
         UiTest::SetUp();
-        std::memset(unit_types, 0, sizeof unit_types);
-        std::memset(research_items, 0, sizeof research_items);
+        reset_records(10);
+        unit_types[HOLLOW].strength_max = 0;
         std::memset(upgrades, 0, sizeof upgrades);
-        std::memset(upgrade_group_types, 0, sizeof upgrade_group_types);
-        std::memset(upgrade_group_counts, 0, sizeof upgrade_group_counts);
-        std::memset(big_map_texts, 0, sizeof big_map_texts);
-        campaign_reset_records();
-        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            std::snprintf(unit_types[t].name, sizeof unit_types[t].name, "T%d", t);
-            unit_types[t].strength_max = t == HOLLOW ? 0 : 10;
-        }
         group(0, {RIFLES, MORTAR, MILITIA_MORTAR, MARKSMEN, SHARPSHOOTERS});
         group(1, {TANK, MEDIUM, JACKAL, CAPTURED});
         group(4, {SCOUT, LORRY});
@@ -64,8 +49,6 @@ struct UnitsFixture : uitest::UiTest {
         upgrades[OLD_ENGINE].flags = 0; // not researched: never listed
         price(0, TANK, 100);
         price(1, SCOUT, 100);
-        research_count = 2;
-        for (int i = 0; i < 30; ++i) std::snprintf(big_map_texts[i], BIG_MAP_TEXT_SIZE, "B%d", i + 1);
         player_state.money = 1000;
 
         s = UnitsScreen{};
@@ -79,10 +62,6 @@ struct UnitsFixture : uitest::UiTest {
         mode(UNITS_MODE_UPGRADE);
         units_build_equipment_rows(s);
     }
-    void group(int g, std::vector<int> types) {
-        upgrade_group_counts[g] = int16_t(types.size());
-        for (size_t i = 0; i < types.size(); ++i) upgrade_group_types[g][i] = int16_t(types[i]);
-    }
     void upgrade(int i, const char* name, int kind, int cost, int time, std::vector<int> suits) {
         UpgradeRecord& u = upgrades[i];
         std::snprintf(u.name, sizeof u.name, "%s", name);
@@ -92,11 +71,6 @@ struct UnitsFixture : uitest::UiTest {
         u.time = uint16_t(time);
         u.type_count = uint16_t(suits.size());
         for (size_t k = 0; k < suits.size(); ++k) u.suitable_types[k] = uint8_t(suits[k]);
-    }
-    void price(int item, int type, int amount) {
-        research_items[item].group = TYPE_PRICE_RESEARCH_GROUP;
-        research_items[item].data = uint16_t(type);
-        research_items[item].price = uint16_t(amount);
     }
     int unit(int slot, int type, int strength = 10, int level = 0) {
         ArmyUnit& u = army_units[slot];
@@ -126,26 +100,8 @@ struct UnitsFixture : uitest::UiTest {
         ASSERT_EQ(row, r);
         units_toggle_row(s, r);
     }
-    int row_of(const char* text) {
-        for (int i = 0; i < s.list.box.item_count; ++i)
-            if (s.rows[i].kind == LIST_LINE && std::string(s.rows[i].text) == text) return i;
-        return -1;
-    }
-    std::string listed() {
-        std::string out;
-        for (int i = 0; i < s.list.box.item_count; ++i) {
-            const ListItem& r = s.rows[i];
-            out += r.kind == LIST_EMPTY ? "_" : std::string(r.text);
-            if (r.kind == LIST_LINE) out += (r.flags & LIST_DISABLED) ? "-" : "+";
-            out += " ";
-        }
-        return out;
-    }
-    uint8_t shown(int x, int y) {
-        uint8_t p;
-        screen_get_rect(x, y, 1, 1, &p);
-        return p;
-    }
+    int row_of(const char* text) { return ArmyScreenTest::row_of(s.rows, s.list.box.item_count, text); }
+    std::string listed() { return ArmyScreenTest::listed(s.rows, s.list.box.item_count); }
 };
 
 TEST_F(UnitsFixture, TheListHoldsTheResearchedEquipmentThenTheGroupsTypes) {
@@ -424,8 +380,8 @@ TEST(UnitsRemap, UnitColoursShowInTheGreenRampAtTheirBrightness) {
 namespace {
 
 // The thumb drag: the pointer is held in the middle of the screen, every move scrolls
-// |dy| / 10 + 1 rows, and when the button is up the pointer comes back where the
-// frozen cursor stands.
+// |dy| / 10 + 1 rows, the frozen cursor follows the thumb, and when the button is up
+// the pointer comes back where it stands.
 TEST_F(UnitsFixture, AThumbDragScrollsByTheMovesAndPutsThePointerBack) {
     for (int i = 0; i < 60; ++i) list_set_row(s.rows[i], LIST_LINE, "row", i);
     s.list.box.item_count = 60;
@@ -447,7 +403,7 @@ TEST_F(UnitsFixture, AThumbDragScrollsByTheMovesAndPutsThePointerBack) {
     side_list_step(s.list);
     EXPECT_FALSE(s.list.dragging);
     EXPECT_EQ(pointer_x, 500);
-    EXPECT_EQ(pointer_y, 100);
+    EXPECT_EQ(pointer_y, 100 + list_thumb_offset(&s.list.box)) << "on the thumb, 2 rows down";
 }
 
 } // namespace

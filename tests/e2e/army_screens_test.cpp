@@ -1,19 +1,16 @@
 // The hierarchy, research and production screens end to end, reached by their keys
 // from a new game's big map: units and an officer placed on a company, a research
 // chosen and finished by the turns, production split between research and money.
-#include "tests/support/game_run.h"
+#include "tests/e2e/strategic_steps.h"
 
+using e2e::BOX_OPEN_MS;
+using e2e::BOX_UP_MS;
+using e2e::FRAME_AFTER_NEW_GAME_MS;
 using e2e::Game;
-using e2e::GameResult;
+using e2e::SCREEN_MS;
 
 namespace {
 
-// After the menu's new game: the level's movie and talking head, then the frame.
-constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
-constexpr int SCREEN_SETTLE_MS = 1500; // the fade out, the screen drawn, the fade in
-// An end of turn shows its boxes by then; a key closes them once they take one.
-constexpr int BOX_UP_MS = 700;
-constexpr int BOX_OPEN_MS = 1100;
 // The big map's list: the row below All and None, where the first listed officer is.
 constexpr tvtest::MenuPoint OFFICER_ROW = {460, 53};
 
@@ -25,14 +22,11 @@ TEST(ArmyScreens, ProductionIsSplitByTheRaiseButton) {
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
     m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F8").line("move 40 300");
-    m.wait(SCREEN_SETTLE_MS).picture("production");
+    m.wait(SCREEN_MS).picture("production");
     m.click({238, 430}, "right").wait(300).picture("raised");
     m.click({238, 430}).wait(300); // no further than 6
     m.line("key down ESC").wait(50).line("key up ESC");
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "production", "production.png");
     e2e::expect_reference(g, "raised", "production_raised.png");
 }
@@ -44,9 +38,9 @@ TEST(ArmyScreens, ResearchIsChosenAndFinishedByTheTurns) {
     Game g;
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F8").wait(SCREEN_SETTLE_MS);
+    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F8").wait(SCREEN_MS);
     m.click({238, 430}, "right").key("F6").line("move 40 300");
-    m.wait(SCREEN_SETTLE_MS).picture("research");
+    m.wait(SCREEN_MS).picture("research");
     m.click({470, 29}).picture("focused"); // Field Drill, the second row
     m.click({304 + 35, 436 + 14}).line("move 40 300").wait(300).picture("chosen");
     for (int k = 1; k <= 3; ++k) {
@@ -55,10 +49,7 @@ TEST(ArmyScreens, ResearchIsChosenAndFinishedByTheTurns) {
         for (int i = 0; i < 4; ++i) m.wait(BOX_OPEN_MS).key("SPACE"); // the turn's boxes, one by one
     }
     m.wait(300).picture("after");
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "research", "research.png");
     e2e::expect_reference(g, "chosen", "research_chosen.png");
     e2e::expect_reference(g, "finished", "research_finished.png");
@@ -73,7 +64,7 @@ TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
     REQUIRE_INSTALLED(g);
     tvtest::MenuScript m(true);
     m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("F3").line("move 300 460");
-    m.wait(SCREEN_SETTLE_MS).picture("hierarchy");
+    m.wait(SCREEN_MS).picture("hierarchy");
     auto row = [](int k) { return tvtest::MenuPoint{470, 17 + 12 * k}; };
     auto place = [](int i) { return tvtest::MenuPoint{60, 33 + 23 * i + 12 * (i / 4)}; };
     for (int i = 0; i < 3; ++i) m.click(row(1 + i)).click(place(i));
@@ -81,17 +72,14 @@ TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
     m.click({200, 76}).picture("choosing"); // line 2: her unit is chosen next
     m.click(place(0)).line("move 300 460").wait(300).picture("placed");
     m.click({323 + 35, 440 + 14}).line("move 300 460").wait(300).picture("second_half");
-    m.key("F2").wait(SCREEN_SETTLE_MS).key("F3").line("move 300 460").wait(SCREEN_SETTLE_MS).picture("again");
+    m.key("F2").wait(SCREEN_MS).key("F3").line("move 300 460").wait(SCREEN_MS).picture("again");
     // Back on the big map her row is listed under the command staff, disabled until
     // an attack is chosen. Brackenfold chosen, a click on her row chooses the three
     // units of her company; with her unit among them the company's command is
     // active, and each of its rows shows the company icon.
-    m.key("F2").wait(SCREEN_SETTLE_MS).line("move 200 288").wait(300).picture("army_list");
+    m.key("F2").wait(SCREEN_MS).line("move 200 288").wait(300).picture("army_list");
     m.click({133, 97}).click(OFFICER_ROW).line("move 200 288").wait(300).picture("company");
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "hierarchy", "hierarchy.png");
     e2e::expect_reference(g, "choosing", "hierarchy_choosing.png");
     e2e::expect_reference(g, "placed", "hierarchy_placed.png");

@@ -1,19 +1,18 @@
 // The big map end to end on the bundled level 2: a new game's map, a territory under
 // the pointer with its mission, an attack chosen with its units, more units than the
 // rank allows, and the attack's battle won or lost.
-#include "tests/support/game_run.h"
+#include "tests/e2e/strategic_steps.h"
 
 #include <algorithm>
 #include <cstring>
 
 using e2e::Campaign;
+using e2e::FRAME_AFTER_NEW_GAME_MS;
 using e2e::Game;
 using e2e::GameResult;
 
 namespace {
 
-// After the menu's new game: the level's movie and talking head, then the map faded in.
-constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
 // A mission's battle answered and the big map back.
 constexpr int BACK_FROM_BATTLE_MS = 8000;
 // Screen points: below the map, where no quick help waits; Brackenfold (territory 2,
@@ -34,29 +33,13 @@ tvtest::MenuScript attack_brackenfold() {
 TEST(BigMap, ANewGamesMapAHoveredMissionAndAnAttacksUnits) {
     Game g;
     REQUIRE_INSTALLED(g);
-    g.script = attack_brackenfold().text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
+    e2e::run_cleanly(g, attack_brackenfold());
     // Ashford held, its neighbours hatched, Brackenfold's counter of 6 turns.
     e2e::expect_reference(g, "new_game", "bigmap_new_game.png");
     // Brackenfold outlined, its mission's text below the map.
     e2e::expect_reference(g, "hover", "bigmap_hover.png");
     // Brackenfold chosen, the army's six units and the count box at the limit of 6.
     e2e::expect_reference(g, "attack", "bigmap_attack.png");
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
-}
-
-// A new game's campaign as the game saves it when the window is closed on its map.
-Campaign new_game_saved() {
-    Game g;
-    Campaign c;
-    if (!g.installed) return c;
-    tvtest::MenuScript m(true);
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS);
-    g.script = m.text();
-    g.run();
-    g.read_campaign("BIG_MAP.SAV", c);
-    return c;
 }
 
 TEST(BigMap, OneUnitOverTheRanksLimitShowsTheOverLimitBoxAndStartStaysOff) {
@@ -64,7 +47,8 @@ TEST(BigMap, OneUnitOverTheRanksLimitShowsTheOverLimitBoxAndStartStaysOff) {
     REQUIRE_INSTALLED(g);
     // A new game's six units at rank 1, which takes five on a mission; the prestige
     // that rank needs and no more, so the map does not promote the player on entry.
-    Campaign c = new_game_saved();
+    Campaign c;
+    ASSERT_TRUE(e2e::new_campaign(g, c));
     uint16_t rank = 1;
     int32_t prestige = 20;
     std::memcpy(&c.b[e2e::AT_PLAYER + 2], &rank, 2);
@@ -75,13 +59,10 @@ TEST(BigMap, OneUnitOverTheRanksLimitShowsTheOverLimitBoxAndStartStaysOff) {
     m.continue_game().wait(FRAME_AFTER_NEW_GAME_MS).move(RESTING);
     m.click(BRACKENFOLD).click(ALL_ROW).move(RESTING).wait(300).picture("over_limit");
     m.click(START_BUTTON).wait(BACK_FROM_BATTLE_MS);
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
+    e2e::run_cleanly(g, m);
     // The count box says 6 of 5, the box below it asks to leave 1 behind.
     e2e::expect_reference(g, "over_limit", "bigmap_over_limit.png");
     EXPECT_TRUE(g.trace().empty()) << "the start button does nothing";
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
 TEST(BigMap, AnAttackWonHoldsTheTerritoryAndOneLostDoesNot) {

@@ -1,22 +1,18 @@
 // The strategic screens end to end: a new game's frame, turns ended by Enter with
 // their messages, the campaign saved on the way to the menu, an enemy attack
 // defended in a battle or given up, and the last territory lost to one.
-#include "tests/support/game_run.h"
+#include "tests/e2e/strategic_steps.h"
 
 #include <cstring>
 
+using e2e::BOX_OPEN_MS;
+using e2e::BOX_UP_MS;
 using e2e::Campaign;
+using e2e::FRAME_AFTER_NEW_GAME_MS;
 using e2e::Game;
 using e2e::GameResult;
 
 namespace {
-
-// After the menu's new game: the level's movie and talking head, then the frame
-// faded in.
-constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
-// An end of turn shows its boxes by then; a key closes them once they take one.
-constexpr int BOX_UP_MS = 700;
-constexpr int BOX_OPEN_MS = 1100;
 
 enum : size_t {
     AT_EVENT_FLAGS = e2e::AT_EVENTS + 4, // + 8 n: event n's flags
@@ -39,13 +35,10 @@ TEST(Strategic, ANewGamesFrameAndThePanelSlidingOutUnderThePointer) {
     m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).picture("frame_new");
     m.line("move 605 450").wait(120).picture("panel_sliding").wait(1000).picture("panel_out");
     m.line("move 300 300").wait(300);
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "frame_new", "strategic_frame.png");
     e2e::expect_reference(g, "panel_sliding", "strategic_panel_sliding.png");
     e2e::expect_reference(g, "panel_out", "strategic_panel_out.png");
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 
 TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
@@ -59,10 +52,7 @@ TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
         m.picture("turn" + std::to_string(k)).wait(BOX_OPEN_MS).key("SPACE");
     }
     m.wait(1000); // the script's end closes the window: the campaign is saved
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     // The fourth end's box: event 0's text, its unit granted.
     e2e::expect_reference(g, "turn4", "strategic_turn_message.png");
     Campaign c;

@@ -3,21 +3,19 @@
 // turns they take; a type change and a dismissal; a unit bought and an offered
 // officer hired, whom the hierarchy lists; an event's units falling due while the
 // buy screen ends a turn, granted on the units screen.
-#include "tests/support/game_run.h"
+#include "tests/e2e/strategic_steps.h"
 
 #include <cstring>
 
+using e2e::BOX_OPEN_MS;
+using e2e::BOX_UP_MS;
 using e2e::Campaign;
 using e2e::Game;
-using e2e::GameResult;
+using e2e::SCREEN_MS;
 
 namespace {
 
-constexpr int FRAME_AFTER_NEW_GAME_MS = 5000;
 constexpr int FRAME_AFTER_CONTINUE_MS = 3000;
-constexpr int SCREEN_MS = 1500; // a screen's fades
-constexpr int BOX_UP_MS = 700;
-constexpr int BOX_OPEN_MS = 1100;
 constexpr int ROW_H = 12; // the bundled font's height: the list's rows
 
 enum : size_t {
@@ -68,20 +66,11 @@ void end_turn(tvtest::MenuScript& m) {
     m.wait(BOX_OPEN_MS).key("SPACE").wait(BOX_OPEN_MS).key("SPACE");
 }
 
-// A new game left to the menu at once: the campaign the test then changes.
-bool new_campaign(Game& g, Campaign& c) {
-    tvtest::MenuScript m(true);
-    m.new_game(1).wait(FRAME_AFTER_NEW_GAME_MS).key("ESC").wait(3000);
-    g.script = m.text();
-    GameResult r = g.run();
-    return r.code == 0 && g.read_campaign("BIG_MAP.SAV", c);
-}
-
 TEST(UnitsAndBuyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterTheirTurns) {
     Game g;
     REQUIRE_INSTALLED(g);
     Campaign c;
-    ASSERT_TRUE(new_campaign(g, c));
+    ASSERT_TRUE(e2e::new_campaign(g, c));
     int rifles = slot_of_type(c, RIFLES), car = slot_of_type(c, SCOUT_CAR);
     ASSERT_GE(rifles, 0);
     ASSERT_GE(car, 0);
@@ -104,10 +93,7 @@ TEST(UnitsAndBuyScreens, RepairsAndWorkshopOrdersArePaidTakenBackAndDoneAfterThe
     for (int k = 0; k < 3; ++k) end_turn(m);
     m.move(RESTING).picture("units_jobs_done");
     m.key("ESC").wait(3000);
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "units_repair", "units_repair.png");
     e2e::expect_reference(g, "units_repair_ordered", "units_repair_ordered.png");
     e2e::expect_reference(g, "units_upgrade", "units_upgrade.png");
@@ -128,7 +114,7 @@ TEST(UnitsAndBuyScreens, ATypeChangeIsDoneAfterTwoTurnsAndADismissedUnitLeavesIt
     Game g;
     REQUIRE_INSTALLED(g);
     Campaign c;
-    ASSERT_TRUE(new_campaign(g, c));
+    ASSERT_TRUE(e2e::new_campaign(g, c));
     int rifles = slot_of_type(c, RIFLES), gun = slot_of_type(c, FIELD_GUN);
     ASSERT_GE(rifles, 0);
     ASSERT_GE(gun, 0);
@@ -145,10 +131,7 @@ TEST(UnitsAndBuyScreens, ATypeChangeIsDoneAfterTwoTurnsAndADismissedUnitLeavesIt
     m.click(army_row(entry_of(c, gun))).click(DISMISS).key("Y");
     for (int k = 0; k < 2; ++k) end_turn(m);
     m.key("ESC").wait(3000);
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "units_type_change", "units_type_change.png");
     Campaign after;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", after));
@@ -163,7 +146,7 @@ TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUn
     Game g;
     REQUIRE_INSTALLED(g);
     Campaign c;
-    ASSERT_TRUE(new_campaign(g, c));
+    ASSERT_TRUE(e2e::new_campaign(g, c));
     c.money(1000);
     // An open offer: 5 turns left, rank 1, price 30.
     uint8_t* offer = &c.b[AT_OFFERS];
@@ -193,10 +176,7 @@ TEST(UnitsAndBuyScreens, AUnitBoughtAnOfficerHiredAndAnEventsUnitsGrantedOnTheUn
     for (int k = 0; k < 4; ++k) end_turn(m);
     m.move(RESTING).picture("units_granted");
     m.key("ESC").wait(3000);
-    g.script = m.text();
-    GameResult r = g.run();
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
+    e2e::run_cleanly(g, m);
     e2e::expect_reference(g, "buy_bought", "buy_bought.png");
     e2e::expect_reference(g, "hierarchy_with_hired", "hierarchy_with_hired.png");
     e2e::expect_reference(g, "units_with_bought", "units_with_bought.png");

@@ -30,8 +30,8 @@ void war_map_resolution(const Game& g, const char* resolution) {
 }
 
 // A new campaign from the menu; its movie and talking head run on the virtual clock
-// and Esc stops each (a key would also answer the battle, so none is pressed once
-// the battle has begun). The first key after the start text's box wins the battle.
+// and Esc stops each. Enter closes the start text's box; the end of the program then
+// leaves the battle, stored, to the menu.
 std::string new_campaign_to_the_war_map() {
     tvtest::MenuScript menu(true);
     menu.new_game(1);
@@ -40,7 +40,7 @@ std::string new_campaign_to_the_war_map() {
     return menu.text() + at(skip_movie, "key down ESC") + at(skip_movie + 50, "key up ESC") +
            at(skip_head, "key down ESC") + at(skip_head + 50, "key up ESC") + at(war_map, "picture war_map") +
            at(war_map + 1000, "key down ENTER") + at(war_map + 1050, "key up ENTER") +
-           at(war_map + 2000, "key down W") + at(war_map + 2050, "key up W") + at(war_map + 8000, "quit");
+           at(war_map + 3000, "quit");
 }
 
 } // namespace
@@ -67,9 +67,8 @@ TEST(WarMap, TheFirstMissionOpensInDeploymentInBothScreenModes) {
         EXPECT_EQ(shot.w, c.width);
         EXPECT_EQ(shot.h, c.height);
         expect_reference(g, "war_map", c.reference);
-        // Enter closes the start text, W wins the mission.
         std::vector<std::string> t = g.trace();
-        EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 1"), t.end()) << c.resolution;
+        EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 2"), t.end()) << c.resolution;
         EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << c.resolution << ": " << g.dir.read("TARNVALE.ERR");
     }
 }

@@ -12,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,7 @@ const std::string CONTENT_COMMON = std::string(TV_SOURCE_DIR) + "/datakit/conten
 const std::string GEN_COMMON = tvtest::BUNDLED_GEN_COMMON;
 const std::string CONTENT_TEXTS = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/TEXTS";
 const std::string CONTENT_RESEARCH = std::string(TV_SOURCE_DIR) + "/datakit/content/fs/RESEARCH";
+const std::string GEN_RESEARCH = tvtest::BUNDLED_GEN_COMMON + "/../RESEARCH";
 const std::string TVKIT = tvtest::TVKIT_BINARY;
 const std::string GEN_INFO = tvtest::BUNDLED_GEN_INFO;
 
@@ -45,7 +48,7 @@ void start_with_bundled_archive(tvtest::TempDir& dir) {
 
 TEST(BundledData, PassesTheConsistencyCheck) {
     EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                        " --dir " + CONTENT_RESEARCH + " --info " + GEN_INFO),
+                        " --dir " + CONTENT_RESEARCH + " --dir " + GEN_RESEARCH + " --info " + GEN_INFO),
               0);
 }
 
@@ -67,7 +70,8 @@ TEST(BundledData, TheUnitInformationFilesAreChecked) {
         tvtest::TempDir dir;
         dir.write(d.file, d.content);
         EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                            " --dir " + CONTENT_RESEARCH + " --info " + GEN_INFO + " --info " + dir.path()),
+                            " --dir " + CONTENT_RESEARCH + " --dir " + GEN_RESEARCH + " --info " + GEN_INFO +
+                            " --info " + dir.path()),
                   0)
             << d.file;
     }
@@ -163,7 +167,7 @@ TEST(BundledData, TheCheckFindsFaults) {
         tvtest::TempDir dir;
         dir.write(d.file, d.content);
         EXPECT_NE(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                            " --dir " + CONTENT_RESEARCH + " --dir " + dir.path()),
+                            " --dir " + CONTENT_RESEARCH + " --dir " + GEN_RESEARCH + " --dir " + dir.path()),
                   0)
             << d.file << ": " << d.content;
     }
@@ -183,9 +187,31 @@ TEST(BundledData, EveryResearchItemHasItsDescription) {
             if (e.path().filename() != k.left_out)
                 std::filesystem::copy_file(e.path(), dir.file(e.path().filename()));
         EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
-                            " --dir " + dir.path()) == 0,
+                            " --dir " + GEN_RESEARCH + " --dir " + dir.path()) == 0,
                   k.passes)
             << k.left_out;
+    }
+}
+
+// The info screen shows an item's own text or, without one, TECH.INF: an item may go
+// without its own only while TECH.INF is there.
+TEST(BundledData, EveryItemHasItsInfoTextOrTheGeneralOne) {
+    struct Case {
+        std::vector<std::string> left_out;
+        bool passes;
+    };
+    const Case cases[] = {{{"R003.INF"}, true}, {{"TECH.INF"}, false}};
+    for (const Case& k : cases) {
+        tvtest::TempDir dir;
+        for (const auto& e : std::filesystem::directory_iterator(GEN_RESEARCH)) {
+            std::string name = e.path().filename().string();
+            if (std::find(k.left_out.begin(), k.left_out.end(), name) == k.left_out.end())
+                std::filesystem::copy_file(e.path(), dir.file(name));
+        }
+        EXPECT_EQ(run_check(" --dir " + CONTENT_COMMON + " --dir " + GEN_COMMON + " --dir " + CONTENT_TEXTS +
+                            " --dir " + CONTENT_RESEARCH + " --dir " + dir.path()) == 0,
+                  k.passes)
+            << k.left_out.back();
     }
 }
 

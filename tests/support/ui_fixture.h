@@ -82,34 +82,41 @@ inline void click_at(uint32_t game_tick, bool left, int32_t x, int32_t y) {
     });
 }
 
+// The tick routine and the injector on the host's timer at 600 Hz, counted from now,
+// with no input waiting; and both taken off again.
+inline void start_scripted_input() {
+    tick_reset();
+    host_timer_release_all();
+    for (HostTimerCallback callback : {tick_callback, injector}) {
+        int h = host_timer_register(callback);
+        host_timer_set_frequency(h, 600);
+        host_timer_start(h);
+    }
+    events().clear();
+    calls() = 0;
+    key_queue_clear();
+    left_click.latched = 0;
+    right_click.latched = 0;
+}
+inline void stop_scripted_input() {
+    host_timer_release_all();
+    events().clear();
+}
+
 class UiTest : public ::testing::Test {
   protected:
     tvtest::TempDir dir;
-    int tick_handle = -1, inject_handle = -1;
     void SetUp() override {
         tvtest::start_screen_host(dir.path());
         ASSERT_TRUE(tvtest::enter_mode(0x101));
         archive_close_current();
-        tick_reset();
-        host_timer_release_all();
-        tick_handle = host_timer_register(tick_callback);
-        inject_handle = host_timer_register(injector);
-        for (int h : {tick_handle, inject_handle}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        events().clear();
-        calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        start_scripted_input();
         text_shadow = TEXT_SHADOW_DROP;
         load_test_font();
     }
     void TearDown() override {
         archive_close_current();
-        host_timer_release_all();
-        events().clear();
+        stop_scripted_input();
         host_stop();
     }
 };
