@@ -34,6 +34,7 @@ Timeline new_campaign(int* war_map) {
     Timeline t{menu.text()};
     t.key(skip_movie, "ESC");
     t.key(skip_head, "ESC");
+    tvtest::attack_territory(t, skip_head + 1000, 2);
     *war_map = skip_head + 9000;
     return t;
 }
@@ -63,17 +64,15 @@ int retreat(Timeline& t, int ms, const char* question = nullptr) {
     return ms + 3500;
 }
 
-// A run of the script t with the screens choosing territory 2 (M02_01), then the menu.
+// A run of the script t, which plays territory 2 (M02_01) from the big map.
 GameResult run_on_territory_2(Game& g, const Timeline& t) {
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
     g.script = t.text;
     return g.run();
 }
 
-// A run of the script t that resumes the battle left before, then the menu.
+// A run of the script t that resumes the battle left before.
 GameResult run_resumed(Game& g, const Timeline& t) {
     g.script = t.text;
-    g.env = "TARNVALE_SCREENS=1:0";
     return g.run();
 }
 
@@ -264,12 +263,12 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
     Timeline t{menu.text()};
     t.key(chosen + 2500, "ESC");
-    t.picture(chosen + 5000, "event_text");
-    t.key(chosen + 5500, "ENTER");
-    t.picture(chosen + 7000, "start_text");
-    t.key(chosen + 7500, "ENTER");
-    t.at(chosen + 14000, "quit");
-    g.env = "TARNVALE_SCREENS=2:3,1:0";
+    const int started = tvtest::attack_territory(t, chosen + 6000, 3);
+    t.picture(started + 2500, "event_text");
+    t.key(started + 3000, "ENTER");
+    t.picture(started + 4500, "start_text");
+    t.key(started + 5000, "ENTER");
+    t.at(started + 11500, "quit");
     g.script = t.text;
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;

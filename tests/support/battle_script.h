@@ -3,6 +3,7 @@
 // from the mission's source in datakit/, their screen points from the picking of
 // the bundled map, tests/support/war_map_points.h).
 #pragma once
+#include "tests/support/menu_script.h"
 #include "tests/support/war_map_points.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,24 @@ struct Timeline {
     }
     void picture(int ms, const std::string& name) { at(ms, "picture " + name); }
 };
+
+// On the big map of level 2, standing from ms on: territory t chosen for an attack
+// with every unit the list takes (its All row), and the mission started; then the
+// pointer goes back where a new game's difficulty choice left it, as the battle's
+// pictures show it. Returns the time after the start button's click.
+inline int attack_territory(Timeline& t, int ms, int territory) {
+    auto move = [&t](int at, MenuPoint p) {
+        t.at(at, "move " + std::to_string(p.x) + " " + std::to_string(p.y));
+    };
+    move(ms, BIGMAP_RESTING);
+    const MenuPoint steps[3] = {bigmap_territory(territory), BIGMAP_ALL_ROW, BIGMAP_START};
+    for (const MenuPoint& p : steps) {
+        ms += 800;
+        t.click(ms, {p.x, p.y});
+    }
+    move(ms + 200, menu_choice(0));
+    return ms + 200;
+}
 
 // A point on the view with nothing to click (no button, no unit).
 inline constexpr ScreenPoint QUIET_POINT{300, 300};

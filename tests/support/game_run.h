@@ -340,15 +340,15 @@ inline const std::vector<uint8_t>& left_battle_state() {
         menu.new_game(1);
         const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
         tvtest::Timeline t{menu.text()};
-        t.key(chosen + 2500, "ESC");    // the campaign's movie
-        t.key(chosen + 5000, "ESC");    // the talking head
-        t.key(chosen + 15000, "ENTER"); // the start text
+        t.key(chosen + 2500, "ESC");                   // the campaign's movie
+        t.key(chosen + 5000, "ESC");                   // the talking head
+        tvtest::attack_territory(t, chosen + 6000, 2); // Brackenfold, M02_01
+        t.key(chosen + 15000, "ENTER");                // the start text
         tvtest::WarMapPoints points;
         const int play = tvtest::deploy(t, chosen + 16000, "M02_01", 6, points);
         t.key(play, "ESC"); // leave to the menu
         t.key(play + 1000, "Y");
         t.at(play + 5000, "quit");
-        g.env = "TARNVALE_SCREENS=2:2,1:0";
         g.script = t.text;
         g.run();
         if (!g.read_work("MAP.CNT", b, SAVE_STATE_ROOM)) b.clear();
