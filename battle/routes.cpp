@@ -48,12 +48,15 @@ enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 // Fills the route grid for a unit of these class bits: -1 where it may not go, 0 elsewhere.
 void fill_route_grid(uint8_t class_bits, Occupants occupants) {
     const bool flying = (class_bits & CLASS_FLYING) != 0;
+    // The class test of each of the 32 object classes, once per fill.
+    bool cross[32];
+    for (int32_t k = 0; k < 32; k++) cross[k] = crossable(class_bits, static_cast<uint16_t>(k << 11));
     for (int32_t y = 0; y < map_height; y++) {
         for (int32_t x = 0; x < map_width; x++) {
             int32_t n = y * map_width + x;
             const MapCell& c = map_cells[n];
-            bool blocked = x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) ||
-                           !crossable(class_bits, cell_object_class(c));
+            bool blocked =
+                x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) || !cross[cell_object_class(c) >> 11];
             if (occupants == OCCUPANTS_BLOCK && (flying ? c.air_unit : c.ground_unit) != 0) blocked = true;
             route_grid[n].value = blocked ? -1 : 0;
             route_grid[n].parent = -1;
@@ -149,11 +152,12 @@ int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_co
     grid[start].parent = start;
     while (count > 0) {
         RoutePos p = queue[head];
-        head = (head + 1) % queue_length;
+        head = head + 1 == queue_length ? 0 : head + 1;
         count--;
         int32_t x = p.col, y = p.row;
         if (x == target_col && y == target_row) return 1;
         int32_t cur = y * w + x;
+        const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
         int32_t e = (y & 1) == 0 ? 1 : 0;
         struct Step {
             bool ok;
@@ -176,9 +180,12 @@ int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_co
             if (grid[n].value != 0) continue;
             // With a queue smaller than the map the front may outgrow it; never overwrite.
             if (count >= queue_length) continue;
-            grid[n].value = static_cast<int16_t>(grid[cur].value + 1);
+            grid[n].value = wave;
             grid[n].parent = cur;
-            queue[(head + count) % queue_length] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
+            // head < queue_length and count < queue_length: one wrap at most.
+            int32_t tail = head + count;
+            if (tail >= queue_length) tail -= queue_length;
+            queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
             count++;
         }
     }

@@ -120,6 +120,24 @@ void draw_notices(Overlays& o, bool add_rect) {
     }
 }
 
+// The bar's pixels over the view where they are not 0, eight at a time: a byte's
+// mask is 0xFF when any of its bits is set.
+void put_opaque(uint8_t* view, const uint8_t* bar, int32_t w) {
+    constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full, HIGH = 0x8080808080808080ull;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint64_t b, v;
+        std::memcpy(&b, bar + x, 8);
+        std::memcpy(&v, view + x, 8);
+        const uint64_t set = (((b & LOW7) + LOW7) | b) & HIGH;
+        const uint64_t mask = (set >> 7) * 0xFF;
+        v = (b & mask) | (v & ~mask);
+        std::memcpy(view + x, &v, 8);
+    }
+    for (; x < w; ++x)
+        if (bar[x]) view[x] = bar[x];
+}
+
 // The bar's top rows over the view's last 20 rows, masked; the strip they cover is
 // kept in bar_top_save.
 struct TopRows {
@@ -137,9 +155,7 @@ TopRows lay_bar_top(uint32_t base) {
     for (int32_t r = 0; r < BAR_TOP_ROWS; ++r) {
         uint8_t* view = work_buffer + t.address + uint32_t(r) * g.view_pitch;
         std::memcpy(bar_top_save + r * BAR_WIDTH, view, size_t(t.w));
-        const uint8_t* bar = bar_picture + r * BAR_WIDTH;
-        for (int32_t x = 0; x < t.w; ++x)
-            if (bar[x]) view[x] = bar[x];
+        put_opaque(view, bar_picture + r * BAR_WIDTH, t.w);
     }
     return t;
 }

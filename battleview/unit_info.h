@@ -62,7 +62,7 @@ struct UnitInfoSide {
     bool recheck_rename;              // the rename button follows may_rename after a unit change
     bool (*hides_text)(int32_t unit); // the NO_INFO text in place of the type's own
     void (*draw_values)(int32_t unit);
-    char* (*name_of)(int32_t unit); // the name the rename edits (30 bytes)
+    void (*rename)(int32_t unit); // the rename box, the name changed when accepted
 };
 extern const UnitInfoSide unitinfo_battle_side;
 

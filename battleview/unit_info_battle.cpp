@@ -94,8 +94,8 @@ bool battle_hides_text(int32_t unit) {
     if (battle_is_player_slot(unit)) return false;
     return type < 0 || type >= CAMPAIGN_UNIT_TYPES || !(unit_type_availability[type] & UNIT_TYPE_AVAILABLE);
 }
-char* battle_name_of(int32_t unit) {
-    return battle_units[unit].name;
+void battle_rename(int32_t unit) {
+    unitinfo_draw_name_list(battle_units[unit].name);
 }
 
 void number(char* out, size_t size, int32_t v) {
@@ -127,8 +127,8 @@ void draw_officers(int32_t unit) {
 } // namespace
 
 const UnitInfoSide unitinfo_battle_side = {
-    true, battle_type_of,    battle_count_shown,   battle_step,    battle_may_rename,
-    true, battle_hides_text, unitinfo_draw_values, battle_name_of,
+    true, battle_type_of,    battle_count_shown,   battle_step,   battle_may_rename,
+    true, battle_hides_text, unitinfo_draw_values, battle_rename,
 };
 
 int32_t unitinfo_run_screen(int32_t unit) {

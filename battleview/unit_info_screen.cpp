@@ -199,8 +199,7 @@ void step_unit(Screen& s, int32_t direction) {
 }
 
 void rename(Screen& s) {
-    char* name = s.side->name_of(s.unit);
-    if (name) unitinfo_draw_name_list(name);
+    s.side->rename(s.unit);
     if (s.text_shown)
         draw_page(s);
     else

@@ -238,6 +238,9 @@ void side_list_command(SideList& l, int32_t hit) {
     case LIST_HIT_THUMB:
         if (l.box.travel <= 0) return;
         l.dragging = true;
+        l.drag_start_x = pointer_x;
+        l.drag_start_y = pointer_y;
+        l.drag_start_offset = list_thumb_offset(&l.box);
         pointer_freeze();
         pointer_x = uint16_t(screen_width / 2);
         pointer_y = uint16_t(screen_height / 2);
@@ -278,6 +281,9 @@ void side_list_track(SideList& l) {
     else
         list_scroll_down(&l.box, rows, 1);
     ui_play_sample(SAMPLE_THUMB_DRAG);
+    // The drawn cursor stays on the thumb, which moved with the rows.
+    pointer_move_frozen(uint16_t(l.drag_start_x),
+                        uint16_t(l.drag_start_y + list_thumb_offset(&l.box) - l.drag_start_offset));
 }
 
 void army_compose_main_picture(uint8_t* main_picture, const char* frame_name, const uint8_t* panel,

@@ -118,6 +118,7 @@ struct SideList {
     bool arrows_pressed = false;
     bool dragging = false;
     int32_t drag_last_y = 0;
+    int32_t drag_start_x = 0, drag_start_y = 0, drag_start_offset = 0; // where the thumb was taken
 };
 // Loads a picture of `bytes` at *free (cleared first, so a missing one is blank) and
 // moves *free past it.

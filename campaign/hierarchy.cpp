@@ -428,6 +428,7 @@ struct Screen {
     int32_t arrow_ticks = 0;
     bool dragging = false;
     int32_t drag_last_y = 0;
+    int32_t drag_start_x = 0, drag_start_y = 0, drag_start_offset = 0; // where the thumb was taken
     int32_t pulse_phase = 0;
 };
 
@@ -541,6 +542,9 @@ void each_frame(StrategicScreen& s) {
     else
         list_scroll_down(&sc.box, rows, 1);
     ui_play_sample(SAMPLE_DRAG);
+    // The drawn cursor stays on the thumb, which moved with the rows.
+    pointer_move_frozen(uint16_t(sc.drag_start_x),
+                        uint16_t(sc.drag_start_y + list_thumb_offset(&sc.box) - sc.drag_start_offset));
 }
 
 void own_button_action(StrategicScreen& s) {
@@ -578,6 +582,9 @@ void click_list(Screen& sc, int32_t x, int32_t y) {
         if (sc.box.travel <= 0) return;
         sc.dragging = true;
         sc.drag_last_y = pointer_y;
+        sc.drag_start_x = x;
+        sc.drag_start_y = y;
+        sc.drag_start_offset = list_thumb_offset(&sc.box);
         pointer_freeze();
     } else if (hit == LIST_HIT_UP) {
         scroll(sc, KEY_UP);

@@ -3,6 +3,7 @@
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
 #include "campaign/frame_list_box.h"
+#include "campaign/key_codes.h"
 #include "campaign/screens.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
@@ -42,7 +43,6 @@ enum {
     ABILITY_FORM_B = 8,
     ABILITY_FORM_C = 17,
 };
-enum : KeyCode { KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_PAGE_UP = 0x4900, KEY_PAGE_DOWN = 0x5100 };
 
 // The sections: the group and its heading's OTHER text.
 struct Section {

@@ -273,6 +273,9 @@ void follow_drag(Research& r) {
     else
         list_scroll_down(&r.box, rows, 1);
     ui_play_sample(SAMPLE_DRAG);
+    // The drawn cursor stays on the thumb, which moved with the rows.
+    pointer_move_frozen(uint16_t(r.drag_start_x),
+                        uint16_t(r.drag_start_y + list_thumb_offset(&r.box) - r.drag_start_offset));
 }
 
 void click_list(Research& r, int32_t x, int32_t y) {

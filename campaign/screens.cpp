@@ -1,8 +1,8 @@
 // The dispatcher of the strategic screens.
 #include "campaign/screens.h"
 
+#include "campaign/army_info.h"
 #include "campaign/bigmap.h"
-#include "campaign/bigmap_placeholder.h"
 #include "campaign/buy_screen.h"
 #include "campaign/end_turn.h"
 #include "campaign/record_source.h"
@@ -19,8 +19,8 @@
 #include "platform/archive.h"
 #include "platform/buffers.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 
-#include <cstdlib>
 #include <cstring>
 
 int32_t current_screen_button = -1;
@@ -54,14 +54,25 @@ void draw_background() {
 }
 
 int32_t run_big_map(int32_t* territory) {
-    if (std::getenv("TARNVALE_SCREENS")) return bigmap_placeholder_run(territory); // PLACEHOLDER
     return bigmap_run_screen(territory);
 }
 
-// Until the strategic unit information screen is built, the unit the units screen
-// chose stays selected there and the units screen comes back.
-int32_t unit_info_stand_in(int32_t* unit) {
-    if (*unit >= 0 && *unit < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(*unit);
+// The unit information screen of the unit the units screen chose, between pauses of
+// the CD music and of the screens' music loop: the loop's sound lies in the
+// battle-unit table, which the screen's temporary unit overwrites, so the loop's voice
+// stops before and its sound is loaded again after. Then the frame is built again
+// and the units screen comes back with the whole palette faded in.
+int32_t run_unit_info(int32_t* unit) {
+    music_pause_cd();
+    music_pause_menu_loop();
+    const int32_t shown = armyinfo_run_screen(*unit);
+    music_resume_menu_loop();
+    music_resume_cd();
+    if (shown >= 0 && shown < ARMY_UNIT_COUNT) campaign_selection[0] = int16_t(shown);
+    load_frame_palette();
+    draw_background();
+    screen_full_fade = 1;
+    campaign_draw_status_box();
     return SCREEN_UNITS;
 }
 
@@ -95,7 +106,7 @@ ScreenFunction campaign_screen_function(int32_t code) {
     switch (code) {
     case SCREEN_UNITS: return units_run_screen;
     case SCREEN_BUY: return buy_run_screen;
-    case SCREEN_UNIT_INFO: return unit_info_stand_in;
+    case SCREEN_UNIT_INFO: return run_unit_info;
     case SCREEN_RESEARCH: return run_research;
     case SCREEN_HIERARCHY: return run_hierarchy;
     case SCREEN_PRODUCTION: return run_production;

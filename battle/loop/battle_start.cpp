@@ -4,6 +4,10 @@
 // mission save offered after a defeat.
 #include "battle/loop/battle_turns.h"
 
+#include "battle/loop/deployment.h"
+#include "battle/loop/panel_buttons.h"
+#include "battle/loop/player_loop.h"
+
 #include "ai/state/records.h"
 #include "battle/command.h"
 #include "battle/events.h"
@@ -56,13 +60,14 @@ enum {
     PANEL_BUTTONS_AT_START = 10,
     MOVEMENT_JUMP = 2,
     MUSIC_FADE_IN_MS = 6000,
-    LABEL_TUTORIAL_RETREAT = 72,
-    LABEL_RETREAT = 41,
-    LABEL_NEXT_UNIT = 5,
     FADE_STEP = 4,
 };
 
 const int32_t SAVES_BY_DIFFICULTY[3] = {12, 10, 6};
+
+// The checked army list: the deployment takes its units from it, and takes placed
+// ones back into it, for the whole battle.
+uint16_t deployment_list[ARMY_UNITS_PLACED_MAX];
 
 bool in_use(int slot) {
     return battle_units[slot].slot_id != 0;
@@ -234,23 +239,15 @@ void discover_sound_sources() {
     }
 }
 
-// The set-up's buttons: the bar's ten, of which only the layer, the go-to list
-// and the next unit work during the deployment.
+// The set-up's buttons: the bar's ten in their places, of which only the overview, the
+// go-to list and the next unit work during the deployment; no button is pressed.
 void set_up_panel_buttons() {
-    static const uint16_t AT[PANEL_BUTTONS_AT_START][3] = {
-        {413, 29, 2},  {449, 29, 5}, {485, 29, 3},  {534, 29, 7}, {413, 63, 51},
-        {449, 63, 65}, {485, 63, 6}, {534, 63, 41}, {246, 26, 0}, {282, 26, 1}};
-    for (int i = 0; i < PANEL_BUTTON_SLOTS; ++i) panel_buttons[i] = ButtonRecord{};
-    for (int i = 0; i < PANEL_BUTTONS_AT_START; ++i) {
-        ButtonRecord& b = panel_buttons[i];
-        b.x = AT[i][0], b.y = AT[i][1], b.w = 35, b.h = 29, b.label = AT[i][2];
-    }
-    panel_buttons[1].label = LABEL_NEXT_UNIT;
-    panel_buttons[7].label = tutorial_mode ? LABEL_TUTORIAL_RETREAT : LABEL_RETREAT;
+    panel_buttons_start(tutorial_mode != 0);
     panel_button_count = PANEL_BUTTONS_AT_START;
     for (int i = 0; i < PANEL_BUTTONS_AT_START; ++i) {
         const uint16_t l = panel_buttons[i].label;
-        if (l != 2 && l != 4 && l != 5) panel_buttons[i].flags |= BUTTON_DISABLED;
+        const bool works = l == LABEL_OVERVIEW || l == LABEL_GROUND_FIRST || l == LABEL_AIR_FIRST;
+        panel_buttons[i].flags = works ? 0 : BUTTON_DISABLED;
     }
     panel_buttons_dirty = 1;
 }
@@ -298,10 +295,12 @@ uint32_t anim_skip() {
 
 void battle_start_fresh(uint16_t* unit_list, uint16_t unit_count, MissionRecord* mission) {
     const int count = std::min<int>(unit_count, ARMY_UNITS_PLACED_MAX);
-    uint16_t list[ARMY_UNITS_PLACED_MAX];
+    uint16_t* list = deployment_list;
     // The list is the campaign's: an index outside the army would build from beyond it.
     for (int i = 0; i < count; ++i) list[i] = unit_list[i] < ARMY_UNIT_COUNT ? unit_list[i] : 0;
     reset_loop_state();
+    player_loop_reset();
+    deploy_set_army_list(list);
     reset_battle_records();
     battle_set_view_limits();
     create_army_units(list, count);

@@ -4,8 +4,9 @@
 
 #include "battle/loop/battle_answer.h"
 #include "battle/loop/actions.h"
-#include "battle/loop/loop_standins.h"
+#include "battle/loop/player_loop.h"
 #include "battle/loop/other_side.h"
+#include "battle/loop/panel_buttons.h"
 
 #include "ai/state/records.h"
 #include "battle/events.h"
@@ -296,6 +297,7 @@ bool battle_pass_refresh(MissionRecord* mission) {
         L.resumed = 0;
         selection_changed = 1;
     }
+    panel_buttons_refresh();
     battle_draw_bottom_bar(selected_unit);
     if (key_unit_lost) {
         battle_over = 1;
@@ -336,7 +338,7 @@ int32_t battle_run_turns(uint16_t* unit_list, uint16_t unit_count, MissionRecord
         battle_turn_start();
         while (!battle_over) {
             if (!battle_pass_refresh(mission)) break;
-            player_pass_standin();
+            player_loop_run(mission, PassRequests{&battle_loop.redraw_request, &battle_loop.event_fired});
             if (battle_over || leave_player_loop) break;
         }
         battle_end_player_turn(mission);

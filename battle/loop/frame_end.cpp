@@ -3,6 +3,7 @@
 #include "battle/attack.h"
 #include "battle/events.h"
 #include "battle/loop/actions.h"
+#include "battle/loop/battle_turns.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/map_pointer.h"
 #include "battle/move_step.h"
@@ -280,6 +281,7 @@ void frame_end_run(const MissionRecord* mission, bool skip_events) {
     render_queue_anim_slots(view_origin_col, view_origin_row);
     render_queue_units(view_origin_col, view_origin_row);
     render_draw_sorted();
+    battle_mark_seen_unit_types();
     // A win found at the top of the pass stands, whatever the rest of the pass decided.
     if (won_at_pass_top && !anything_running() && objective_check_all()) {
         battle_over = 1;

@@ -2,6 +2,7 @@
 
 #include "battle/grid.h"
 #include "battle/map_load.h"
+#include "battle/objectives.h"
 #include "datakit/tool/map_loader_env.h"
 #include "gamedata/loaders.h"
 #include "gamedata/parser/defparse.h"
@@ -15,6 +16,7 @@
 #include "platform/sound_pos.h"
 #include "platform/tick.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <strings.h>
@@ -158,9 +160,11 @@ std::vector<NamedCell> tutorial_cells(const std::string& mission) {
         TutorialCommand c;
         tutorial_read_command(&c, r.tutorial_file, n);
         if (c.kind == TUTORIAL_NONE) break;
+        const std::string step = std::string(r.tutorial_file) + " step " + std::to_string(n);
         if (c.kind == TUTORIAL_UNIT_TO_SQUARE || c.kind == TUTORIAL_LCLICK_ON_SQUARE ||
             c.kind == TUTORIAL_CENTER_ON_SQUARE || c.kind == TUTORIAL_SEE_SQUARE)
-            out.push_back({c.square, std::string(r.tutorial_file) + " step " + std::to_string(n)});
+            out.push_back({c.square, step});
+        if (c.kind == TUTORIAL_WAIT_OBJ_DEST) out.push_back({c.square, step + " WaitObjDest"});
     }
     return out;
 }
@@ -248,7 +252,8 @@ struct MapChecker {
             }
             const MapCell& cell = m->cells[size_t(c.cell)];
             if (c.what == "start square" && cell.object) fault(where + " holds an object");
-            if (c.what == "DestroyObject" && !destroyable(cell)) fault(where + " holds nothing to destroy");
+            const bool destroy = c.what == "DestroyObject" || c.what.ends_with("WaitObjDest");
+            if (destroy && !destroyable(cell)) fault(where + " holds nothing to destroy");
             if (c.unit_type >= 0) {
                 int bits = c.unit_type < UNIT_TYPE_COUNT ? unit_types[c.unit_type].class_bits : 0;
                 if (!move_can_enter_cell(bits, cell.object & OBJECT_CLASS_MASK))
@@ -269,8 +274,34 @@ struct MapChecker {
                           ", which no unit fills");
         }
         int r = map_load((std::string(map) + ".DTA").c_str(), lm.name.c_str());
-        if (r != MAP_LOAD_OK) fault("mission " + lm.name + ": the map does not load with it");
+        if (r != MAP_LOAD_OK)
+            fault("mission " + lm.name + ": the map does not load with it");
+        else
+            check_deployment(lm.name, map, !steps.empty() || tutorial_mission(lm.name));
     }
+
+    // The map as the mission leaves it for the deployment: its units and markers, none
+    // of the player's.
+    void check_deployment(const std::string& name, const char* map, bool tutorial) {
+        // An objective met already would win the battle in its first pass. A random
+        // mission's only objective is to destroy the other side, which its map does not
+        // hold: it is not the mission file's to mend.
+        if (!mission_is_random(name.c_str()) && objective_check_all())
+            fault("mission " + name +
+                  ": its objectives are met during the deployment, so the first pass wins");
+        if (tutorial) return; // a tutorial deploys no army
+        int squares = 0;
+        for (int32_t i = 0; i < map_width * map_height && i < MAP_CELL_CAPACITY; ++i)
+            if (map_cells[i].cell_flags & CELL_START_SQUARE) ++squares;
+        int most = 0;
+        for (const RankRecord& k : rank_records) most = std::max<int>(most, k.units_per_mission);
+        // Fewer squares than units leave the start button off: the battle never begins.
+        if (squares < most)
+            fault("mission " + name + " on " + map + ": " + std::to_string(squares) +
+                  " start squares for up to " + std::to_string(most) + " units");
+    }
+
+    static bool tutorial_mission(const std::string& name) { return !name.empty() && name[0] == 'T'; }
 };
 
 } // namespace

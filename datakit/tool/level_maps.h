@@ -2,9 +2,12 @@
 // every map a mission plays on loads with its pictures, keeps to the size limits
 // and to the environment samples' room, sends reinforcements only from cells beside
 // a standing object; every cell a mission or tutorial names lies in the playable
-// area, start squares hold no object, DestroyObject cells a destroyable one, the
-// mission's units (its events' too) stand where they may, and every slot an
-// objective or a SeeUnit event names is filled by an AddUnit or a special unit.
+// area, start squares hold no object, DestroyObject and WaitObjDest cells a
+// destroyable one, the mission's units (its events' too) stand where they may, and
+// every slot an objective or a SeeUnit event names is filled by an AddUnit or a
+// special unit. With the mission's markers and units on the map, no objective is met
+// yet and a mission with an army has start squares for the largest units-per-mission
+// limit of the ranks.
 #pragma once
 #include <string>
 #include <vector>

@@ -244,12 +244,6 @@ TEST(Dispatcher, LeavingCodesGiveTheFlowsStatesAndTheOthersRunAScreen) {
     for (int32_t code : {SCREEN_HIERARCHY, SCREEN_UNITS, SCREEN_BUY, SCREEN_UNIT_INFO, SCREEN_RESEARCH,
                          SCREEN_PRODUCTION, SCREEN_INFO, SCREEN_STATISTICS, SCREEN_OPTIONS})
         EXPECT_NE(campaign_screen_function(code), big_map) << code;
-    // The unit information leads straight back to the units screen, on the unit
-    // the units screen chose.
-    campaign_selection[0] = 0;
-    int32_t unit = 7;
-    EXPECT_EQ(campaign_screen_function(SCREEN_UNIT_INFO)(&unit), SCREEN_UNITS);
-    EXPECT_EQ(campaign_selection[0], 7);
 }
 
 TEST_F(FrameTest, APaletteTakesOnlyTheRoomLeftFromItsFirstEntry) {

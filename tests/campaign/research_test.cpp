@@ -314,6 +314,8 @@ TEST_F(ResearchTest, AThumbDragOf25PixelsScrollsThreeRows) {
     EXPECT_EQ(research_view().first_row, 2) << "5 up: one row";
     pointer_buttons[0] = 0;
     step();
+    EXPECT_EQ(pointer_x, x) << "the pointer comes back on the thumb";
+    EXPECT_EQ(pointer_y, y + list_thumb_offset(b));
     pointer_y = uint16_t(y + 200);
     step();
     EXPECT_EQ(research_view().first_row, 2) << "released: the drag is over";

@@ -380,8 +380,8 @@ TEST(UnitsRemap, UnitColoursShowInTheGreenRampAtTheirBrightness) {
 namespace {
 
 // The thumb drag: the pointer is held in the middle of the screen, every move scrolls
-// |dy| / 10 + 1 rows, and when the button is up the pointer comes back where the
-// frozen cursor stands.
+// |dy| / 10 + 1 rows, the frozen cursor follows the thumb, and when the button is up
+// the pointer comes back where it stands.
 TEST_F(UnitsFixture, AThumbDragScrollsByTheMovesAndPutsThePointerBack) {
     for (int i = 0; i < 60; ++i) list_set_row(s.rows[i], LIST_LINE, "row", i);
     s.list.box.item_count = 60;
@@ -403,7 +403,7 @@ TEST_F(UnitsFixture, AThumbDragScrollsByTheMovesAndPutsThePointerBack) {
     side_list_step(s.list);
     EXPECT_FALSE(s.list.dragging);
     EXPECT_EQ(pointer_x, 500);
-    EXPECT_EQ(pointer_y, 100);
+    EXPECT_EQ(pointer_y, 100 + list_thumb_offset(&s.list.box)) << "on the thumb, 2 rows down";
 }
 
 } // namespace

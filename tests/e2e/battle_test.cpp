@@ -1,8 +1,9 @@
-// A mission's battle through the game program: it opens in deployment, and the keys
-// that end it for now (W won, L lost, Esc leave to the menu, R the next resolution)
-// lead to the real result screens, the files of the work directory and the resume.
-// Pictures are compared with tests/e2e/reference/ (TV_UPDATE_REFERENCE=1 rewrites
-// them).
+// A mission's battle played through the game program: the deployment by clicks on
+// the start squares and the start button, then real orders (moves, attacks, the
+// retreat button, Esc and its question) lead to the result screens, the files of the
+// work directory and the resume. Pictures are compared with tests/e2e/reference/
+// (TV_UPDATE_REFERENCE=1 rewrites them).
+#include "tests/support/battle_script.h"
 #include "tests/support/game_run.h"
 #include "tests/support/menu_script.h"
 
@@ -11,20 +12,12 @@
 using e2e::expect_reference;
 using e2e::Game;
 using e2e::GameResult;
+using tvtest::Timeline;
 
 namespace {
 
-// Timed lines of an input script.
-struct Timeline {
-    std::string text;
-    void at(int ms, const std::string& command) {
-        text += "at " + std::to_string(ms) + "\n" + command + "\n";
-    }
-    void key(int ms, const std::string& name) {
-        at(ms, "key down " + name);
-        at(ms + 50, "key up " + name);
-    }
-};
+// The units a new campaign sends to its first mission.
+constexpr int FIRST_UNITS = 6;
 
 void install_unit_library(const Game& g) {
     std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
@@ -41,28 +34,45 @@ Timeline new_campaign(int* war_map) {
     Timeline t{menu.text()};
     t.key(skip_movie, "ESC");
     t.key(skip_head, "ESC");
+    tvtest::attack_territory(t, skip_head + 1000, 2);
     *war_map = skip_head + 9000;
     return t;
 }
 
-// The new campaign to the first battle's start text, closed at *war_map + 1000.
-Timeline first_battle(int* war_map) {
+// The new campaign to the first battle's start text, closed at *war_map + 1000, and
+// its deployment; *play is when the battle has begun.
+Timeline first_battle(int* war_map, int* play, tvtest::WarMapPoints& points) {
     Timeline t = new_campaign(war_map);
     t.key(*war_map + 1000, "ENTER"); // the start text
+    *play = tvtest::deploy(t, *war_map + 2000, "M02_01", FIRST_UNITS, points);
     return t;
 }
 
-// A run of the script t with the screens choosing territory 2 (M02_01), then the menu.
+// Esc and yes: the battle is left to the menu.
+int leave(Timeline& t, int ms) {
+    t.key(ms, "ESC");
+    t.key(ms + 1000, "Y");
+    return ms + 3000;
+}
+
+// The retreat button and yes: the battle is lost. The question is pictured when
+// a name is given.
+int retreat(Timeline& t, int ms, const char* question = nullptr) {
+    t.click(ms, tvtest::retreat_button());
+    if (question) t.picture(ms + 1000, question);
+    t.key(ms + 1500, "Y");
+    return ms + 3500;
+}
+
+// A run of the script t, which plays territory 2 (M02_01) from the big map.
 GameResult run_on_territory_2(Game& g, const Timeline& t) {
-    g.env = "TARNVALE_SCREENS=2:2,1:0";
     g.script = t.text;
     return g.run();
 }
 
-// A run of the script t that resumes the battle left before, then the menu.
+// A run of the script t that resumes the battle left before.
 GameResult run_resumed(Game& g, const Timeline& t) {
     g.script = t.text;
-    g.env = "TARNVALE_SCREENS=1:0";
     return g.run();
 }
 
@@ -81,20 +91,35 @@ bool has_pieces(const Game& g) {
     return true;
 }
 
+// M02_01 as the bundled file has it, with its objective replaced by seeing a cell
+// that the deployed units see as soon as the battle begins: the first pass wins.
+std::string mission_won_at_the_start() {
+    std::ifstream f(std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON/M02_01.DEF");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string s = ss.str();
+    const std::string objective = "AddMissionObjective(DestroyAllUnits,Destroy all enemy units at the ford)";
+    const size_t at = s.find(objective);
+    if (at != std::string::npos)
+        s.replace(at, objective.size(), "AddMissionObjective(SeePlace,2179,Reach the ford)");
+    return s;
+}
+
 } // namespace
 
 TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    int w = 0;
-    Timeline t = first_battle(&w);
-    t.key(w + 2000, "W");
-    t.at(w + 4000, "picture won_text");
-    t.key(w + 4500, "ENTER");
-    t.at(w + 6000, "picture won_statistics");
-    t.key(w + 12000, "ENTER");
-    t.at(w + 20000, "quit");
+    g.add_common_entry("M02_01.DEF", mission_won_at_the_start());
+    tvtest::WarMapPoints points;
+    int w = 0, play = 0;
+    Timeline t = first_battle(&w, &play, points);
+    t.picture(play + 1000, "won_text");
+    t.key(play + 1500, "ENTER");
+    t.picture(play + 3000, "won_statistics");
+    t.key(play + 9000, "ENTER");
+    t.at(play + 17000, "quit");
     GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "won_text", "battle_won_text.png");
@@ -106,19 +131,21 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     expect_no_error_log(g);
 }
 
-TEST(Battle, ALostMissionShowsItsPictureAndKeepsTheSurvivingEnemies) {
+TEST(Battle, ARetreatLosesTheMissionAndKeepsTheSurvivingEnemies) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    int w = 0;
-    Timeline t = first_battle(&w);
-    t.key(w + 2000, "L");
-    t.at(w + 4000, "picture lost_text");
-    t.key(w + 4500, "ENTER");
-    t.key(w + 12000, "ENTER");
-    t.at(w + 20000, "quit");
+    tvtest::WarMapPoints points;
+    int w = 0, play = 0;
+    Timeline t = first_battle(&w, &play, points);
+    const int lost = retreat(t, play, "retreat_question");
+    t.picture(lost, "lost_text");
+    t.key(lost + 500, "ENTER");
+    t.key(lost + 8000, "ENTER");
+    t.at(lost + 16000, "quit");
     GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
+    expect_reference(g, "retreat_question", "battle_retreat_question.png");
     expect_reference(g, "lost_text", "battle_lost_text.png");
     EXPECT_TRUE(traced(g, "battle M02_01 0"));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "no follow-up mission on failure";
@@ -130,11 +157,14 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
-    int w = 0;
-    Timeline t = first_battle(&w);
-    t.at(w + 2000, "picture left");
-    t.key(w + 2500, "ESC");
-    t.at(w + 8000, "quit");
+    tvtest::WarMapPoints points;
+    int w = 0, play = 0;
+    Timeline t = first_battle(&w, &play, points);
+    t.picture(play, "left");
+    t.key(play + 500, "ESC");
+    t.picture(play + 1500, "leave_question");
+    t.key(play + 2000, "Y");
+    t.at(play + 8000, "quit");
     GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(traced(g, "battle M02_01 2"));
@@ -142,42 +172,43 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     EXPECT_TRUE(g.dir.exists(g.work("RET_DATA.CNT")));
     EXPECT_FALSE(g.dir.exists(g.work("ASHFORD.MAP"))) << "a left battle keeps no map state";
 
-    // The next start skips the menu and resumes: no start text, the same view.
+    // The next start skips the menu and resumes: no start text, no deployment, the
+    // same view; a retreat then loses it.
     Timeline again;
     const int resumed = tvtest::STARTUP_MS + 6000;
-    again.at(resumed, "picture resumed");
-    again.key(resumed + 500, "W");
-    again.key(resumed + 3000, "ENTER");
-    again.key(resumed + 9000, "ENTER");
-    again.at(resumed + 16000, "quit");
+    again.picture(resumed, "resumed");
+    const int lost = retreat(again, resumed + 500);
+    again.key(lost, "ENTER");
+    again.key(lost + 7000, "ENTER");
+    again.at(lost + 15000, "quit");
     r = run_resumed(g, again);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "left", "battle_left.png");
+    expect_reference(g, "leave_question", "battle_leave_question.png");
     expect_reference(g, "resumed", "battle_resumed.png");
-    EXPECT_TRUE(traced(g, "battle M02_01 1"));
+    EXPECT_TRUE(traced(g, "battle M02_01 0"));
     EXPECT_FALSE(has_pieces(g));
     expect_no_error_log(g);
 }
 
-TEST(Battle, ANewResolutionEntersTheBattleAgainAt800x600) {
+TEST(Battle, ABattleAt800x600IsPlayedInThatResolution) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
+    g.dir.write("TARNVALE.CFG", "OtherSettings {\r\n    WarMapResolution(800x600)\r\n}\r\n");
     int w = 0;
-    Timeline t = first_battle(&w);
-    t.key(w + 2000, "R");
-    t.at(w + 5000, "picture entered_again");
-    t.key(w + 5500, "ESC");
-    t.at(w + 10000, "quit");
+    Timeline t = new_campaign(&w);
+    t.key(w + 1000, "ENTER"); // the start text
+    t.picture(w + 2000, "at_800");
+    t.at(w + 6000, "quit");
     GameResult r = run_on_territory_2(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     e2e::Picture shot;
-    ASSERT_TRUE(e2e::read_png(g.pictures.file("entered_again.png"), shot));
+    ASSERT_TRUE(e2e::read_png(g.pictures.file("at_800.png"), shot));
     EXPECT_EQ(shot.w, 800);
     EXPECT_EQ(shot.h, 600);
-    expect_reference(g, "entered_again", "battle_800.png");
-    EXPECT_TRUE(traced(g, "battle M02_01 4"));
-    EXPECT_TRUE(traced(g, "battle M02_01 2"));
+    expect_reference(g, "at_800", "battle_800.png");
+    EXPECT_TRUE(traced(g, "battle M02_01 2")) << "the end of the program leaves the battle stored";
     expect_no_error_log(g);
 }
 
@@ -187,31 +218,33 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
         const char* trace;
         const char* why;
     };
-    const Case cases[] = {{"Y", "battle M02_01 1", "reloaded, the battle goes on and is won"},
+    const Case cases[] = {{"Y", "battle M02_01 2", "reloaded, the battle goes on and is left to the menu"},
                           {"N", "battle M02_01 0", "not reloaded, the battle is lost"}};
     for (const Case& c : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
-        int w = 0;
-        Timeline t = first_battle(&w);
-        t.key(w + 2000, "ESC");
-        t.at(w + 8000, "quit");
+        tvtest::WarMapPoints points;
+        int w = 0, play = 0;
+        Timeline t = first_battle(&w, &play, points);
+        leave(t, play);
+        t.at(play + 8000, "quit");
         ASSERT_EQ(run_on_territory_2(g, t).code, 0);
         ASSERT_TRUE(g.dir.exists(g.work("MAP.CNT")));
         // A mission save: the battle as it was left.
         std::filesystem::copy_file(g.dir.file(g.work("MAP.CNT")), g.dir.file(g.work("MISSION.SAV")));
 
-        // Resumed at the next start, lost, the question answered; a reloaded battle is then won.
+        // Resumed at the next start, retreated, the question answered; a reloaded
+        // battle then goes on until it is left.
         Timeline again;
         const int resumed = tvtest::STARTUP_MS + 6000;
-        again.key(resumed, "L");
-        again.at(resumed + 2000, "picture reload_question");
-        again.key(resumed + 2500, c.answer);
-        again.key(resumed + 4000, "W");
-        again.key(resumed + 6000, "ENTER");
-        again.key(resumed + 12000, "ENTER");
-        again.at(resumed + 20000, "quit");
+        const int lost = retreat(again, resumed);
+        again.picture(lost, "reload_question");
+        again.key(lost + 500, c.answer);
+        leave(again, lost + 2500);
+        again.key(lost + 6000, "ENTER");
+        again.key(lost + 12000, "ENTER");
+        again.at(lost + 20000, "quit");
         GameResult r = run_resumed(g, again);
         EXPECT_EQ(r.code, 0) << r.out;
         expect_reference(g, "reload_question", "battle_reload_question.png");
@@ -230,13 +263,12 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
     Timeline t{menu.text()};
     t.key(chosen + 2500, "ESC");
-    t.at(chosen + 5000, "picture event_text");
-    t.key(chosen + 5500, "ENTER");
-    t.at(chosen + 7000, "picture start_text");
-    t.key(chosen + 7500, "ENTER");
-    t.key(chosen + 8500, "ESC");
-    t.at(chosen + 14000, "quit");
-    g.env = "TARNVALE_SCREENS=2:3,1:0";
+    const int started = tvtest::attack_territory(t, chosen + 6000, 3);
+    t.picture(started + 2500, "event_text");
+    t.key(started + 3000, "ENTER");
+    t.picture(started + 4500, "start_text");
+    t.key(started + 5000, "ENTER");
+    t.at(started + 11500, "quit");
     g.script = t.text;
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
@@ -246,27 +278,54 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     expect_no_error_log(g);
 }
 
-TEST(Battle, TheFirstTutorialShowsItsStartAndItsWonTexts) {
+TEST(Battle, TheFirstTutorialIsPlayedToItsEndAndWon) {
     Game g;
     REQUIRE_INSTALLED(g);
     install_unit_library(g);
+    tvtest::WarMapPoints points;
+    ASSERT_TRUE(points.load("ASHFORD.DTA", 640, 480));
+    // Its two tanks stand on cells 808 (selected) and 807; the view opens on 808; the
+    // fuel dump stands on 567.
+    int col = 0, row = 0;
+    points.centred_origin(808, &col, &row);
+    const tvtest::ScreenPoint second = points.point(807, col, row), north = points.point(728, col, row),
+                              dump = points.point(567, col, row);
     tvtest::MenuScript menu(true);
     menu.tutorial(1);
     const int w = menu.now() + 4000;
     Timeline t{menu.text()};
-    t.at(w, "picture tutorial_start");
-    t.key(w + 500, "ENTER");
-    t.key(w + 1500, "W");
-    t.at(w + 3500, "picture tutorial_won");
-    t.key(w + 4000, "ENTER");
-    t.at(w + 12000, "quit");
+    const tvtest::ScreenPoint quiet = tvtest::QUIET_POINT;
+    t.picture(w, "tutorial_start");
+    t.key(w + 500, "ENTER");  // the start text
+    t.click(w + 2500, quiet); // closes the first step's text
+    t.click(w + 4000, quiet); // the click it waits for
+    t.picture(w + 5000, "tutorial_move");
+    t.click(w + 5500, quiet);   // closes the text of the move step
+    t.click(w + 9000, north);   // the first tank moves two rows north
+    t.click(w + 14500, quiet);  // closes the text: the dump is seen
+    t.click(w + 16000, quiet);  // closes the text asking for a click on the dump
+    t.click(w + 18500, dump);   // the click fires at it
+    t.click(w + 20000, quiet);  // closes the text asking to destroy it
+    t.click(w + 24000, second); // the second tank fires twice
+    t.click(w + 25500, dump);
+    t.click(w + 29500, dump);
+    t.picture(w + 33500, "tutorial_over");
+    t.click(w + 34000, quiet); // closes the last text
+    t.key(w + 35500, "C");     // the key it waits for
+    t.picture(w + 37000, "tutorial_won");
+    t.key(w + 37500, "ENTER");
+    t.at(w + 45000, "quit");
     g.script = t.text;
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "tutorial_start", "battle_tutorial_start.png");
+    expect_reference(g, "tutorial_move", "battle_tutorial_move.png");
+    expect_reference(g, "tutorial_over", "battle_tutorial_over.png");
     expect_reference(g, "tutorial_won", "battle_tutorial_won.png");
     EXPECT_TRUE(traced(g, "battle TUT01 1"));
+    EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
     EXPECT_FALSE(g.dir.exists(g.work("ASHFORD.MAP"))) << "a tutorial keeps no state";
+    expect_no_error_log(g);
 }
 
 TEST(Battle, AMissingMapLogsItsTwoLinesAndTheBattleIsNotPlayed) {

@@ -13,10 +13,6 @@ using e2e::GameResult;
 
 namespace {
 
-std::string at(int ms, const std::string& command) {
-    return "at " + std::to_string(ms) + "\n" + command + "\n";
-}
-
 // The unit library as the installer leaves it on the hard disk, where the battle reads it.
 void install_unit_library(const Game& g) {
     std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
@@ -30,17 +26,21 @@ void war_map_resolution(const Game& g, const char* resolution) {
 }
 
 // A new campaign from the menu; its movie and talking head run on the virtual clock
-// and Esc stops each (a key would also answer the battle, so none is pressed once
-// the battle has begun). The first key after the start text's box wins the battle.
+// and Esc stops each. Enter closes the start text's box; the end of the program then
+// leaves the battle, stored, to the menu.
 std::string new_campaign_to_the_war_map() {
     tvtest::MenuScript menu(true);
     menu.new_game(1);
     const int chosen = menu.now() - tvtest::MENU_SETTLE_MS; // the click that chose the difficulty
     const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500, war_map = skip_head + 9000;
-    return menu.text() + at(skip_movie, "key down ESC") + at(skip_movie + 50, "key up ESC") +
-           at(skip_head, "key down ESC") + at(skip_head + 50, "key up ESC") + at(war_map, "picture war_map") +
-           at(war_map + 1000, "key down ENTER") + at(war_map + 1050, "key up ENTER") +
-           at(war_map + 2000, "key down W") + at(war_map + 2050, "key up W") + at(war_map + 8000, "quit");
+    tvtest::Timeline t{menu.text()};
+    t.key(skip_movie, "ESC");
+    t.key(skip_head, "ESC");
+    tvtest::attack_territory(t, skip_head + 1000, 2); // Brackenfold, M02_01
+    t.picture(war_map, "war_map");
+    t.key(war_map + 1000, "ENTER");
+    t.at(war_map + 3000, "quit");
+    return t.text;
 }
 
 } // namespace
@@ -58,7 +58,6 @@ TEST(WarMap, TheFirstMissionOpensInDeploymentInBothScreenModes) {
         REQUIRE_INSTALLED(g);
         install_unit_library(g);
         war_map_resolution(g, c.resolution);
-        g.env = "TARNVALE_SCREENS=2:2,1:0";
         g.script = new_campaign_to_the_war_map();
         GameResult r = g.run();
         EXPECT_EQ(r.code, 0) << c.resolution << r.out;
@@ -67,9 +66,8 @@ TEST(WarMap, TheFirstMissionOpensInDeploymentInBothScreenModes) {
         EXPECT_EQ(shot.w, c.width);
         EXPECT_EQ(shot.h, c.height);
         expect_reference(g, "war_map", c.reference);
-        // Enter closes the start text, W wins the mission.
         std::vector<std::string> t = g.trace();
-        EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 1"), t.end()) << c.resolution;
+        EXPECT_NE(std::find(t.begin(), t.end(), "battle M02_01 2"), t.end()) << c.resolution;
         EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << c.resolution << ": " << g.dir.read("TARNVALE.ERR");
     }
 }

@@ -1,9 +1,10 @@
 // The frame end: the view buffer moved for a scroll, the selection kept on a unit
-// that may act, and a win found at the top of a pass kept.
+// that may act, the seen unit types marked, and a win found at the top of a pass kept.
 #include "battle/loop/frame_end.h"
 #include "battle/loop/player_loop.h"
 #include "battle/objectives.h"
 #include "battleview/view_scroll.h"
+#include "campaign/state/records.h"
 #include "tests/loop/loop_fixture.h"
 
 #include <cstring>
@@ -102,6 +103,21 @@ TEST_F(FrameFixture, NoUnitThatMayActEndsReactionFireOrLosesOnlyWithNoneLeft) {
     frame_end_run(nullptr);
     EXPECT_EQ(battle_over, 1);
     EXPECT_EQ(battle_result, BATTLE_RESULT_LOST);
+}
+
+TEST_F(FrameFixture, EveryFrameEndMarksTheTypesThePlayerHasSeen) {
+    type(12);
+    type(80);
+    type(40);
+    unit(0, 12, 5, 10).flags |= UNIT_MAY_ACT;
+    unit(50, 80, 6, 10).flags |= UNIT_VISIBLE;
+    unit(51, 40, 7, 10); // not seen
+    select(0);
+    std::memset(unit_type_availability, 0, sizeof unit_type_availability);
+    frame_end_run(nullptr);
+    EXPECT_EQ(unit_type_availability[12], 3) << "the player's own type: seen and the campaign's";
+    EXPECT_EQ(unit_type_availability[80], 3) << "a seen enemy type above 73";
+    EXPECT_EQ(unit_type_availability[40], 0) << "an enemy not seen";
 }
 
 TEST_F(FrameFixture, DeploymentKeepsItsUnitOffTheMap) {

@@ -102,10 +102,12 @@ TEST(BundledCampaign, TutorialOne) {
     TutorialCommand c;
     tutorial_read_command(&c, r.tutorial_file, 0);
     EXPECT_EQ(+c.kind, TUTORIAL_WAIT_FOR_INPUT);
-    EXPECT_EQ(+c.key_count, 1); // "Enter" names no key; lmb is the left button
+    EXPECT_EQ(+c.key_count, 1); // lmb: the left button
     tutorial_read_command(&c, r.tutorial_file, 6);
+    EXPECT_EQ(+c.kind, TUTORIAL_WAIT_FOR_INPUT);
+    EXPECT_TRUE(tutorial_key_matches(c, 'C')) << "the file's lower-case c meets the key as read";
+    tutorial_read_command(&c, r.tutorial_file, 7);
     EXPECT_EQ(+c.kind, TUTORIAL_END);
-    EXPECT_TRUE(tutorial_key_matches(c, 'C'));
 }
 
 TEST(BundledCampaign, MissionReports) {

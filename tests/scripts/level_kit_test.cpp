@@ -1,12 +1,17 @@
-// tvkit's level commands: the neighbour file and the name check of a level.
+// tvkit's level commands: the neighbour file, the name check of a level and the
+// checks of its missions on their maps.
 #include "tests/support/test_host.h"
 #include "tests/support/game_binary.h"
+#include "tests/support/archive_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -90,6 +95,70 @@ TEST(LevelKit, EveryMissionNamesItsThreeTextsAndATutorialHasItsOwn) {
     for (const char* s :
          {"no MissionStartText", "no MissionEndOKText", "TUT05.S is missing", "TUT05.DEF: no"})
         EXPECT_EQ(err.find(s), std::string::npos) << s << "\n" << err;
+}
+
+// The bundled CD's data with some of COMMON.FS's entries replaced, for the map checks.
+struct PatchedCd {
+    tvtest::TempDir dir;
+    explicit PatchedCd(const std::map<std::string, std::string>& replaced) {
+        std::filesystem::copy(tvtest::BUNDLED_CD + "/DATA", dir.file("DATA"),
+                              std::filesystem::copy_options::recursive);
+        std::string fs = dir.read("DATA/COMMON.FS");
+        auto get32 = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, fs.data() + at, 4);
+            return v;
+        };
+        std::map<std::string, std::string> entries;
+        const uint32_t n = fs.size() >= 4 ? get32(0) : 0;
+        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
+            const size_t at = 4 + 21 * size_t(i);
+            entries[std::string(fs.data() + at, strnlen(fs.data() + at, 13))] =
+                fs.substr(get32(at + 13), get32(at + 17));
+        }
+        for (const auto& [name, text] : replaced) entries[name] = text;
+        dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
+    }
+};
+
+// A bundled mission file with one line replaced.
+std::string bundled_with(const std::string& file, const std::string& line, const std::string& by) {
+    std::ifstream f(std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON/" + file, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t at = s.find(line);
+    if (at != std::string::npos) s.replace(at, line.size(), by);
+    return s;
+}
+
+TEST(LevelKit, MapCheckRefusesAFirstPassWinTooFewStartSquaresAndAStepThatCannotBeMet) {
+    tvtest::TempDir t;
+    PatchedCd cd({
+        // Its only objective met by the deployment: a start square is seen from the start.
+        {"M02_01.DEF", bundled_with("M02_01.DEF", "AddMissionObjective(DestroyAllUnits,",
+                                    "AddMissionObjective(SeePlace,2498,Look)\n    ;")},
+        // Three start squares for a rank that takes up to twelve units.
+        {"M02_03.DEF", bundled_with("M02_03.DEF", "    AddStartSquare(2651", "    ;")},
+        // A step waiting for cell 0, which holds nothing to destroy, and one off the map.
+        {"TUTOR01.DEF", bundled_with("TUTOR01.DEF", "WaitObjDest(567)", "WaitObjDest(0)") +
+                            "TutCommand(8) {\n    SeeSquare(20000)\n}\n"},
+    });
+    std::string err;
+    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF --gen " +
+                        tvtest::BUNDLED_GEN + " --cd " + cd.dir.path(),
+                    t, &err),
+              1);
+    for (const char* s : {"mission M02_01: its objectives are met during the deployment",
+                          "mission M02_03 on SIGNAL: 3 start squares for up to 12 units",
+                          "TUTOR01.DEF step 5 WaitObjDest cell 0 lies outside the playable area",
+                          "TUTOR01.DEF step 8 cell 20000 lies outside the playable area"})
+        EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+    EXPECT_EQ(err.find("mission M02_02"), std::string::npos) << "the others pass\n" << err;
+    // The bundled level passes them all.
+    EXPECT_EQ(tvkit(std::string("level check ") + TV_SOURCE_DIR + "/datakit/content LEVEL_02.DEF --gen " +
+                        tvtest::BUNDLED_GEN + " --cd " + tvtest::BUNDLED_CD,
+                    t, &err),
+              0)
+        << err;
 }
 
 } // namespace

@@ -298,3 +298,43 @@ TEST(Routes, NearbyUnitMarksAroundAFlyingUnit) {
 }
 
 } // namespace
+
+namespace {
+
+// An open grid of the map's size: 0 everywhere, a few blocked cells.
+std::vector<RouteCell> open_grid() {
+    std::vector<RouteCell> g(size_t(map_width) * map_height, RouteCell{0, -1});
+    for (int n = 0; n < map_width * map_height; n += 7) g[size_t(n)].value = -1;
+    g[size_t(5 * map_width + 5)].value = 0;
+    return g;
+}
+
+} // namespace
+
+// The queue is a ring: a queue shorter than the map whose front always fits gives the
+// same waves and parents as one with room for every cell; one too short for the front
+// drops cells but never writes past its end.
+TEST(Routes, AFloodThroughAShortRingQueueMatchesALongOne) {
+    F f;
+    map_width = 24;
+    map_height = 40;
+    std::vector<RouteCell> full = open_grid(), ring = open_grid(), tiny = open_grid();
+    std::vector<RoutePos> long_queue(size_t(map_width) * map_height);
+    const int target_col = 20, target_row = 36;
+    ASSERT_EQ(path_flood_route(5, 5, target_col, target_row, full.data(), long_queue.data(),
+                               int32_t(long_queue.size())),
+              1);
+    std::vector<RoutePos> short_queue(100);
+    ASSERT_EQ(path_flood_route(5, 5, target_col, target_row, ring.data(), short_queue.data(), 100), 1);
+    for (size_t n = 0; n < full.size(); ++n) {
+        // Copies: the packed record's members are not aligned for a reference.
+        const int16_t ring_value = ring[n].value, full_value = full[n].value;
+        const int32_t ring_parent = ring[n].parent, full_parent = full[n].parent;
+        ASSERT_EQ(ring_value, full_value) << n;
+        ASSERT_EQ(ring_parent, full_parent) << n;
+    }
+    std::vector<RoutePos> guarded(8 + 4, RoutePos{0xEEEE, 0xEEEE});
+    path_flood_route(5, 5, target_col, target_row, tiny.data(), guarded.data(), 8);
+    for (size_t n = 8; n < guarded.size(); ++n)
+        EXPECT_EQ(guarded[n].col, 0xEEEE) << "past the queue at " << n;
+}

@@ -3,6 +3,7 @@
 // code, printed text, files, pictures of the screen, the placeholders' trace).
 #pragma once
 #include "platform/lzw.h"
+#include "tests/support/battle_script.h"
 #include "tests/support/game_binary.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/menu_script.h"
@@ -325,8 +326,9 @@ inline void expect_reference(const Game& g, const std::string& picture, const st
 }
 
 // MAP.CNT as the game writes it for a battle left to the menu: a new campaign's
-// first mission (M02_01) entered and left with Esc once its start text is closed.
-// Played once for the test program; empty when the game or its data is missing.
+// first mission (M02_01) entered, its start text closed, its six units deployed and
+// the battle left with Esc and yes. Played once for the test program; empty when the
+// game or its data is missing.
 inline const std::vector<uint8_t>& left_battle_state() {
     static const std::vector<uint8_t> state = [] {
         std::vector<uint8_t> b;
@@ -337,17 +339,17 @@ inline const std::vector<uint8_t>& left_battle_state() {
         tvtest::MenuScript menu(true);
         menu.new_game(1);
         const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-        std::string s = menu.text();
-        auto key = [&](int ms, const char* name) {
-            s += "at " + std::to_string(ms) + "\nkey down " + name + "\nwait 50\nkey up " + name + "\n";
-        };
-        key(chosen + 2500, "ESC");    // the campaign's movie
-        key(chosen + 5000, "ESC");    // the talking head
-        key(chosen + 15000, "ENTER"); // the start text
-        key(chosen + 16000, "ESC");   // leave to the menu
-        s += "at " + std::to_string(chosen + 20000) + "\nquit\n";
-        g.env = "TARNVALE_SCREENS=2:2,1:0";
-        g.script = s;
+        tvtest::Timeline t{menu.text()};
+        t.key(chosen + 2500, "ESC");                   // the campaign's movie
+        t.key(chosen + 5000, "ESC");                   // the talking head
+        tvtest::attack_territory(t, chosen + 6000, 2); // Brackenfold, M02_01
+        t.key(chosen + 15000, "ENTER");                // the start text
+        tvtest::WarMapPoints points;
+        const int play = tvtest::deploy(t, chosen + 16000, "M02_01", 6, points);
+        t.key(play, "ESC"); // leave to the menu
+        t.key(play + 1000, "Y");
+        t.at(play + 5000, "quit");
+        g.script = t.text;
         g.run();
         if (!g.read_work("MAP.CNT", b, SAVE_STATE_ROOM)) b.clear();
         return b;
