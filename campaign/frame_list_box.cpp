@@ -3,6 +3,7 @@
 #include "campaign/key_codes.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "platform/pointer.h"
 #include "platform/ui_services.h"
 
 #include <cstring>
@@ -16,6 +17,11 @@ uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes) {
 }
 
 namespace {
+
+enum : int32_t {
+    THUMB_DRAG_SAMPLE = 7,
+    THUMB_DRAG_ROWS_PER = 10, // pixels of a drag per row beyond the first
+};
 
 const uint8_t* load_picture(StrategicScreen& s, const char* name, uint32_t bytes) {
     uint8_t* p = frame_take_bytes(s, bytes);
@@ -64,4 +70,39 @@ bool frame_scroll_list_box(ListBox& b, KeyCode key) {
     }
     ui_play_sample(FRAME_LIST_SCROLL_SAMPLE);
     return true;
+}
+
+void frame_start_thumb_drag(FrameThumbDrag& d, const ListBox& b, int32_t x, int32_t y) {
+    if (b.travel <= 0) return;
+    d.active = true;
+    d.last_y = pointer_y;
+    d.start_x = x;
+    d.start_y = y;
+    d.start_offset = list_thumb_offset(&b);
+    pointer_freeze();
+}
+
+void frame_end_thumb_drag(FrameThumbDrag& d) {
+    if (!d.active) return;
+    d.active = false;
+    pointer_unfreeze();
+}
+
+void frame_follow_thumb_drag(FrameThumbDrag& d, ListBox& b) {
+    if (!d.active) return;
+    if (!pointer_buttons[0]) {
+        frame_end_thumb_drag(d);
+        return;
+    }
+    int32_t dy = int32_t(pointer_y) - d.last_y;
+    if (dy == 0) return;
+    d.last_y = pointer_y;
+    int32_t rows = (dy < 0 ? -dy : dy) / THUMB_DRAG_ROWS_PER + 1;
+    if (dy < 0)
+        list_scroll_up(&b, rows, 1);
+    else
+        list_scroll_down(&b, rows, 1);
+    ui_play_sample(THUMB_DRAG_SAMPLE);
+    // The drawn cursor stays on the thumb, which moved with the rows.
+    pointer_move_frozen(uint16_t(d.start_x), uint16_t(d.start_y + list_thumb_offset(&b) - d.start_offset));
 }

@@ -27,6 +27,19 @@ uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes);
 // COMMON; a missing or short one left null) and its cleared work area, all from
 // s.free on. The caller sets the items.
 void frame_set_up_list_box(ListBox& b, StrategicScreen& s);
+// A drag of the box's thumb: where it was taken, and the pointer's last row.
+struct FrameThumbDrag {
+    bool active = false;
+    int32_t last_y = 0, start_x = 0, start_y = 0, start_offset = 0;
+};
+// Takes the thumb at (x, y) and freezes the pointer, unless the box cannot scroll.
+void frame_start_thumb_drag(FrameThumbDrag& d, const ListBox& b, int32_t x, int32_t y);
+// One pass of a drag: ends it once the button is up; else scrolls |dy| / 10 + 1 rows
+// for the pointer's move with the drag sample, the drawn cursor kept on the thumb.
+void frame_follow_thumb_drag(FrameThumbDrag& d, ListBox& b);
+// Ends a drag (the pointer comes back where the frozen cursor stands).
+void frame_end_thumb_drag(FrameThumbDrag& d);
+
 // The scroll keys (Up, Down, PgUp, PgDn, plain or grey): scrolls the box, draws a
 // pressed arrow for a line step and plays the scroll sample; true when the key was one.
 bool frame_scroll_list_box(ListBox& b, KeyCode key);

@@ -63,12 +63,10 @@ enum {
     LIST_H = FRAME_LIST_H,
     SAMPLE_ROW = 5,
     SAMPLE_SCROLL = 6,
-    SAMPLE_DRAG = 7,
     SAMPLE_PAGE = 10,
     SAMPLE_PLACED = 11,
     SAMPLE_REMOVED = 12,
     ARROW_TICKS = 8,
-    DRAG_ROWS_PER = 10,
     RANK_COMPANY = 1,
     RANK_BATTALION = 3,
     RANK_REGIMENT = 6,
@@ -426,9 +424,7 @@ struct Screen {
     int32_t page_hover = -1;
     bool page_acted = false;
     int32_t arrow_ticks = 0;
-    bool dragging = false;
-    int32_t drag_last_y = 0;
-    int32_t drag_start_x = 0, drag_start_y = 0, drag_start_offset = 0; // where the thumb was taken
+    FrameThumbDrag drag;
     int32_t pulse_phase = 0;
 };
 
@@ -527,24 +523,7 @@ void each_frame(StrategicScreen& s) {
             palette_pulse_colour(FRAME_PULSE_COLOUR, sc.pulse_phase, PULSE_A, PULSE_B, PULSE_HALF_PERIOD);
     }
     if (sc.arrow_ticks > 0 && --sc.arrow_ticks == 0) list_draw_arrows(&sc.box, 1);
-    if (!sc.dragging) return;
-    if (!pointer_buttons[0]) {
-        sc.dragging = false;
-        pointer_unfreeze();
-        return;
-    }
-    int32_t dy = int32_t(pointer_y) - sc.drag_last_y;
-    if (dy == 0) return;
-    sc.drag_last_y = pointer_y;
-    int32_t rows = (dy < 0 ? -dy : dy) / DRAG_ROWS_PER + 1;
-    if (dy < 0)
-        list_scroll_up(&sc.box, rows, 1);
-    else
-        list_scroll_down(&sc.box, rows, 1);
-    ui_play_sample(SAMPLE_DRAG);
-    // The drawn cursor stays on the thumb, which moved with the rows.
-    pointer_move_frozen(uint16_t(sc.drag_start_x),
-                        uint16_t(sc.drag_start_y + list_thumb_offset(&sc.box) - sc.drag_start_offset));
+    frame_follow_thumb_drag(sc.drag, sc.box);
 }
 
 void own_button_action(StrategicScreen& s) {
@@ -579,13 +558,7 @@ void click_list(Screen& sc, int32_t x, int32_t y) {
         if (sc.h->sections[row] == HIERARCHY_SECTION_ARMY && !(sc.h->rows[row].flags & LIST_DISABLED))
             ui_play_sample(SAMPLE_ROW);
     } else if (hit == LIST_HIT_THUMB) {
-        if (sc.box.travel <= 0) return;
-        sc.dragging = true;
-        sc.drag_last_y = pointer_y;
-        sc.drag_start_x = x;
-        sc.drag_start_y = y;
-        sc.drag_start_offset = list_thumb_offset(&sc.box);
-        pointer_freeze();
+        frame_start_thumb_drag(sc.drag, sc.box, x, y);
     } else if (hit == LIST_HIT_UP) {
         scroll(sc, KEY_UP);
     } else if (hit == LIST_HIT_DOWN) {
@@ -861,7 +834,7 @@ int32_t hierarchy_run_screen() {
     StrategicScreen s;
     strategic_screen_start(s, PARTS, &sc);
     int32_t code = strategic_screen_run(s);
-    if (sc.dragging) pointer_unfreeze();
+    frame_end_thumb_drag(sc.drag);
     running = nullptr;
     campaign_selection[4] = int16_t(state.page);
     campaign_selection[5] = int16_t(state.selected_slot);

@@ -32,10 +32,8 @@ enum {
     LABEL_COLOUR = 122,
     DISABLED_LABEL_COLOUR = 73,
     SAMPLE_ROW = 5,
-    SAMPLE_DRAG = 7,
     ARROW_TICKS = 8,
-    DRAG_ROWS_PER = 10, // pixels of a drag per row beyond the first
-    NEXT = 0,           // the own buttons
+    NEXT = 0, // the own buttons
     PREVIOUS = 1,
     // Abilities of unit types that are a form of another (the second form of a
     // transforming unit): their research items stay out of the list.
@@ -106,8 +104,7 @@ struct Info {
     int32_t offsets[INFO_TEXT_LINES] = {};
     InfoPage page;
     int32_t arrow_ticks = 0;
-    bool dragging = false;
-    int32_t drag_last_y = 0;
+    FrameThumbDrag drag;
 };
 
 Info& own(StrategicScreen& s) {
@@ -199,26 +196,11 @@ void scroll(Info& r, KeyCode key) {
 }
 
 void end_drag(Info& r) {
-    if (!r.dragging) return;
-    r.dragging = false;
-    pointer_unfreeze();
+    frame_end_thumb_drag(r.drag);
 }
 
 void follow_drag(Info& r) {
-    if (!r.dragging) return;
-    if (!pointer_buttons[0]) {
-        end_drag(r);
-        return;
-    }
-    int32_t dy = int32_t(pointer_y) - r.drag_last_y;
-    if (dy == 0) return;
-    r.drag_last_y = pointer_y;
-    int32_t rows = (dy < 0 ? -dy : dy) / DRAG_ROWS_PER + 1;
-    if (dy < 0)
-        list_scroll_up(&r.box, rows, 1);
-    else
-        list_scroll_down(&r.box, rows, 1);
-    ui_play_sample(SAMPLE_DRAG);
+    frame_follow_thumb_drag(r.drag, r.box);
 }
 
 void click_list(Info& r, int32_t x, int32_t y) {
@@ -231,10 +213,7 @@ void click_list(Info& r, int32_t x, int32_t y) {
         const ListItem& it = r.rows[row];
         show_entry(r, (it.flags & LIST_SELECTED) ? info_row_item(it) : NONE);
     } else if (hit == LIST_HIT_THUMB) {
-        if (r.box.travel <= 0) return;
-        r.dragging = true;
-        r.drag_last_y = pointer_y;
-        pointer_freeze();
+        frame_start_thumb_drag(r.drag, r.box, x, y);
     } else if (hit == LIST_HIT_UP) {
         scroll(r, KEY_UP);
     } else if (hit == LIST_HIT_DOWN) {

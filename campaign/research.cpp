@@ -52,9 +52,7 @@ enum {
     ICON_BYTES_MAX = 2048,
     SAMPLE_ROW = 5,
     SAMPLE_SCROLL = 6,
-    SAMPLE_DRAG = 7,
     ARROW_TICKS = 8,
-    DRAG_ROWS_PER = 10, // pixels of a drag per row beyond the first
     PULSE_COLOUR = 123,
     KEY_COMPLETE = 'N',
 };
@@ -113,8 +111,7 @@ struct Research {
     int32_t choose_hover = -1, abandon_hover = -1;
     int32_t focus = NONE;
     int32_t arrow_ticks = 0; // the countdown of the pressed arrow's picture
-    bool dragging = false;
-    int32_t drag_last_y = 0, drag_start_x = 0, drag_start_y = 0, drag_start_offset = 0;
+    FrameThumbDrag drag;
 };
 
 Research& own(StrategicScreen& s) {
@@ -253,29 +250,11 @@ void scroll(Research& r, KeyCode key) {
 }
 
 void end_drag(Research& r) {
-    if (!r.dragging) return;
-    r.dragging = false;
-    pointer_unfreeze();
+    frame_end_thumb_drag(r.drag);
 }
 
 void follow_drag(Research& r) {
-    if (!r.dragging) return;
-    if (!pointer_buttons[0]) {
-        end_drag(r);
-        return;
-    }
-    int32_t dy = int32_t(pointer_y) - r.drag_last_y;
-    if (dy == 0) return;
-    r.drag_last_y = pointer_y;
-    int32_t rows = (dy < 0 ? -dy : dy) / DRAG_ROWS_PER + 1;
-    if (dy < 0)
-        list_scroll_up(&r.box, rows, 1);
-    else
-        list_scroll_down(&r.box, rows, 1);
-    ui_play_sample(SAMPLE_DRAG);
-    // The drawn cursor stays on the thumb, which moved with the rows.
-    pointer_move_frozen(uint16_t(r.drag_start_x),
-                        uint16_t(r.drag_start_y + list_thumb_offset(&r.box) - r.drag_start_offset));
+    frame_follow_thumb_drag(r.drag, r.box);
 }
 
 void click_list(Research& r, int32_t x, int32_t y) {
@@ -292,13 +271,7 @@ void click_list(Research& r, int32_t x, int32_t y) {
         list_draw(&r.box, 1);
         ui_play_sample(SAMPLE_ROW);
     } else if (hit == LIST_HIT_THUMB) {
-        if (r.box.travel <= 0) return;
-        r.dragging = true;
-        r.drag_last_y = pointer_y;
-        r.drag_start_x = x;
-        r.drag_start_y = y;
-        r.drag_start_offset = list_thumb_offset(&r.box);
-        pointer_freeze();
+        frame_start_thumb_drag(r.drag, r.box, x, y);
     } else if (hit == LIST_HIT_UP) {
         scroll(r, KEY_UP);
     } else if (hit == LIST_HIT_DOWN) {
