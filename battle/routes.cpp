@@ -45,17 +45,85 @@ bool crossable(uint8_t class_bits, uint16_t cls) {
     }
 }
 
+// A breadth-first flood under way: its grid, its ring queue and the queue's front.
+struct Flood {
+    RouteCell* grid = nullptr;
+    RoutePos* queue = nullptr;
+    int32_t queue_length = 0, head = 0, count = 0;
+};
+
+// The start in wave 1 and alone in the queue; false when there is nothing to flood.
+bool flood_begin(Flood& f, int32_t start_col, int32_t start_row, RouteCell* grid, RoutePos* queue,
+                 int32_t queue_length) {
+    const int32_t w = map_width, h = map_height;
+    if (w <= 0 || h <= 0 || queue_length <= 0) return false;
+    if (start_col < 0 || start_col >= w || start_row < 0 || start_row >= h) return false;
+    f = {grid, queue, queue_length, 0, 1};
+    queue[0] = {static_cast<uint16_t>(start_col), static_cast<uint16_t>(start_row)};
+    const int32_t start = start_row * w + start_col;
+    grid[start].value = 1;
+    grid[start].parent = start;
+    return true;
+}
+
+RoutePos flood_take(Flood& f) {
+    const RoutePos p = f.queue[f.head];
+    f.head = f.head + 1 == f.queue_length ? 0 : f.head + 1;
+    f.count--;
+    return p;
+}
+
+// The free neighbours of p enter the next wave, in the search's fixed order.
+void flood_enter_neighbours(Flood& f, RoutePos p) {
+    const int32_t w = map_width, h = map_height;
+    RouteCell* grid = f.grid;
+    const int32_t x = p.col, y = p.row;
+    const int32_t cur = y * w + x;
+    const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
+    const int32_t e = (y & 1) == 0 ? 1 : 0;
+    struct Step {
+        bool ok;
+        int32_t x, y;
+    };
+    const Step steps[8] = {
+        {y >= 1, x - 1 + e, y - 1},    // NW
+        {y + 1 < h, x - 1 + e, y + 1}, // SW
+        {y >= 1, x + e, y - 1},        // NE
+        {y + 1 < h, x + e, y + 1},     // SE
+        {x >= 1, x - 1, y},            // W
+        {y >= 2, x, y - 2},            // N
+        {y + 2 < h, x, y + 2},         // S
+        {x + 1 < w - 1, x + 1, y},     // E
+    };
+    for (const Step& s : steps) {
+        // The edge steps of the first and last columns would wrap to the next row.
+        if (!s.ok || s.x < 0 || s.x >= w) continue;
+        const int32_t n = s.y * w + s.x;
+        if (grid[n].value != 0) continue;
+        // With a queue smaller than the map the front may outgrow it; never overwrite.
+        if (f.count >= f.queue_length) continue;
+        grid[n].value = wave;
+        grid[n].parent = cur;
+        // head < queue_length and count < queue_length: one wrap at most.
+        int32_t tail = f.head + f.count;
+        if (tail >= f.queue_length) tail -= f.queue_length;
+        f.queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
+        f.count++;
+    }
+}
+
 enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 
-// While the map stands still (a span is open) the free-passage grid of one start and
-// one crossing class is flooded over the whole map once and kept in route_grid: a
-// breadth-first flood sets each cell's parent when it first reaches it, in the same
-// order whatever the target, so every route read from the whole flood is the route a
-// flood stopped at its target gives. Any other fill of route_grid forgets it.
+// While the map stands still (a span is open) the free-passage flood of one start and
+// one crossing class is kept in route_grid and carried on only as far as a question
+// needs: a breadth-first flood sets each cell's parent when it first reaches it, in
+// the same order whatever the target, so a route read from the kept flood is the route
+// a flood stopped at its target gives. Any other fill of route_grid forgets it.
 struct KeptFlood {
     bool valid = false;
     int32_t start = -1;
     uint8_t crossing = 0;
+    Flood flood;
 };
 int32_t span_depth = 0;
 KeptFlood kept;
@@ -107,11 +175,14 @@ bool free_route_reaches(const BattleUnit& u, int32_t start, int32_t target) {
     const uint8_t crossing = u.class_bits & CROSSING_BITS;
     if (!kept.valid || kept.start != start || kept.crossing != crossing) {
         fill_route_grid(u.class_bits, OCCUPANTS_FREE);
-        // No cell has these coordinates: the flood covers all it can reach.
-        path_flood_route(u.col, u.row, -1, -1, route_grid, route_queue, MAP_CELL_CAPACITY);
-        kept = {true, start, crossing};
+        if (!flood_begin(kept.flood, u.col, u.row, route_grid, route_queue, MAP_CELL_CAPACITY)) return false;
+        kept.valid = true;
+        kept.start = start;
+        kept.crossing = crossing;
     }
     // The start is reached in wave 1, every other reached cell in a later one.
+    Flood& f = kept.flood;
+    while (route_grid[target].value < 1 && f.count > 0) flood_enter_neighbours(f, flood_take(f));
     return route_grid[target].value >= 1;
 }
 
@@ -184,52 +255,12 @@ int32_t path_trace_to_cell(int32_t target, int32_t* cells, int32_t* costs, int32
 
 int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_col, int32_t target_row,
                          RouteCell* grid, RoutePos* queue, int32_t queue_length) {
-    const int32_t w = map_width, h = map_height;
-    if (w <= 0 || h <= 0 || queue_length <= 0) return 0;
-    if (start_col < 0 || start_col >= w || start_row < 0 || start_row >= h) return 0;
-    int32_t head = 0, count = 1;
-    queue[0] = {static_cast<uint16_t>(start_col), static_cast<uint16_t>(start_row)};
-    int32_t start = start_row * w + start_col;
-    grid[start].value = 1;
-    grid[start].parent = start;
-    while (count > 0) {
-        RoutePos p = queue[head];
-        head = head + 1 == queue_length ? 0 : head + 1;
-        count--;
-        int32_t x = p.col, y = p.row;
-        if (x == target_col && y == target_row) return 1;
-        int32_t cur = y * w + x;
-        const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
-        int32_t e = (y & 1) == 0 ? 1 : 0;
-        struct Step {
-            bool ok;
-            int32_t x, y;
-        };
-        const Step steps[8] = {
-            {y >= 1, x - 1 + e, y - 1},    // NW
-            {y + 1 < h, x - 1 + e, y + 1}, // SW
-            {y >= 1, x + e, y - 1},        // NE
-            {y + 1 < h, x + e, y + 1},     // SE
-            {x >= 1, x - 1, y},            // W
-            {y >= 2, x, y - 2},            // N
-            {y + 2 < h, x, y + 2},         // S
-            {x + 1 < w - 1, x + 1, y},     // E
-        };
-        for (const Step& s : steps) {
-            // The edge steps of the first and last columns would wrap to the next row.
-            if (!s.ok || s.x < 0 || s.x >= w) continue;
-            int32_t n = s.y * w + s.x;
-            if (grid[n].value != 0) continue;
-            // With a queue smaller than the map the front may outgrow it; never overwrite.
-            if (count >= queue_length) continue;
-            grid[n].value = wave;
-            grid[n].parent = cur;
-            // head < queue_length and count < queue_length: one wrap at most.
-            int32_t tail = head + count;
-            if (tail >= queue_length) tail -= queue_length;
-            queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
-            count++;
-        }
+    Flood f;
+    if (!flood_begin(f, start_col, start_row, grid, queue, queue_length)) return 0;
+    while (f.count > 0) {
+        const RoutePos p = flood_take(f);
+        if (p.col == target_col && p.row == target_row) return 1;
+        flood_enter_neighbours(f, p);
     }
     return 0;
 }
