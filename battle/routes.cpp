@@ -73,6 +73,21 @@ RoutePos flood_take(Flood& f) {
     return p;
 }
 
+// A cell reached from cur in wave `wave` joins the queue's end, unless the queue is full.
+inline void flood_enter(Flood& f, int32_t n, int32_t cur, int16_t wave, int32_t x, int32_t y) {
+    RouteCell& c = f.grid[n];
+    if (c.value != 0) return;
+    // With a queue smaller than the map the front may outgrow it; never overwrite.
+    if (f.count >= f.queue_length) return;
+    c.value = wave;
+    c.parent = cur;
+    // head < queue_length and count < queue_length: one wrap at most.
+    int32_t tail = f.head + f.count;
+    if (tail >= f.queue_length) tail -= f.queue_length;
+    f.queue[tail] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    f.count++;
+}
+
 // The free neighbours of p enter the next wave, in the search's fixed order.
 void flood_enter_neighbours(Flood& f, RoutePos p) {
     const int32_t w = map_width, h = map_height;
@@ -81,6 +96,18 @@ void flood_enter_neighbours(Flood& f, RoutePos p) {
     const int32_t cur = y * w + x;
     const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
     const int32_t e = (y & 1) == 0 ? 1 : 0;
+    if (x >= 1 && x + 2 < w && y >= 2 && y + 2 < h) {
+        // Away from the map's edges every step is on the map: the same order, no tests.
+        flood_enter(f, cur - w - 1 + e, cur, wave, x - 1 + e, y - 1); // NW
+        flood_enter(f, cur + w - 1 + e, cur, wave, x - 1 + e, y + 1); // SW
+        flood_enter(f, cur - w + e, cur, wave, x + e, y - 1);         // NE
+        flood_enter(f, cur + w + e, cur, wave, x + e, y + 1);         // SE
+        flood_enter(f, cur - 1, cur, wave, x - 1, y);                 // W
+        flood_enter(f, cur - 2 * w, cur, wave, x, y - 2);             // N
+        flood_enter(f, cur + 2 * w, cur, wave, x, y + 2);             // S
+        flood_enter(f, cur + 1, cur, wave, x + 1, y);                 // E
+        return;
+    }
     struct Step {
         bool ok;
         int32_t x, y;
@@ -98,17 +125,7 @@ void flood_enter_neighbours(Flood& f, RoutePos p) {
     for (const Step& s : steps) {
         // The edge steps of the first and last columns would wrap to the next row.
         if (!s.ok || s.x < 0 || s.x >= w) continue;
-        const int32_t n = s.y * w + s.x;
-        if (grid[n].value != 0) continue;
-        // With a queue smaller than the map the front may outgrow it; never overwrite.
-        if (f.count >= f.queue_length) continue;
-        grid[n].value = wave;
-        grid[n].parent = cur;
-        // head < queue_length and count < queue_length: one wrap at most.
-        int32_t tail = f.head + f.count;
-        if (tail >= f.queue_length) tail -= f.queue_length;
-        f.queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
-        f.count++;
+        flood_enter(f, s.y * w + s.x, cur, wave, s.x, s.y);
     }
 }
 

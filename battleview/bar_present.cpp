@@ -187,14 +187,19 @@ void put_side_strips(int32_t first_row, bool hidden, bool masked) {
     const int32_t width = screen_width, rows = BAR_HEIGHT - first_row;
     if (int64_t(width) * BAR_HEIGHT > SCRATCH_BUFFER_SIZE) return;
     const int32_t start = (px + BAR_SIDE_PATTERN_WIDTH - 1) / BAR_SIDE_PATTERN_WIDTH * BAR_SIDE_PATTERN_WIDTH;
-    for (int32_t r = 0; r < BAR_HEIGHT; ++r)
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t k =
-                ((x - start) % BAR_SIDE_PATTERN_WIDTH + BAR_SIDE_PATTERN_WIDTH) % BAR_SIDE_PATTERN_WIDTH;
-            scratch_buffer[r * width + x] = pattern[r * BAR_SIDE_PATTERN_WIDTH + k];
-        }
-    const uint8_t* src = scratch_buffer + first_row * width;
     const int32_t right = px + BAR_WIDTH;
+    // Only the rows and columns that are put: left of the bar and right of it.
+    auto lay = [&](int32_t x0, int32_t x1) {
+        for (int32_t r = first_row; r < BAR_HEIGHT; ++r)
+            for (int32_t x = x0; x < x1; ++x) {
+                const int32_t k =
+                    ((x - start) % BAR_SIDE_PATTERN_WIDTH + BAR_SIDE_PATTERN_WIDTH) % BAR_SIDE_PATTERN_WIDTH;
+                scratch_buffer[r * width + x] = pattern[r * BAR_SIDE_PATTERN_WIDTH + k];
+            }
+    };
+    lay(0, std::min(px, width));
+    lay(std::max(right, 0), width);
+    const uint8_t* src = scratch_buffer + first_row * width;
     auto put = [&](int32_t x, int32_t w) {
         if (w <= 0) return;
         if (hidden)
