@@ -5,6 +5,8 @@
 
 #include "battle/state/view_entries.h"
 
+#include <algorithm>
+
 RouteCell route_grid[MAP_CELL_CAPACITY];
 RoutePos route_queue[MAP_CELL_CAPACITY];
 
@@ -150,17 +152,22 @@ void fill_route_grid(uint8_t class_bits, Occupants occupants) {
     kept.valid = false;
     const bool flying = (class_bits & CLASS_FLYING) != 0;
     // The class test of each of the 32 object classes, once per fill.
-    bool cross[32];
-    for (int32_t k = 0; k < 32; k++) cross[k] = crossable(class_bits, static_cast<uint16_t>(k << 11));
+    uint8_t closed[32];
+    for (int32_t k = 0; k < 32; k++) closed[k] = !crossable(class_bits, static_cast<uint16_t>(k << 11));
+    const int32_t w = map_width;
+    // The first two and the last three columns are closed; a narrow map is closed all over.
+    const int32_t lo = std::min(2, std::max(w, 0)), hi = std::max(lo, w - 3);
+    const bool block = occupants == OCCUPANTS_BLOCK;
     for (int32_t y = 0; y < map_height; y++) {
-        for (int32_t x = 0; x < map_width; x++) {
-            int32_t n = y * map_width + x;
-            const MapCell& c = map_cells[n];
-            bool blocked =
-                x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) || !cross[cell_object_class(c) >> 11];
-            if (occupants == OCCUPANTS_BLOCK && (flying ? c.air_unit : c.ground_unit) != 0) blocked = true;
-            route_grid[n].value = blocked ? -1 : 0;
-            route_grid[n].parent = -1;
+        const int32_t row = y * w;
+        for (int32_t x = 0; x < w; x++) route_grid[row + x] = {-1, -1};
+        for (int32_t x = lo; x < hi; x++) {
+            const MapCell& c = map_cells[row + x];
+            const uint8_t occupant = flying ? c.air_unit : c.ground_unit;
+            // Tested without branches: the terrain is too mixed to guess.
+            const int b = ((c.marks & CELL_BORDER) != 0) | closed[cell_object_class(c) >> 11] |
+                          (block & (occupant != 0));
+            route_grid[row + x].value = static_cast<int16_t>(-b);
         }
     }
 }
