@@ -93,7 +93,8 @@ tvtest::MenuScript defend_home_camp() {
 
 TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     // Each mission on a territory of a new campaign that borders a held one: the
-    // territory itself, or one held beside it in the state the run continues.
+    // territory itself, or one held beside it in the state the run continues; the
+    // random mission on the held home camp, which the enemy attacks.
     struct Case {
         const char* mission;
         const char* map;
