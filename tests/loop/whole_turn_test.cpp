@@ -43,11 +43,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,14 +230,17 @@ TurnRecord play_the_turn(const tvtest::TempDir& c) {
     s.add_value(view_origin_row);
     t.state = s.h;
 
-    Digest f;
+    // In the order of their names, whatever order the directory lists them in.
+    std::vector<std::string> names;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(c.path(), ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        const std::string name = it->path().lexically_relative(c.path()).string();
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) names.push_back(it->path().lexically_relative(c.path()).string());
+    std::sort(names.begin(), names.end());
+    Digest f;
+    for (const std::string& name : names) {
         if (name == "DATA/UNITS.FSU") continue;
-        std::ifstream in(it->path(), std::ios::binary);
+        std::ifstream in(c.file(name), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         f.add(name.data(), name.size());
         f.add(bytes.data(), bytes.size());
