@@ -35,6 +35,8 @@
 #include "host/vesa.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "battleview/render_core.h"
+#include "battle/redraw.h"
 #include "platform/rng.h"
 #include "platform/screen.h"
 #include "platform/tick.h"
@@ -168,10 +170,15 @@ bool set_up(const tvtest::TempDir& c) {
     morph_state = morph_keep_picture = 0;
     ability_requested = 0;
     ai_list_clear();
-    // No group framed, the bar drawn, the player's bar not loaded (the turn's end keeps
-    // the other side's on the screen), as in a program that has played nothing before.
+    // No group framed, the bar drawn, no changed rectangle waiting, no text over the view,
+    // the player's bar not loaded (the turn's end keeps the other side's on the screen),
+    // as in a program that has played nothing before.
     selected_group = -1;
     bar_redraw_count = 0;
+    dirty_rect_count = 0;
+    overlay_changed = 0;
+    projectile_saved = 0;
+    selection_arrow_hidden = 0;
     for (InterfacePicture& p : interface_pictures) p.data = nullptr, p.size = 0;
     battle_phase = 0;
     player_spotted = 1;
