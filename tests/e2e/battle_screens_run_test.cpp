@@ -13,8 +13,10 @@
 #include "tests/support/game_run.h"
 #include "tests/support/menu_script.h"
 
-#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 using e2e::Game;
 using e2e::GameResult;
@@ -53,8 +55,8 @@ constexpr int GOTO_LIST_X = 485, GOTO_LIST_Y = 29;
 constexpr int UNIT_INFO_X = 449, UNIT_INFO_Y = 63;
 constexpr int OPTIONS_BUTTON_X = 485, OPTIONS_BUTTON_Y = 63;
 
-// The point of the overview's picture at 640 x 480 that picks (col, row) of the
-// map: the overview's own picking scanned over the view.
+// The point of the overview's picture at 640 x 480 that picks (col, row) of the map
+// loaded last (the deployment's): the overview's own picking scanned over the view.
 ScreenPoint overview_point(int col, int row) {
     const OverviewGeometry g = overview_geometry(map_width, map_height, 640, 400);
     for (int y = 0; y < 400; ++y)
@@ -119,7 +121,9 @@ void visit_the_screens(Steps& s) {
     // The overview by Tab, and a pick by the ford.
     s.key("TAB");
     s.picture("overview");
-    s.click(overview_point(20, 40));
+    const ScreenPoint ford = overview_point(20, 40);
+    EXPECT_GE(ford.x, 0) << "the ford lies on the overview's picture";
+    s.click(ford);
     s.rest();
     s.picture("overview_picked");
     // The go-to list by its button, and its third card: the grenadiers.
@@ -247,7 +251,7 @@ TEST(BattleScreens, EveryScreenOnTheWayToAWonAshfordAndTheSameTwice) {
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", after));
     EXPECT_FALSE(before.is_held(2));
     EXPECT_TRUE(after.is_held(2)) << "Brackenfold is taken";
-    EXPECT_EQ(after.money(), before.money() + 300) << "the mission's reward";
+    EXPECT_EQ(after.money(), before.money() + 300) << "the mission's reward, EndOK(300,10)";
     EXPECT_EQ(after.prestige(), before.prestige() + 10);
 
     Game again;
