@@ -188,77 +188,134 @@ constexpr float HIGH_MARGIN = 0.01f;
 
 // A cell the line passes high above everything it could raise cannot stop it: that
 // answer comes without the exact test. A cell off the range (code 0) always stops it.
-template <bool SKIP_HIGH>
-[[gnu::always_inline]] inline bool step_blocks(const Ray& r, float lowest, int32_t u, int32_t v, bool first,
-                                               bool side_of_y_walk) {
-    if constexpr (SKIP_HIGH) {
-        const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
-        if (c.shape_code != 0 &&
-            lowest > static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN)
-            return false;
-    }
-    return cell_blocks(r, u, v, first, side_of_y_walk);
+[[gnu::always_inline]] inline bool passes_high_above(float lowest, int32_t u, int32_t v) {
+    const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
+    return c.shape_code != 0 &&
+           lowest > static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN;
 }
 
-template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
-    if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
-    SightCell& target = sight_window[i][k];
+// The line from the eye to the point `lift` above the target cell's centre.
+Ray ray_to(int32_t k, int32_t i, int32_t lift) {
+    const SightCell& target = sight_window[i][k];
     const SightCell& own = sight_window[WINDOW_CENTRE][WINDOW_CENTRE];
-
     float eye = static_cast<float>(own.height) + los_eye_lift;
     if (own.shape_code >= 2 && own.shape_code <= 13) eye += 0.5f;
     float top = static_cast<float>(target.height) + 0.7f + static_cast<float>(lift);
     if (target.shape_code != 1) top += 0.5f;
-
     Ray r;
     r.dx = k - WINDOW_CENTRE;
     r.dy = WINDOW_CENTRE - i;
     r.eye = eye;
     r.dz = top - eye;
     r.level = top == eye;
+    return r;
+}
 
-    bool blocked = false;
+// The walk from the observer: one step a column along the longer axis (a row, when the
+// line is steeper), and the side cell where the line crosses into the next row on the
+// way. Its cells depend on the offsets alone, and mirroring an offset's sign mirrors
+// them, so the walks of the quadrant dx, dy >= 0 serve all four.
+// Every walk of the quadrant, one after another: each step (u, v, side) in 11 bits.
+struct WalkTable {
+    static constexpr int32_t HALF = WINDOW_CENTRE + 1;
+    static constexpr int32_t ROOM = HALF * HALF * 2 * WINDOW_CENTRE;
+    uint16_t steps[ROOM];
+    uint16_t first[HALF][HALF]; // where the walk to (dx, dy) starts
+    uint16_t count[HALF][HALF];
+
+    static uint16_t pack(int32_t u, int32_t v, bool side) {
+        return static_cast<uint16_t>(u | v << 5 | (side ? 1 << 10 : 0));
+    }
+
+    // The same float steps as the walk of the exact test below.
+    WalkTable() : steps{}, first{}, count{} {
+        int32_t used = 0;
+        for (int32_t dx = 0; dx < HALF; dx++) {
+            for (int32_t dy = 0; dy < HALF; dy++) {
+                first[dx][dy] = static_cast<uint16_t>(used);
+                if (dx == 0 && dy == 0) continue;
+                const bool x_walk = dx >= dy;
+                const int32_t along = x_walk ? dx : dy;
+                const float m = x_walk ? static_cast<float>(dy) / static_cast<float>(dx)
+                                       : static_cast<float>(dx) / static_cast<float>(dy);
+                int32_t a = 0, b = 0; // along the longer axis, across it
+                float acc = 0.0f;
+                for (int32_t n = 0; n < along; n++) {
+                    steps[used++] = x_walk ? pack(a, b, false) : pack(b, a, false);
+                    acc = acc + m;
+                    if (std::fabs(acc) > 0.5f) {
+                        b++;
+                        acc = acc - 1.0f;
+                        steps[used++] = x_walk ? pack(a, b, true) : pack(b, a, true);
+                    }
+                    a++;
+                }
+                count[dx][dy] = static_cast<uint16_t>(used - first[dx][dy]);
+            }
+        }
+    }
+};
+const WalkTable WALKS;
+
+// The walk cell by cell with its float steps, every cell tested exactly.
+bool walk_blocks_every_cell(const Ray& r) {
     int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
     int32_t sx = r.dx >= 0 ? 1 : -1, sy = r.dy >= 0 ? 1 : -1;
     int32_t u = 0, v = 0;
     float acc = 0.0f;
     if (adx >= ady) {
         float m = static_cast<float>(r.dy) / static_cast<float>(r.dx);
-        float inverse = 1.0f / static_cast<float>(r.dx);
-        for (int32_t n = 0; n < adx && !blocked; n++) {
-            // The side cell lies in the same column, so the line's lowest there is the same.
-            float lowest = SKIP_HIGH ? lowest_over(r, inverse, u) : 0.0f;
-            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
-                blocked = true;
-                break;
-            }
+        for (int32_t n = 0; n < adx; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) return true;
             acc = acc + m;
             if (std::fabs(acc) > 0.5f) {
                 v += sy;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) blocked = true;
+                if (cell_blocks(r, u, v, n == 0, false)) return true;
             }
             u += sx;
         }
     } else {
         float m = static_cast<float>(r.dx) / static_cast<float>(r.dy);
-        float inverse = 1.0f / static_cast<float>(r.dy);
-        for (int32_t n = 0; n < ady && !blocked; n++) {
-            float lowest = SKIP_HIGH ? lowest_over(r, inverse, v) : 0.0f;
-            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
-                blocked = true;
-                break;
-            }
+        for (int32_t n = 0; n < ady; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) return true;
             acc = acc + m;
             if (std::fabs(acc) > 0.5f) {
                 u += sx;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, true)) blocked = true;
+                if (cell_blocks(r, u, v, n == 0, true)) return true;
             }
             v += sy;
         }
     }
+    return false;
+}
 
+// The same walk from the table, the cells the line runs high above passed over.
+bool walk_blocks(const Ray& r) {
+    const int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
+    const int32_t sx = r.dx >= 0 ? 1 : -1, sy = r.dy >= 0 ? 1 : -1;
+    const bool x_walk = adx >= ady;
+    const float inverse = 1.0f / static_cast<float>(x_walk ? r.dx : r.dy);
+    const uint16_t* step = WALKS.steps + WALKS.first[adx][ady];
+    const uint16_t* const end = step + WALKS.count[adx][ady];
+    for (; step < end; step++) {
+        const int32_t su = *step & 31, sv = *step >> 5 & 31;
+        const bool side = (*step >> 10) != 0;
+        const int32_t u = sx * su, v = sy * sv;
+        // The side cell lies in the same column as its step, so the line's lowest there is the same.
+        const float lowest = lowest_over(r, inverse, x_walk ? u : v);
+        if (passes_high_above(lowest, u, v)) continue;
+        if (cell_blocks(r, u, v, (x_walk ? su : sv) == 0, side && !x_walk)) return true;
+    }
+    return false;
+}
+
+template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
+    if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
+    const Ray r = ray_to(k, i, lift);
+    const bool blocked = SKIP_HIGH ? walk_blocks(r) : walk_blocks_every_cell(r);
+    SightCell& target = sight_window[i][k];
     if (blocked) {
         target.ground_seen = 0;
         return 0;
