@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -177,21 +178,33 @@ constexpr ReachTable REACH;
 // distances under 30: errors near 1e-4 at worst).
 constexpr float HIGH_MARGIN = 0.01f;
 
-// The lowest the line runs where it crosses column (or row) w of the walk: its height
-// at both ends of the parameter range that w's slab, widened by the margin, allows.
-// Inlined into the walk: a call per step would cost as much as the bound saves.
-[[gnu::always_inline]] inline float lowest_over(const Ray& r, float inverse, int32_t w) {
-    float a = r.dz * ((static_cast<float>(w) - 0.5f - HIGH_MARGIN) * inverse);
-    float b = r.dz * ((static_cast<float>(w) + 0.5f + HIGH_MARGIN) * inverse);
-    return r.eye + std::min(a, b);
-}
+// The lowest the line runs where it crosses step n of a walk of `along` steps: its
+// height at the ends of the parameter range that the step's slab (column or row),
+// widened by the margin, allows: t from (n - 0.5 - margin) / along to (n + 0.5 +
+// margin) / along. Those ends, in the walk's own signs, are the same numbers for all
+// four quadrants (a sign flip of both factors), so the line's lowest there is
+// eye + dz x the lower end where it rises, x the upper one where it falls.
+struct LowestTable {
+    float lower[WINDOW_CENTRE + 1][WINDOW_CENTRE]; // [along][n]
+    float upper[WINDOW_CENTRE + 1][WINDOW_CENTRE];
+    LowestTable() : lower{}, upper{} {
+        for (int32_t along = 1; along <= WINDOW_CENTRE; along++) {
+            const float inverse = 1.0f / static_cast<float>(along);
+            for (int32_t n = 0; n < along; n++) {
+                lower[along][n] = (static_cast<float>(n) - 0.5f - HIGH_MARGIN) * inverse;
+                upper[along][n] = (static_cast<float>(n) + 0.5f + HIGH_MARGIN) * inverse;
+            }
+        }
+    }
+};
+const LowestTable LOWEST;
 
-// A cell the line passes high above everything it could raise cannot stop it: that
-// answer comes without the exact test. A cell off the range (code 0) always stops it.
-[[gnu::always_inline]] inline bool passes_high_above(float lowest, int32_t u, int32_t v) {
-    const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
-    return c.shape_code != 0 &&
-           lowest > static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN;
+// How high above its height level window cell (i, k) can stop a line, plus the
+// margin: a line lower than that anywhere over the cell gets the exact test. A cell
+// off the range (code 0) always stops a line: no line passes above it.
+float ceiling_of(const SightCell& c) {
+    if (c.shape_code == 0) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN;
 }
 
 // The line from the eye to the point `lift` above the target cell's centre.
@@ -214,8 +227,9 @@ Ray ray_to(int32_t k, int32_t i, int32_t lift) {
 // The walk from the observer: one step a column along the longer axis (a row, when the
 // line is steeper), and the side cell where the line crosses into the next row on the
 // way. Its cells depend on the offsets alone, and mirroring an offset's sign mirrors
-// them, so the walks of the quadrant dx, dy >= 0 serve all four.
-// Every walk of the quadrant, one after another: each step (u, v, side) in 11 bits.
+// them, so the walks of the quadrant dx, dy >= 0 serve all four. Every walk of the
+// quadrant, one after another, each step as its offsets (u, v), whether it is the side
+// cell and the step n along the walk.
 struct WalkTable {
     static constexpr int32_t HALF = WINDOW_CENTRE + 1;
     static constexpr int32_t ROOM = HALF * HALF * 2 * WINDOW_CENTRE;
@@ -223,9 +237,13 @@ struct WalkTable {
     uint16_t first[HALF][HALF]; // where the walk to (dx, dy) starts
     uint16_t count[HALF][HALF];
 
-    static uint16_t pack(int32_t u, int32_t v, bool side) {
-        return static_cast<uint16_t>(u | v << 5 | (side ? 1 << 10 : 0));
+    static constexpr uint16_t pack(int32_t u, int32_t v, bool side, int32_t n) {
+        return static_cast<uint16_t>(u | v << 5 | (side ? 1 << 10 : 0) | n << 11);
     }
+    static int32_t u_of(uint16_t s) { return s & 31; }
+    static int32_t v_of(uint16_t s) { return s >> 5 & 31; }
+    static bool side_of(uint16_t s) { return (s & 1 << 10) != 0; }
+    static int32_t n_of(uint16_t s) { return s >> 11; }
 
     // The same float steps as the walk of the exact test below.
     WalkTable() : steps{}, first{}, count{} {
@@ -238,17 +256,16 @@ struct WalkTable {
                 const int32_t along = x_walk ? dx : dy;
                 const float m = x_walk ? static_cast<float>(dy) / static_cast<float>(dx)
                                        : static_cast<float>(dx) / static_cast<float>(dy);
-                int32_t a = 0, b = 0; // along the longer axis, across it
+                int32_t across = 0;
                 float acc = 0.0f;
                 for (int32_t n = 0; n < along; n++) {
-                    steps[used++] = x_walk ? pack(a, b, false) : pack(b, a, false);
+                    steps[used++] = x_walk ? pack(n, across, false, n) : pack(across, n, false, n);
                     acc = acc + m;
                     if (std::fabs(acc) > 0.5f) {
-                        b++;
+                        across++;
                         acc = acc - 1.0f;
-                        steps[used++] = x_walk ? pack(a, b, true) : pack(b, a, true);
+                        steps[used++] = x_walk ? pack(n, across, true, n) : pack(across, n, true, n);
                     }
-                    a++;
                 }
                 count[dx][dy] = static_cast<uint16_t>(used - first[dx][dy]);
             }
@@ -291,30 +308,52 @@ bool walk_blocks_every_cell(const Ray& r) {
     return false;
 }
 
+// The ceilings of the window cells, as ceiling_of gives them: read from the cells
+// themselves, or from a table the running scan filled once for its square.
+struct CeilingsOfCells {
+    float operator()(int32_t at) const { return ceiling_of((&sight_window[0][0])[at]); }
+};
+float scan_ceilings[WINDOW_CELLS];
+struct CeilingsOfScan {
+    float operator()(int32_t at) const { return scan_ceilings[at]; }
+};
+
 // The same walk from the table, the cells the line runs high above passed over.
-bool walk_blocks(const Ray& r) {
+template <typename Ceilings> bool walk_blocks(const Ray& r, Ceilings ceiling_at) {
     const int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
-    const int32_t sx = r.dx >= 0 ? 1 : -1, sy = r.dy >= 0 ? 1 : -1;
     const bool x_walk = adx >= ady;
-    const float inverse = 1.0f / static_cast<float>(x_walk ? r.dx : r.dy);
+    // Window cell (WINDOW_CENTRE - v, u + WINDOW_CENTRE) as one index.
+    const int32_t u_step = r.dx >= 0 ? 1 : -1, v_step = r.dy >= 0 ? -WINDOW_SIZE : WINDOW_SIZE;
+    const int32_t centre = WINDOW_CENTRE * WINDOW_SIZE + WINDOW_CENTRE;
+    const int32_t along = x_walk ? adx : ady;
+    const float* ends = r.dz >= 0.0f ? LOWEST.lower[along] : LOWEST.upper[along];
     const uint16_t* step = WALKS.steps + WALKS.first[adx][ady];
     const uint16_t* const end = step + WALKS.count[adx][ady];
     for (; step < end; step++) {
-        const int32_t su = *step & 31, sv = *step >> 5 & 31;
-        const bool side = (*step >> 10) != 0;
-        const int32_t u = sx * su, v = sy * sv;
+        const uint16_t s = *step;
+        const int32_t at = centre + WalkTable::u_of(s) * u_step + WalkTable::v_of(s) * v_step;
         // The side cell lies in the same column as its step, so the line's lowest there is the same.
-        const float lowest = lowest_over(r, inverse, x_walk ? u : v);
-        if (passes_high_above(lowest, u, v)) continue;
-        if (cell_blocks(r, u, v, (x_walk ? su : sv) == 0, side && !x_walk)) return true;
+        const float lowest = r.eye + r.dz * ends[WalkTable::n_of(s)];
+        if (lowest > ceiling_at(at)) continue;
+        const int32_t u = r.dx >= 0 ? WalkTable::u_of(s) : -WalkTable::u_of(s);
+        const int32_t v = r.dy >= 0 ? WalkTable::v_of(s) : -WalkTable::v_of(s);
+        if (cell_blocks(r, u, v, WalkTable::n_of(s) == 0, WalkTable::side_of(s) && !x_walk)) return true;
     }
     return false;
 }
 
-template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
+enum class Walk { EVERY_CELL, CEILINGS_OF_CELLS, CEILINGS_OF_SCAN };
+
+template <Walk WALK> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
     if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
     const Ray r = ray_to(k, i, lift);
-    const bool blocked = SKIP_HIGH ? walk_blocks(r) : walk_blocks_every_cell(r);
+    bool blocked;
+    if constexpr (WALK == Walk::EVERY_CELL)
+        blocked = walk_blocks_every_cell(r);
+    else if constexpr (WALK == Walk::CEILINGS_OF_CELLS)
+        blocked = walk_blocks(r, CeilingsOfCells{});
+    else
+        blocked = walk_blocks(r, CeilingsOfScan{});
     SightCell& target = sight_window[i][k];
     if (blocked) {
         target.ground_seen = 0;
@@ -330,9 +369,29 @@ template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
 } // namespace
 
 int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
-    return test_ray<true>(k, i, lift);
+    return test_ray<Walk::CEILINGS_OF_CELLS>(k, i, lift);
 }
 
 int32_t los_test_ray_every_cell(int32_t k, int32_t i, int32_t lift) {
-    return test_ray<false>(k, i, lift);
+    return test_ray<Walk::EVERY_CELL>(k, i, lift);
+}
+
+void los_test_rays(int32_t lo, int32_t hi) {
+    for (int32_t i = lo; i <= hi; i++)
+        for (int32_t k = lo; k <= hi; k++)
+            scan_ceilings[i * WINDOW_SIZE + k] = ceiling_of(sight_window[i][k]);
+    auto test_cell = [](int32_t i, int32_t k) {
+        SightCell& rc = sight_window[i][k];
+        rc.air_seen = 0;
+        if (rc.ground_seen != 1) return;
+        if (test_ray<Walk::CEILINGS_OF_SCAN>(k, i, 0)) return;
+        const MapCell& mc = map_cells[rc.cell];
+        if (mc.air_unit != 0 || mc.seen_player_units != 0) test_ray<Walk::CEILINGS_OF_SCAN>(k, i, 2);
+    };
+    auto test_row = [&](int32_t i) {
+        for (int32_t k = WINDOW_CENTRE; k <= hi; k++) test_cell(i, k);
+        for (int32_t k = WINDOW_CENTRE - 1; k >= lo; k--) test_cell(i, k);
+    };
+    for (int32_t i = WINDOW_CENTRE; i >= lo; i--) test_row(i);
+    for (int32_t i = WINDOW_CENTRE + 1; i <= hi; i++) test_row(i);
 }
