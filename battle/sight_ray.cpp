@@ -156,14 +156,18 @@ bool cell_blocks(const Ray& r, int32_t u, int32_t v, bool first, bool side_of_y_
 }
 
 // How far above its height level a cell of this code can stop a line: nothing for flat
-// ground, the high edge of a slope (a plane tilted by at most one level per cell in
-// each direction, from a point at most half a cell from the centre), a post's top, the
-// tallest panels; 3 too for the codes that never block.
+// ground; one level for a slope (each plane rises from its cell's low edge or corner
+// to one level at the opposite side, and the exact test meets it only inside the
+// cell); a post's top; a panel's top. A code the exact test never blocks on stops
+// nothing: below every line.
 constexpr float reach_above(uint8_t code) {
     if (code == 1 || code == 0x46) return 0.0f;
-    if (code >= 2 && code <= 13) return 2.0f;
+    if (code >= 2 && code <= 13) return 1.0f;
     if (code == 0x2C) return 1.24f;
-    return 3.0f;
+    if (code >= 0x2E && code <= 0x33) return 1.5f;
+    if (code == 0x47) return 2.0f;
+    if (code == 0x48) return 3.0f;
+    return -std::numeric_limits<float>::infinity();
 }
 
 struct ReachTable {
@@ -208,7 +212,7 @@ float ceiling_of(const SightCell& c) {
 }
 
 // The line from the eye to the point `lift` above the target cell's centre.
-Ray ray_to(int32_t k, int32_t i, int32_t lift) {
+[[gnu::always_inline]] inline Ray ray_to(int32_t k, int32_t i, int32_t lift) {
     const SightCell& target = sight_window[i][k];
     const SightCell& own = sight_window[WINDOW_CENTRE][WINDOW_CENTRE];
     float eye = static_cast<float>(own.height) + los_eye_lift;
@@ -234,6 +238,9 @@ struct WalkTable {
     static constexpr int32_t HALF = WINDOW_CENTRE + 1;
     static constexpr int32_t ROOM = HALF * HALF * 2 * WINDOW_CENTRE;
     uint16_t steps[ROOM];
+    // Each step's window cell (WINDOW_CENTRE - v, u + WINDOW_CENTRE) as one index, for
+    // the quadrants dx >= 0 and dy >= 0, dx < 0, dy < 0, both < 0.
+    uint16_t cells[4][ROOM];
     uint16_t first[HALF][HALF]; // where the walk to (dx, dy) starts
     uint16_t count[HALF][HALF];
 
@@ -246,7 +253,7 @@ struct WalkTable {
     static int32_t n_of(uint16_t s) { return s >> 11; }
 
     // The same float steps as the walk of the exact test below.
-    WalkTable() : steps{}, first{}, count{} {
+    WalkTable() : steps{}, cells{}, first{}, count{} {
         int32_t used = 0;
         for (int32_t dx = 0; dx < HALF; dx++) {
             for (int32_t dy = 0; dy < HALF; dy++) {
@@ -269,6 +276,12 @@ struct WalkTable {
                 }
                 count[dx][dy] = static_cast<uint16_t>(used - first[dx][dy]);
             }
+        }
+        for (int32_t q = 0; q < 4; q++) {
+            const int32_t u_sign = q & 1 ? -1 : 1, v_sign = q & 2 ? -1 : 1;
+            for (int32_t n = 0; n < used; n++)
+                cells[q][n] = static_cast<uint16_t>((WINDOW_CENTRE - v_sign * v_of(steps[n])) * WINDOW_SIZE +
+                                                    u_sign * u_of(steps[n]) + WINDOW_CENTRE);
         }
     }
 };
@@ -319,22 +332,18 @@ struct CeilingsOfScan {
 };
 
 // The same walk from the table, the cells the line runs high above passed over.
-template <typename Ceilings> bool walk_blocks(const Ray& r, Ceilings ceiling_at) {
+template <typename Ceilings>
+[[gnu::always_inline]] inline bool walk_blocks(const Ray& r, Ceilings ceiling_at) {
     const int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
     const bool x_walk = adx >= ady;
-    // Window cell (WINDOW_CENTRE - v, u + WINDOW_CENTRE) as one index.
-    const int32_t u_step = r.dx >= 0 ? 1 : -1, v_step = r.dy >= 0 ? -WINDOW_SIZE : WINDOW_SIZE;
-    const int32_t centre = WINDOW_CENTRE * WINDOW_SIZE + WINDOW_CENTRE;
-    const int32_t along = x_walk ? adx : ady;
-    const float* ends = r.dz >= 0.0f ? LOWEST.lower[along] : LOWEST.upper[along];
-    const uint16_t* step = WALKS.steps + WALKS.first[adx][ady];
-    const uint16_t* const end = step + WALKS.count[adx][ady];
-    for (; step < end; step++) {
-        const uint16_t s = *step;
-        const int32_t at = centre + WalkTable::u_of(s) * u_step + WalkTable::v_of(s) * v_step;
+    const float* ends = r.dz >= 0.0f ? LOWEST.lower[x_walk ? adx : ady] : LOWEST.upper[x_walk ? adx : ady];
+    const int32_t from = WALKS.first[adx][ady], to = from + WALKS.count[adx][ady];
+    const uint16_t* const cells = WALKS.cells[(r.dx < 0 ? 1 : 0) | (r.dy < 0 ? 2 : 0)];
+    for (int32_t n = from; n < to; n++) {
+        const uint16_t s = WALKS.steps[n];
         // The side cell lies in the same column as its step, so the line's lowest there is the same.
         const float lowest = r.eye + r.dz * ends[WalkTable::n_of(s)];
-        if (lowest > ceiling_at(at)) continue;
+        if (lowest > ceiling_at(cells[n])) continue;
         const int32_t u = r.dx >= 0 ? WalkTable::u_of(s) : -WalkTable::u_of(s);
         const int32_t v = r.dy >= 0 ? WalkTable::v_of(s) : -WalkTable::v_of(s);
         if (cell_blocks(r, u, v, WalkTable::n_of(s) == 0, WalkTable::side_of(s) && !x_walk)) return true;
@@ -344,7 +353,7 @@ template <typename Ceilings> bool walk_blocks(const Ray& r, Ceilings ceiling_at)
 
 enum class Walk { EVERY_CELL, CEILINGS_OF_CELLS, CEILINGS_OF_SCAN };
 
-template <Walk WALK> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
+template <Walk WALK> [[gnu::always_inline]] inline int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
     if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
     const Ray r = ray_to(k, i, lift);
     bool blocked;
