@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TV_RELAX_VECTOR 1
+#endif
+
 RangeCell range_window[WINDOW_SIZE][WINDOW_SIZE];
 int32_t range_cell_list[WINDOW_CELLS];
 int32_t range_cost_list[WINDOW_CELLS];
@@ -40,16 +45,20 @@ constexpr Neighbour NEIGHBOURS[8] = {
     {0x01, -1, 0, false, 14, 0x10}, // NW
 };
 
-struct RangePos {
-    uint16_t col, row;
-};
-
-// Work areas of one computation. The relaxation reads its costs from a dense copy with
-// a border of one cell all round: a border cost no candidate beats stands for the
-// rim's missing neighbours (every cost is 10000 or less), so no read needs a bounds test.
+// Work areas of one computation, every one over the window with a border of one cell
+// all round and one column more on the right (a row's neighbours are read four at a
+// time), so that one index names a cell in all of them: window cell (j, k) is
+// (j + 1) x PAD_ROW + k + 1. The relaxation reads its costs from a dense copy where a
+// border cost no candidate beats stands for the rim's missing neighbours (every cost
+// is 10000 or less), so no read needs a bounds test.
 constexpr int32_t BORDER_COST = 1 << 20;
-constexpr int32_t COST_ROW = WINDOW_SIZE + 2;
-int32_t work_cost[WINDOW_SIZE + 2][WINDOW_SIZE + 2];
+constexpr int32_t PAD_ROW = WINDOW_SIZE + 3;
+constexpr int32_t PAD_CELLS = (WINDOW_SIZE + 2) * PAD_ROW;
+constexpr int32_t pad_index(int32_t j, int32_t k) {
+    return (j + 1) * PAD_ROW + k + 1;
+}
+int32_t work_cost[PAD_CELLS];
+uint8_t work_entry[PAD_CELLS];
 // What the relaxation of one cell reads, together: its step and corner-step costs, the
 // corner steps refused past an object on the flank and the neighbours a fall queues
 // (NEIGHBOURS bits), and the directions that queued it since it was last relaxed.
@@ -62,14 +71,26 @@ struct RelaxCell {
     uint8_t unused;
 };
 static_assert(sizeof(RelaxCell) == 8);
-RelaxCell relax_cells[WINDOW_SIZE][WINDOW_SIZE];
+RelaxCell relax_cells[PAD_CELLS];
 // The pass in which a cell was last queued, so a pass starts without clearing them.
-uint32_t queued_in[WINDOW_SIZE][WINDOW_SIZE];
-RangePos pass_lists[2][WINDOW_CELLS];
+uint32_t queued_in[PAD_CELLS];
+uint16_t pass_lists[2][WINDOW_CELLS];
+
+// Neighbour n's index from a cell's.
+constexpr int32_t neighbour_offset(int32_t n) {
+    return NEIGHBOURS[n].dj * PAD_ROW + NEIGHBOURS[n].dk;
+}
+struct NeighbourOffsets {
+    int32_t at[8];
+    constexpr NeighbourOffsets() : at{} {
+        for (int32_t n = 0; n < 8; n++) at[n] = neighbour_offset(n);
+    }
+};
+constexpr NeighbourOffsets OFFSETS;
 
 // The pass being filled: its list, how many cells it holds, its number.
 struct Pass {
-    RangePos* list;
+    uint16_t* list;
     int32_t count;
     uint32_t number;
 };
@@ -108,17 +129,16 @@ struct QueueMasks {
 };
 constexpr QueueMasks QUEUE_MASKS;
 
-// Queues neighbour n of (j, k): this cell lies in the opposite direction as seen from
-// it. The entry is written either way and counted only when the neighbour was not
+// Queues neighbour n of cell `at`: this cell lies in the opposite direction as seen
+// from it. The entry is written either way and counted only when the neighbour was not
 // queued yet in this pass (a list has room for every window cell, more than the inner
 // square's cells that can be queued).
-[[gnu::always_inline]] inline void queue_neighbour(Pass& p, int32_t j, int32_t k, int32_t n) {
-    const Neighbour& other = NEIGHBOURS[n];
-    const int32_t oj = j + other.dj, ok = k + other.dk;
-    relax_cells[oj][ok].pulls |= other.back_bit;
-    p.list[p.count] = {static_cast<uint16_t>(ok), static_cast<uint16_t>(oj)};
-    p.count += queued_in[oj][ok] != p.number;
-    queued_in[oj][ok] = p.number;
+[[gnu::always_inline]] inline void queue_neighbour(Pass& p, int32_t at, int32_t n) {
+    const int32_t other = at + OFFSETS.at[n];
+    relax_cells[other].pulls |= NEIGHBOURS[n].back_bit;
+    p.list[p.count] = static_cast<uint16_t>(other);
+    p.count += queued_in[other] != p.number;
+    queued_in[other] = p.number;
 }
 
 // The directions are taken in order and each strictly lower candidate becomes the
@@ -128,39 +148,81 @@ constexpr QueueMasks QUEUE_MASKS;
 // any later fall (the lowest comes after the first fall) adds that direction last: the
 // same lists and pull bits as falling step by step. A candidate refused or not pulled
 // is one no cost is above.
-[[gnu::always_inline]] inline int32_t relax_cell(Pass& p, int32_t k, int32_t j) {
-    RelaxCell& c = relax_cells[j][k];
+[[gnu::always_inline]] inline int32_t relax_cell(Pass& p, int32_t at) {
+    RelaxCell& c = relax_cells[at];
     // The queueing changes only the neighbours' pull directions, never this cell's.
     const uint32_t allowed = c.pulls & ~c.refused;
     c.pulls = 0;
     const int32_t e = c.step, d = c.corner;
     // A cell that cannot be entered never falls: every candidate is 10000 or more.
     if (e >= RANGE_COST_NONE) return 0;
-    int32_t* const here = &work_cost[j + 1][k + 1];
+    int32_t* const here = &work_cost[at];
     const int32_t start = *here;
+    uint32_t below_start, at_lowest;
+    int32_t lowest;
+#ifdef TV_RELAX_VECTOR
+    // The eight candidates as two vectors in the table's order: the corners W, E, N, S
+    // from the rows above and below, the edges SW, NE, SE, NW.
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here - PAD_ROW - 1));
+    const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here - 1));
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here + PAD_ROW - 1));
+    const __m128i ends = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(above), _mm_castsi128_ps(below), _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i corners = _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 1, 3, 0));
+    const __m128i middles = _mm_unpacklo_epi32(below, above);
+    __m128i edges = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(same), _mm_castsi128_ps(middles), _MM_SHUFFLE(3, 2, 2, 0)));
+    corners = _mm_add_epi32(corners, _mm_set1_epi32(d));
+    edges = _mm_add_epi32(edges, _mm_set1_epi32(e));
+    const __m128i corner_bits = _mm_setr_epi32(0x80, 0x08, 0x02, 0x20);
+    const __m128i edge_bits = _mm_setr_epi32(0x40, 0x04, 0x10, 0x01);
+    const __m128i allowed_v = _mm_set1_epi32(static_cast<int32_t>(allowed));
+    const __m128i border = _mm_set1_epi32(BORDER_COST);
+    auto keep_allowed = [&](__m128i v, __m128i bits) {
+        const __m128i on = _mm_cmpeq_epi32(_mm_and_si128(allowed_v, bits), bits);
+        return _mm_or_si128(_mm_and_si128(on, v), _mm_andnot_si128(on, border));
+    };
+    corners = keep_allowed(corners, corner_bits);
+    edges = keep_allowed(edges, edge_bits);
+    auto bits_of = [](__m128i lanes_corner, __m128i lanes_edge) {
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lanes_corner)) |
+                                     _mm_movemask_ps(_mm_castsi128_ps(lanes_edge)) << 4);
+    };
+    const __m128i start_v = _mm_set1_epi32(start);
+    below_start = bits_of(_mm_cmpgt_epi32(start_v, corners), _mm_cmpgt_epi32(start_v, edges));
+    if (below_start == 0) return 0;
+    auto min_of = [](__m128i a, __m128i b) {
+        const __m128i a_above = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(a_above, b), _mm_andnot_si128(a_above, a));
+    };
+    __m128i low = min_of(corners, edges);
+    low = min_of(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
+    low = min_of(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
+    lowest = _mm_cvtsi128_si32(low);
+    at_lowest = bits_of(_mm_cmpeq_epi32(corners, low), _mm_cmpeq_epi32(edges, low));
+#else
     int32_t candidate[8];
-    int32_t lowest = start;
-    uint32_t below_start = 0;
+    lowest = start;
+    below_start = 0;
 #pragma GCC unroll 8
     for (int32_t n = 0; n < 8; n++) {
         const Neighbour& nb = NEIGHBOURS[n];
-        const int32_t cost = here[nb.dj * COST_ROW + nb.dk] + (nb.corner ? d : e);
+        const int32_t cost = here[OFFSETS.at[n]] + (nb.corner ? d : e);
         candidate[n] = (allowed & nb.bit) ? cost : BORDER_COST;
         below_start |= static_cast<uint32_t>(candidate[n] < start) << n;
         lowest = std::min(lowest, candidate[n]);
     }
     if (below_start == 0) return 0;
-    uint32_t at_lowest = 0;
+    at_lowest = 0;
 #pragma GCC unroll 8
     for (int32_t n = 0; n < 8; n++) at_lowest |= static_cast<uint32_t>(candidate[n] == lowest) << n;
+#endif
     const int32_t first_n = __builtin_ctz(below_start), lowest_n = __builtin_ctz(at_lowest);
     *here = lowest;
-    RangeCell& rc = range_window[j][k];
-    rc.cost = static_cast<uint16_t>(lowest);
-    rc.entry_dir = NEIGHBOURS[lowest_n].facing;
+    work_entry[at] = NEIGHBOURS[lowest_n].facing;
     const uint32_t mask = c.queues;
-    for (uint32_t q = mask & ~(1u << first_n); q != 0; q &= q - 1) queue_neighbour(p, j, k, __builtin_ctz(q));
-    if (lowest_n != first_n && (mask & (1u << first_n))) queue_neighbour(p, j, k, first_n);
+    for (uint32_t q = mask & ~(1u << first_n); q != 0; q &= q - 1) queue_neighbour(p, at, __builtin_ctz(q));
+    if (lowest_n != first_n && (mask & (1u << first_n))) queue_neighbour(p, at, first_n);
     return 1;
 }
 
@@ -169,7 +231,7 @@ constexpr QueueMasks QUEUE_MASKS;
 // Works on the state path_compute_range sets up (its only caller), into the pass it
 // filled last.
 int32_t path_relax_cell(int32_t k, int32_t j) {
-    return relax_cell(running_pass, k, j);
+    return relax_cell(running_pass, pad_index(j, k));
 }
 
 namespace {
@@ -262,15 +324,15 @@ void price_window(const Mover& m) {
 int32_t queue_rings(int32_t reach) {
     const int32_t rings = std::min<int32_t>(reach, WINDOW_CENTRE);
     int32_t count = 0;
-    RangePos* first = pass_lists[0];
+    uint16_t* first = pass_lists[0];
     for (int32_t r = rings; r >= 1; r--) {
         for (int32_t k = WINDOW_CENTRE - r; k <= WINDOW_CENTRE + r; k++) {
-            first[count++] = {static_cast<uint16_t>(k), static_cast<uint16_t>(WINDOW_CENTRE - r)};
-            first[count++] = {static_cast<uint16_t>(k), static_cast<uint16_t>(WINDOW_CENTRE + r)};
+            first[count++] = static_cast<uint16_t>(pad_index(WINDOW_CENTRE - r, k));
+            first[count++] = static_cast<uint16_t>(pad_index(WINDOW_CENTRE + r, k));
         }
         for (int32_t t = WINDOW_CENTRE + 1 - r; t <= WINDOW_CENTRE - 1 + r; t++) {
-            first[count++] = {static_cast<uint16_t>(WINDOW_CENTRE - r), static_cast<uint16_t>(t)};
-            first[count++] = {static_cast<uint16_t>(WINDOW_CENTRE + r), static_cast<uint16_t>(t)};
+            first[count++] = static_cast<uint16_t>(pad_index(t, WINDOW_CENTRE - r));
+            first[count++] = static_cast<uint16_t>(pad_index(t, WINDOW_CENTRE + r));
         }
     }
     return count;
@@ -279,14 +341,15 @@ int32_t queue_rings(int32_t reach) {
 // The dense costs and what each cell's relaxation reads, from the priced window; every
 // direction pulls at first.
 void prepare_relaxation() {
-    for (int32_t j = 0; j < WINDOW_SIZE + 2; j++)
-        for (int32_t k = 0; k < WINDOW_SIZE + 2; k++) work_cost[j][k] = BORDER_COST;
+    for (int32_t n = 0; n < PAD_CELLS; n++) work_cost[n] = BORDER_COST;
     std::memset(queued_in, 0, sizeof queued_in);
     for (int32_t j = 0; j < WINDOW_SIZE; j++) {
         for (int32_t k = 0; k < WINDOW_SIZE; k++) {
             const RangeCell& rc = range_window[j][k];
-            work_cost[j + 1][k + 1] = rc.cost;
-            RelaxCell& c = relax_cells[j][k];
+            const int32_t at = pad_index(j, k);
+            work_cost[at] = rc.cost;
+            work_entry[at] = rc.entry_dir;
+            RelaxCell& c = relax_cells[at];
             c.step = rc.step_cost;
             c.corner = static_cast<uint16_t>(static_cast<float>(rc.step_cost) * 1.5f + 0.5f);
             // A corner step from W or E is refused past an object on the SW or SE flank.
@@ -301,19 +364,27 @@ void prepare_relaxation() {
 }
 
 // Passes over the queued cells, each pass over the cells the one before changed (its
-// list from the last entry to the first), until no cost falls.
+// list from the last entry to the first), until no cost falls; then the costs and
+// entry directions into the window.
 void relax_until_settled(int32_t first_count) {
     prepare_relaxation();
     int32_t cur_list = 0, cur_count = first_count;
     for (uint32_t number = 1;; number++) {
         // The pass in a local while it runs, so its count stays in a register.
         Pass p{pass_lists[1 - cur_list], 0, number};
-        const RangePos* list = pass_lists[cur_list];
-        for (int32_t n = cur_count - 1; n >= 0; n--) relax_cell(p, list[n].col, list[n].row);
+        const uint16_t* list = pass_lists[cur_list];
+        for (int32_t n = cur_count - 1; n >= 0; n--) relax_cell(p, list[n]);
         running_pass = p;
         if (p.count == 0) break;
         cur_list = 1 - cur_list;
         cur_count = p.count;
+    }
+    for (int32_t j = 0; j < WINDOW_SIZE; j++) {
+        for (int32_t k = 0; k < WINDOW_SIZE; k++) {
+            RangeCell& rc = range_window[j][k];
+            rc.cost = static_cast<uint16_t>(work_cost[pad_index(j, k)]);
+            rc.entry_dir = work_entry[pad_index(j, k)];
+        }
     }
 }
 
