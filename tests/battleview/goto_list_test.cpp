@@ -305,14 +305,7 @@ TEST(GotoList, TheBundledListMatchesItsReference) {
     std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/TERRAIN1.FS", b.dir.file("DATA/TERRAIN1.FS"));
     archive_close_current();
     view_load_shade_tables("TERRAIN1");
-    tick_reset();
-    host_timer_release_all();
-    for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-        host_timer_set_frequency(h, 600);
-        host_timer_start(h);
-    }
-    uitest::events().clear();
-    uitest::calls() = 0;
+    uitest::start_scripted_input();
     const struct {
         int slot, type;
         const char* name;

@@ -119,23 +119,12 @@ class ArmyInfoWorld {
         ui_set_text_source(&g_texts);
         pointer_x = 0;
         pointer_y = 0;
-        tick_reset();
-        host_timer_release_all();
-        for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        uitest::start_scripted_input();
         button_press_ticks = 0;
     }
     ~ArmyInfoWorld() {
         ui_set_text_source(nullptr);
-        host_timer_release_all();
-        uitest::events().clear();
+        uitest::stop_scripted_input();
         archive_close_current();
         host_stop();
     }
