@@ -76,9 +76,9 @@ class InfoWorld : public bartest::BarWorld {
             {"_N", FACE_NORMAL}, {"_D", FACE_DISABLED}, {"_A", FACE_HOVER},    {"_P", FACE_PRESSED},
             {"LN", FACE_NORMAL}, {"RN", FACE_NORMAL},   {"LD", FACE_DISABLED}, {"RD", FACE_DISABLED}};
         for (const auto& [suffix, face] : faces)
-            entry(std::string("IINFO_") + suffix + ".BTN", rtestless_icon(42, 26, face));
-        entry("IEXIT__N.BTN", rtestless_icon(42, 26, FACE_NORMAL));
-        entry("IEXIT__P.BTN", rtestless_icon(42, 26, FACE_PRESSED));
+            entry(std::string("IINFO_") + suffix + ".BTN", uitest::block_picture(42, 26, face));
+        entry("IEXIT__N.BTN", uitest::block_picture(42, 26, FACE_NORMAL));
+        entry("IEXIT__P.BTN", uitest::block_picture(42, 26, FACE_PRESSED));
         entry("CURSOR.PAL", std::string(18, char(0x3C)));
         write_common();
         std::string nrm(768, '\0');
