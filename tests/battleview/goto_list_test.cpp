@@ -47,10 +47,10 @@ class GotoWorld : public bartest::BarWorld {
         entry("GU_LISTA.LZ", plain(GOTO_CARD_W, GOTO_CARD_H, FRAME));
         entry("GOTOLSTA.LZ", plain(GOTO_STRIP_W, GOTO_STRIP_H, STRIP));
         entry("P_TANK.LZ", plain(60, 50, PORTRAIT));
-        entry("MAINB__N.BTN", rtestless_icon(35, 29, FACE_NORMAL));
-        entry("MAINB__D.BTN", rtestless_icon(35, 29, FACE_DISABLED));
-        entry("MAINB__A.BTN", rtestless_icon(35, 29, FACE_HOVER));
-        entry("MAINB__P.BTN", rtestless_icon(35, 29, FACE_PRESSED));
+        entry("MAINB__N.BTN", uitest::block_picture(35, 29, FACE_NORMAL));
+        entry("MAINB__D.BTN", uitest::block_picture(35, 29, FACE_DISABLED));
+        entry("MAINB__A.BTN", uitest::block_picture(35, 29, FACE_HOVER));
+        entry("MAINB__P.BTN", uitest::block_picture(35, 29, FACE_PRESSED));
         write_common();
         for (int i = 0; i < 256; ++i) colour_remap_table[i] = DARK;
         const std::vector<uint8_t> screen(size_t(width) * size_t(height), BACKGROUND);
@@ -147,6 +147,24 @@ TEST(GotoList, PagingToTheLastPageAndBack) {
     EXPECT_EQ(w.button(last, 1), FACE_DISABLED) << "released: no page after the last";
     EXPECT_EQ(w.button(back, 0), FACE_DISABLED) << "back at the first page";
     EXPECT_EQ(w.at(back, 2, 3 + 96 * 3), FRAME) << "with its sixteen cards";
+}
+
+// A button still shown pressed takes a second click once its action has run: two
+// quick clicks on the next page go on two pages. (A click before the action has run
+// cannot come: the action runs first thing in the pass after the press, and a pass
+// takes at most the one click the pointer's latch holds.)
+TEST(GotoList, ASecondClickWhileTheButtonStillShowsPressedTurnsAnotherPage) {
+    GotoWorld w;
+    w.units(40); // pages of 16, 16 and 8
+    std::vector<uint8_t> s;
+    w.click_button(3, 1);
+    w.click_button(5, 1); // the first press shows until tick 19
+    uitest::at_tick(8, [&] { s = w.screen(); });
+    uitest::key_at(9, {27});
+    EXPECT_EQ(hud_run_goto_list(), -1);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(w.at(s, 2 + 163 * 3, 3 + 96), FRAME) << "the third page's eighth card";
+    EXPECT_EQ(w.at(s, 2, 3 + 96 * 2), DARK) << "and no ninth: not the second page";
 }
 
 TEST(GotoList, ExactlyOnePageHasNoNextPage) {
@@ -305,14 +323,7 @@ TEST(GotoList, TheBundledListMatchesItsReference) {
     std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/TERRAIN1.FS", b.dir.file("DATA/TERRAIN1.FS"));
     archive_close_current();
     view_load_shade_tables("TERRAIN1");
-    tick_reset();
-    host_timer_release_all();
-    for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-        host_timer_set_frequency(h, 600);
-        host_timer_start(h);
-    }
-    uitest::events().clear();
-    uitest::calls() = 0;
+    uitest::start_scripted_input();
     const struct {
         int slot, type;
         const char* name;
