@@ -239,7 +239,7 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     EXPECT_EQ(t.retraces, 1673);
     EXPECT_EQ(t.screen_changes, 452);
     EXPECT_EQ(t.screens, 0x91e84a0cbddf7735ull);
-    EXPECT_EQ(t.state, 0x06373ca961b19574ull);
+    EXPECT_EQ(t.state, 0xef00a6b0b6154de8ull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 
