@@ -323,8 +323,8 @@ struct MapChecker {
     // of the player's.
     void check_deployment(const std::string& name, const char* map, bool tutorial) {
         // An objective met already would win the battle in its first pass. A random
-        // mission's only objective is to destroy the other side, which its map does not
-        // hold: it is not the mission file's to mend.
+        // mission's only objective is to destroy the other side, whose army enters only
+        // after the map is loaded: check_attackers_enter sees that it can.
         if (!mission_is_random(name.c_str()) && objective_check_all())
             fault("mission " + name +
                   ": its objectives are met during the deployment, so the first pass wins");
