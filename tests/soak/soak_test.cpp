@@ -274,10 +274,11 @@ struct Outcome {
 
 // The game directory of a run: a new campaign continued with the territory's
 // mission and the territory attacked on the big map with every unit; Enter every
-// half second closes the texts on the way (the hands take the war map's keys).
+// half second closes the texts on the way (the hands take the war map's keys). The
+// movement setting names how moves are shown: "Fast" or "Jump".
 struct BattleDir {
     e2e::Game g;
-    explicit BattleDir(const Battle& b) {
+    BattleDir(const Battle& b, const char* movement) {
         if (!g.installed) return;
         std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
                                    std::filesystem::copy_options::overwrite_existing);
@@ -285,9 +286,11 @@ struct BattleDir {
         if (b.held) c.held(b.held);
         c.mission(b.territory, b.mission);
         g.write_work("BIG_MAP.SAV", c.b);
-        // Moves jump from cell to cell: the same steps in far less time.
-        g.dir.write("TARNVALE.CFG", "OtherSettings {\r\n    SetMovementTypeAlliance(Jump)\r\n"
-                                    "    SetMovementTypeOtherSide(Jump)\r\n}\r\n");
+        // Both sides' moves as the setting shows them: slid cell by cell (Fast) or
+        // jumping (Jump, the same steps in far less time).
+        const std::string m = movement;
+        g.dir.write("TARNVALE.CFG", "OtherSettings {\r\n    SetMovementTypeAlliance(" + m +
+                                        ")\r\n    SetMovementTypeOtherSide(" + m + ")\r\n}\r\n");
         tvtest::MenuScript menu(false);
         menu.continue_game().wait(BIG_MAP_AFTER_CONTINUE_MS).attack(b.territory);
         tvtest::Timeline t{menu.text()};
@@ -339,7 +342,8 @@ TEST_P(Soak, TwoRunsOfEachSeedEndAlikeWithinTheTurnLimit) {
     for (uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         // The two runs of a seed at once, each in its own directory.
-        const BattleDir run_a(GetParam()), run_b(GetParam());
+        const char* movement = seed == 1 ? "Fast" : "Jump";
+        const BattleDir run_a(GetParam(), movement), run_b(GetParam(), movement);
         ASSERT_TRUE(run_a.g.installed && run_b.g.installed);
         const pid_t child_a = start(run_a, seed), child_b = start(run_b, seed);
         const Outcome a = finish(run_a, child_a), b = finish(run_b, child_b);
