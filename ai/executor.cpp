@@ -7,6 +7,7 @@
 #include "ai/planner.h"
 #include "ai/reach.h"
 #include "ai/steps.h"
+#include "battle/movement.h"
 #include "battle/sight.h"
 #include "battle/state/battle_state.h"
 #include "platform/rng.h"
@@ -484,6 +485,7 @@ AiStep run_behaviour(AiStepContext& c) {
 } // namespace
 
 int32_t ai_run_group_step(uint8_t* record, int32_t* current) {
+    const PathRoutesHeld held; // the map stands still while the AI thinks
     if (ai_plan_fresh) {
         // A planning pass flags every group anew; the next group is chosen afresh.
         ai_plan_fresh = false;

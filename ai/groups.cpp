@@ -4,6 +4,7 @@
 
 #include "ai/reach.h"
 #include "ai/work.h"
+#include "battle/movement.h"
 #include "battle/grid.h"
 #include "platform/log.h"
 #include "platform/rng.h"
@@ -323,6 +324,7 @@ int32_t ai_create_group(const uint8_t* slots, int32_t count) {
 }
 
 void ai_update_player_groups(int32_t) {
+    const PathRoutesHeld held; // the map stands still while the AI thinks
     ai_player_unit_count = 0;
     ai_player_spotted_count = 0;
     for (int s = 0; s < BATTLE_SIDE_SPLIT; s++) {

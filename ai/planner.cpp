@@ -4,6 +4,7 @@
 #include "ai/groups.h"
 #include "ai/reach.h"
 #include "ai/work.h"
+#include "battle/movement.h"
 #include "platform/rng.h"
 
 #include <algorithm>
@@ -346,6 +347,7 @@ void final_pass() {
 } // namespace
 
 void ai_plan_enemy_turn() {
+    const PathRoutesHeld held; // the map stands still while the AI thinks
     ai_plan_fresh = true;
     start_pass();
     drop_orders_without_target();

@@ -33,8 +33,10 @@ int32_t own_cell(const BattleUnit& u) {
     return u.row * map_width + u.col;
 }
 
+constexpr uint8_t CROSSING_BITS = 14; // the class bits the crossing test reads
+
 bool crossable(uint8_t class_bits, uint16_t cls) {
-    switch (class_bits & 14) {
+    switch (class_bits & CROSSING_BITS) {
     case 4: return true;
     case 10: return cls == 0 || cls == 0x6000 || cls == 0x7000 || cls == 0x9000;
     case 8: return cls == 0 || cls == 0x6000 || cls == 0x7000;
@@ -45,8 +47,22 @@ bool crossable(uint8_t class_bits, uint16_t cls) {
 
 enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 
+// While the map stands still (a span is open) the free-passage grid of one start and
+// one crossing class is flooded over the whole map once and kept in route_grid: a
+// breadth-first flood sets each cell's parent when it first reaches it, in the same
+// order whatever the target, so every route read from the whole flood is the route a
+// flood stopped at its target gives. Any other fill of route_grid forgets it.
+struct KeptFlood {
+    bool valid = false;
+    int32_t start = -1;
+    uint8_t crossing = 0;
+};
+int32_t span_depth = 0;
+KeptFlood kept;
+
 // Fills the route grid for a unit of these class bits: -1 where it may not go, 0 elsewhere.
 void fill_route_grid(uint8_t class_bits, Occupants occupants) {
+    kept.valid = false;
     const bool flying = (class_bits & CLASS_FLYING) != 0;
     // The class test of each of the 32 object classes, once per fill.
     bool cross[32];
@@ -81,7 +97,33 @@ bool search(const BattleUnit& u, int32_t target) {
                             MAP_CELL_CAPACITY) == 1;
 }
 
+// Whether the unit's free-passage route reaches `target`, route_grid then holding its
+// parents back to the unit's cell: from the kept whole-map flood inside a span.
+bool free_route_reaches(const BattleUnit& u, int32_t start, int32_t target) {
+    if (span_depth == 0) {
+        fill_route_grid(u.class_bits, OCCUPANTS_FREE);
+        return search(u, target);
+    }
+    const uint8_t crossing = u.class_bits & CROSSING_BITS;
+    if (!kept.valid || kept.start != start || kept.crossing != crossing) {
+        fill_route_grid(u.class_bits, OCCUPANTS_FREE);
+        // No cell has these coordinates: the flood covers all it can reach.
+        path_flood_route(u.col, u.row, -1, -1, route_grid, route_queue, MAP_CELL_CAPACITY);
+        kept = {true, start, crossing};
+    }
+    // The start is reached in wave 1, every other reached cell in a later one.
+    return route_grid[target].value >= 1;
+}
+
 } // namespace
+
+void path_routes_hold_map() {
+    if (span_depth++ == 0) kept.valid = false;
+}
+
+void path_routes_release_map() {
+    if (span_depth > 0 && --span_depth == 0) kept.valid = false;
+}
 
 int32_t path_trace_to_cell(int32_t target, int32_t* cells, int32_t* costs, int32_t slot) {
     if (!valid_slot(slot) || !valid_cell(target)) return 0;
@@ -326,8 +368,7 @@ int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* o
     if (!valid_cell(target)) return -1;
     const int32_t start = own_cell(u);
     if ((u.class_bits & CLASS_FLYING) && mode == 1) return path_measure_distance(start, target);
-    fill_route_grid(u.class_bits, OCCUPANTS_FREE);
-    if (!search(u, target)) return -1;
+    if (!free_route_reaches(u, start, target)) return -1;
     int32_t n = count_parent_steps(route_grid, start, target);
     if (n < 0) return -1;
     if (mode == 2) return target;

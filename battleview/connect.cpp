@@ -61,6 +61,10 @@ int32_t slots_are_freed() {
     return 1;
 }
 
+void draw_cell_anims(int32_t origin_col, int32_t origin_row) {
+    if (anim_collect_cell_anims(origin_col, origin_row)) render_draw_cell_anims();
+}
+
 } // namespace
 
 void battleview_connect() {
@@ -77,6 +81,7 @@ void battleview_connect() {
     battle_view.render_queue_units = render_queue_units;
     battle_view.render_draw_sorted = render_draw_sorted;
     battle_view.render_clear_anim_drawn = render_clear_anim_drawn;
+    battle_view.render_draw_cell_anims = draw_cell_anims;
     battle_view.render_highlight_cell = render_highlight_cell;
     battle_view.render_add_dirty_rect_args = add_dirty_rect;
     battle_view.render_unit_top_margin = render_unit_top_margin;

@@ -6,6 +6,7 @@
 #include "platform/pointer.h"
 #include "platform/ui_services.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint8_t* frame_take_bytes(StrategicScreen& s, uint32_t bytes) {
@@ -105,4 +106,46 @@ void frame_follow_thumb_drag(FrameThumbDrag& d, ListBox& b) {
     ui_play_sample(THUMB_DRAG_SAMPLE);
     // The drawn cursor stays on the thumb, which moved with the rows.
     pointer_move_frozen(uint16_t(d.start_x), uint16_t(d.start_y + list_thumb_offset(&b) - d.start_offset));
+}
+
+void frame_list_set_row(ListItem& row, uint8_t kind, const char* text, size_t length, int32_t value) {
+    std::memset(&row, 0, sizeof row);
+    row.kind = kind;
+    row.icon = -1;
+    std::memcpy(row.text, text, std::min(length, sizeof row.text - 1));
+    std::memcpy(row.spare, &value, sizeof value);
+}
+
+int32_t frame_list_row_value(const ListItem& row) {
+    int32_t v;
+    std::memcpy(&v, row.spare, sizeof v);
+    return v;
+}
+
+void frame_list_key(ListBox& b, FrameListMotion& m, KeyCode key) {
+    if (frame_scroll_list_box(b, key)) m.arrow_ticks = FRAME_LIST_ARROW_TICKS;
+}
+
+void frame_list_each_frame(ListBox& b, FrameListMotion& m) {
+    if (m.arrow_ticks > 0 && --m.arrow_ticks == 0) list_draw_arrows(&b, 1);
+    frame_follow_thumb_drag(m.drag, b);
+}
+
+bool frame_list_contains(int32_t x, int32_t y) {
+    return x > FRAME_LIST_X && x < FRAME_LIST_X + FRAME_LIST_W && y > FRAME_LIST_Y &&
+           y < FRAME_LIST_Y + FRAME_LIST_H;
+}
+
+int32_t frame_list_click(ListBox& b, FrameListMotion& m, int32_t x, int32_t y) {
+    int32_t row = -1;
+    switch (list_hit_test(&b, x - FRAME_LIST_X, y - FRAME_LIST_Y, &row)) {
+    case LIST_HIT_ROW: return row;
+    case LIST_HIT_THUMB: frame_start_thumb_drag(m.drag, b, x, y); break;
+    case LIST_HIT_UP: frame_list_key(b, m, KEY_UP); break;
+    case LIST_HIT_DOWN: frame_list_key(b, m, KEY_DOWN); break;
+    case LIST_HIT_PAGE_DOWN: frame_list_key(b, m, KEY_PAGE_DOWN); break;
+    case LIST_HIT_PAGE_UP: frame_list_key(b, m, KEY_PAGE_UP); break;
+    default: break;
+    }
+    return -1;
 }

@@ -1,6 +1,7 @@
-// The list box at the right of the strategic frame (the unit hierarchy's and the
-// research's): its place and size, and its pictures taken from the screen's free
-// part of the work buffer.
+// The list box at the right of the strategic frame (the unit hierarchy's, the
+// research's and the info screen's): its place and size, its pictures taken from the
+// screen's free part of the work buffer, its rows, and how it answers keys, clicks
+// and drags.
 #pragma once
 
 #include "campaign/frame.h"
@@ -19,6 +20,7 @@ enum : int32_t {
     FRAME_LIST_THUMB_W = 16,
     FRAME_LIST_TRACK = FRAME_LIST_H - 2 * FRAME_LIST_ARROW_H,
     FRAME_LIST_SCROLL_SAMPLE = 6,
+    FRAME_LIST_ARROW_TICKS = 8, // frames a pressed arrow stays drawn pressed
 };
 
 // bytes of the work buffer from s.free on (moving it), or null when they do not fit.
@@ -39,6 +41,29 @@ void frame_start_thumb_drag(FrameThumbDrag& d, const ListBox& b, int32_t x, int3
 void frame_follow_thumb_drag(FrameThumbDrag& d, ListBox& b);
 // Ends a drag (the pointer comes back where the frozen cursor stands).
 void frame_end_thumb_drag(FrameThumbDrag& d);
+
+// A row cleared and filled: its kind, up to the row's room of text's length bytes, no
+// icon, and the value it stands for kept in its spare bytes.
+void frame_list_set_row(ListItem& row, uint8_t kind, const char* text, size_t length, int32_t value);
+// The value frame_list_set_row kept in the row.
+int32_t frame_list_row_value(const ListItem& row);
+
+// What the box does between frames: a drag of its thumb and the countdown of a
+// pressed arrow's picture.
+struct FrameListMotion {
+    FrameThumbDrag drag;
+    int32_t arrow_ticks = 0;
+};
+// A scroll key (frame_scroll_list_box below); an arrow's step starts its countdown.
+void frame_list_key(ListBox& b, FrameListMotion& m, KeyCode key);
+// A frame's pass: the arrows drawn plain once their countdown runs out, a drag followed.
+void frame_list_each_frame(ListBox& b, FrameListMotion& m);
+// Whether the screen's (x, y) lies inside the box's rim.
+bool frame_list_contains(int32_t x, int32_t y);
+// A click at the screen's (x, y): takes the thumb, or scrolls a line or a page for an
+// arrow or the track; the row hit (the box's hit test has toggled its selection),
+// else -1.
+int32_t frame_list_click(ListBox& b, FrameListMotion& m, int32_t x, int32_t y);
 
 // The scroll keys (Up, Down, PgUp, PgDn, plain or grey): scrolls the box, draws a
 // pressed arrow for a line step and plays the scroll sample; true when the key was one.

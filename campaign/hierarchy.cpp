@@ -59,14 +59,11 @@ enum {
     CAPTION_SECOND_PAGE = 40,
     LIST_X = FRAME_LIST_X,
     LIST_Y = FRAME_LIST_Y,
-    LIST_W = FRAME_LIST_W,
-    LIST_H = FRAME_LIST_H,
     SAMPLE_ROW = 5,
     SAMPLE_SCROLL = 6,
     SAMPLE_PAGE = 10,
     SAMPLE_PLACED = 11,
     SAMPLE_REMOVED = 12,
-    ARROW_TICKS = 8,
     RANK_COMPANY = 1,
     RANK_BATTALION = 3,
     RANK_REGIMENT = 6,
@@ -125,20 +122,10 @@ bool rides_ready_unit(int32_t officer) {
     return valid_unit(u) && !busy(u);
 }
 
-int32_t row_value(const ListItem& row) {
-    int32_t v;
-    std::memcpy(&v, row.spare, sizeof v);
-    return v;
-}
-
 void add_row(Hierarchy& h, uint8_t kind, uint8_t section, const char* text, int32_t value, bool disabled) {
     ListItem& r = h.rows[h.count];
-    std::memset(&r, 0, sizeof r);
-    r.kind = kind;
-    r.icon = -1;
+    frame_list_set_row(r, kind, text, std::strlen(text), value);
     r.flags = disabled ? LIST_DISABLED : 0;
-    std::memcpy(r.text, text, std::min(std::strlen(text), sizeof r.text - 1));
-    std::memcpy(r.spare, &value, sizeof value);
     h.sections[h.count] = section;
     ++h.count;
 }
@@ -195,7 +182,7 @@ void end_choice(Hierarchy& h) {
     clear_under_command();
     for (int32_t i = 0; i < h.count; ++i) {
         ListItem& r = h.rows[i];
-        int32_t v = row_value(r);
+        int32_t v = frame_list_row_value(r);
         if (r.kind == LIST_HEADER)
             set_flag(r, LIST_DISABLED, false);
         else if (h.sections[i] == HIERARCHY_SECTION_ARMY && valid_unit(v) && army_units[v].position == NONE)
@@ -266,7 +253,7 @@ void show_message(const char* name, int32_t y) {
 void place_officer(Hierarchy& h, int32_t slot, int32_t y) {
     int32_t row = selected_row(h, HIERARCHY_SECTION_OFFICERS);
     if (row == NONE) return;
-    int32_t officer = row_value(h.rows[row]);
+    int32_t officer = frame_list_row_value(h.rows[row]);
     if (officer < 0 || officer >= COMMANDER_COUNT) return;
     const Level* l = level_of(slot);
     if (int32_t(commanders[officer].rank) < l->rank) {
@@ -310,7 +297,7 @@ void choose_ridden_unit(Hierarchy& h, int32_t position) {
 void place_unit(Hierarchy& h, int32_t position) {
     int32_t row = selected_row(h, HIERARCHY_SECTION_ARMY);
     if (row == NONE) return;
-    int32_t u = row_value(h.rows[row]);
+    int32_t u = frame_list_row_value(h.rows[row]);
     if (!valid_unit(u)) return;
     take_off(h, position);
     disable_and_deselect(h, HIERARCHY_SECTION_ARMY, u);
@@ -423,8 +410,7 @@ struct Screen {
                              PAGE_BUTTON_H,       0, 0, CAPTION_SECOND_PAGE};
     int32_t page_hover = -1;
     bool page_acted = false;
-    int32_t arrow_ticks = 0;
-    FrameThumbDrag drag;
+    FrameListMotion motion;
     int32_t pulse_phase = 0;
 };
 
@@ -511,10 +497,6 @@ void draw(StrategicScreen& s) {
     hierarchy_draw_page(*sc.h, sc.page, sc.background);
 }
 
-void scroll(Screen& sc, KeyCode key) {
-    if (frame_scroll_list_box(sc.box, key)) sc.arrow_ticks = ARROW_TICKS;
-}
-
 void each_frame(StrategicScreen& s) {
     Screen& sc = own(s);
     if (box_pulse_countdown == 0) {
@@ -522,8 +504,7 @@ void each_frame(StrategicScreen& s) {
         sc.pulse_phase =
             palette_pulse_colour(FRAME_PULSE_COLOUR, sc.pulse_phase, PULSE_A, PULSE_B, PULSE_HALF_PERIOD);
     }
-    if (sc.arrow_ticks > 0 && --sc.arrow_ticks == 0) list_draw_arrows(&sc.box, 1);
-    frame_follow_thumb_drag(sc.drag, sc.box);
+    frame_list_each_frame(sc.box, sc.motion);
 }
 
 void own_button_action(StrategicScreen& s) {
@@ -551,23 +532,11 @@ void track_own_hover(StrategicScreen& s) {
 }
 
 void click_list(Screen& sc, int32_t x, int32_t y) {
-    int32_t row = -1;
-    int32_t hit = list_hit_test(&sc.box, x - LIST_X, y - LIST_Y, &row);
-    if (hit == LIST_HIT_ROW) {
-        list_draw(&sc.box, 1);
-        if (sc.h->sections[row] == HIERARCHY_SECTION_ARMY && !(sc.h->rows[row].flags & LIST_DISABLED))
-            ui_play_sample(SAMPLE_ROW);
-    } else if (hit == LIST_HIT_THUMB) {
-        frame_start_thumb_drag(sc.drag, sc.box, x, y);
-    } else if (hit == LIST_HIT_UP) {
-        scroll(sc, KEY_UP);
-    } else if (hit == LIST_HIT_DOWN) {
-        scroll(sc, KEY_DOWN);
-    } else if (hit == LIST_HIT_PAGE_DOWN) {
-        scroll(sc, KEY_PAGE_DOWN);
-    } else if (hit == LIST_HIT_PAGE_UP) {
-        scroll(sc, KEY_PAGE_UP);
-    }
+    int32_t row = frame_list_click(sc.box, sc.motion, x, y);
+    if (row < 0) return;
+    list_draw(&sc.box, 1);
+    if (sc.h->sections[row] == HIERARCHY_SECTION_ARMY && !(sc.h->rows[row].flags & LIST_DISABLED))
+        ui_play_sample(SAMPLE_ROW);
 }
 
 bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
@@ -583,7 +552,7 @@ bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
         return true;
     }
     if (hierarchy_left_click(*sc.h, x, y)) return true;
-    if (Rect{LIST_X, LIST_Y, LIST_W, LIST_H}.inside(x, y)) {
+    if (frame_list_contains(x, y)) {
         click_list(sc, x, y);
         return true;
     }
@@ -595,7 +564,7 @@ void own_right_click(StrategicScreen& s, int32_t x, int32_t y) {
     if (hierarchy_right_click(*sc.h, x, y)) return;
     int32_t row = -1;
     if (list_hit_test_plain(&sc.box, x - LIST_X, y - LIST_Y, &row) != LIST_HIT_ROW) return;
-    int32_t v = row_value(sc.h->rows[row]);
+    int32_t v = frame_list_row_value(sc.h->rows[row]);
     if (sc.h->sections[row] == HIERARCHY_SECTION_ARMY && valid_unit(v))
         ui_popup_army_unit(v, x, y, -1, nullptr, nullptr);
     else if (sc.h->sections[row] == HIERARCHY_SECTION_OFFICERS && v >= 0 && v < COMMANDER_COUNT)
@@ -603,7 +572,8 @@ void own_right_click(StrategicScreen& s, int32_t x, int32_t y) {
 }
 
 void own_key(StrategicScreen& s, KeyCode key) {
-    scroll(own(s), key);
+    Screen& sc = own(s);
+    frame_list_key(sc.box, sc.motion, key);
 }
 
 bool end_turn_done(StrategicScreen&, int32_t result) {
@@ -815,7 +785,8 @@ void hierarchy_select_row(Hierarchy& h, int32_t row) {
 
 int32_t hierarchy_row_of(const Hierarchy& h, int32_t section, int32_t index) {
     for (int32_t i = 0; i < h.count; ++i)
-        if (h.sections[i] == section && h.rows[i].kind == LIST_LINE && row_value(h.rows[i]) == index)
+        if (h.sections[i] == section && h.rows[i].kind == LIST_LINE &&
+            frame_list_row_value(h.rows[i]) == index)
             return i;
     return NONE;
 }
@@ -834,7 +805,7 @@ int32_t hierarchy_run_screen() {
     StrategicScreen s;
     strategic_screen_start(s, PARTS, &sc);
     int32_t code = strategic_screen_run(s);
-    frame_end_thumb_drag(sc.drag);
+    frame_end_thumb_drag(sc.motion.drag);
     running = nullptr;
     campaign_selection[4] = int16_t(state.page);
     campaign_selection[5] = int16_t(state.selected_slot);

@@ -4,6 +4,7 @@
 #include "campaign/frame.h"
 #include "campaign/frame_list_box.h"
 #include "campaign/key_codes.h"
+#include "campaign/research.h"
 #include "campaign/screens.h"
 #include "gamedata/loaders.h"
 #include "gamedata/tables.h"
@@ -32,7 +33,6 @@ enum {
     LABEL_COLOUR = 122,
     DISABLED_LABEL_COLOUR = 73,
     SAMPLE_ROW = 5,
-    ARROW_TICKS = 8,
     NEXT = 0, // the own buttons
     PREVIOUS = 1,
     // Abilities of unit types that are a form of another (the second form of a
@@ -42,12 +42,6 @@ enum {
     ABILITY_FORM_C = 17,
 };
 
-// The sections: the group and its heading's OTHER text.
-struct Section {
-    uint8_t group;
-    int32_t heading;
-};
-constexpr Section SECTIONS[] = {{1, 23}, {4, 25}, {3, 26}, {2, 24}};
 constexpr uint8_t GROUP_UPGRADES = 3;
 
 int32_t item_count() {
@@ -60,18 +54,6 @@ bool listed(const ResearchItem& r) {
     if (r.data >= UNIT_TYPE_COUNT) return true;
     uint16_t a = unit_types[r.data].ability;
     return a != ABILITY_FORM_A && a != ABILITY_FORM_B && a != ABILITY_FORM_C;
-}
-
-void set_row(ListItem& row, uint8_t kind, const char* text, size_t length, int32_t value) {
-    std::memset(&row, 0, sizeof row);
-    row.kind = kind;
-    row.icon = -1;
-    std::memcpy(row.text, text, std::min(length, sizeof row.text - 1));
-    std::memcpy(row.spare, &value, sizeof value);
-}
-
-const char* other_text(int32_t n) {
-    return n >= 1 && n < OTHER_TEXT_SLOTS ? other_texts[n] : "";
 }
 
 // Up to capacity bytes of a RESEARCH entry; the bytes read, -1 when it is missing.
@@ -103,8 +85,7 @@ struct Info {
     char text[INFO_TEXT_BYTES] = {};
     int32_t offsets[INFO_TEXT_LINES] = {};
     InfoPage page;
-    int32_t arrow_ticks = 0;
-    FrameThumbDrag drag;
+    FrameListMotion motion;
 };
 
 Info& own(StrategicScreen& s) {
@@ -191,38 +172,13 @@ void rebuild(Info& r) {
     list_init(&r.box, 0);
 }
 
-void scroll(Info& r, KeyCode key) {
-    if (frame_scroll_list_box(r.box, key)) r.arrow_ticks = ARROW_TICKS;
-}
-
-void end_drag(Info& r) {
-    frame_end_thumb_drag(r.drag);
-}
-
-void follow_drag(Info& r) {
-    frame_follow_thumb_drag(r.drag, r.box);
-}
-
 void click_list(Info& r, int32_t x, int32_t y) {
-    int32_t row = -1;
-    int32_t hit = list_hit_test(&r.box, x - FRAME_LIST_X, y - FRAME_LIST_Y, &row);
-    if (hit == LIST_HIT_ROW) {
-        if (row < 0 || row >= r.count || r.rows[row].kind != LIST_LINE) return;
-        ui_play_sample(SAMPLE_ROW);
-        list_draw(&r.box, 1);
-        const ListItem& it = r.rows[row];
-        show_entry(r, (it.flags & LIST_SELECTED) ? info_row_item(it) : NONE);
-    } else if (hit == LIST_HIT_THUMB) {
-        frame_start_thumb_drag(r.drag, r.box, x, y);
-    } else if (hit == LIST_HIT_UP) {
-        scroll(r, KEY_UP);
-    } else if (hit == LIST_HIT_DOWN) {
-        scroll(r, KEY_DOWN);
-    } else if (hit == LIST_HIT_PAGE_DOWN) {
-        scroll(r, KEY_PAGE_DOWN);
-    } else if (hit == LIST_HIT_PAGE_UP) {
-        scroll(r, KEY_PAGE_UP);
-    }
+    int32_t row = frame_list_click(r.box, r.motion, x, y);
+    if (row < 0 || row >= r.count || r.rows[row].kind != LIST_LINE) return;
+    ui_play_sample(SAMPLE_ROW);
+    list_draw(&r.box, 1);
+    const ListItem& it = r.rows[row];
+    show_entry(r, (it.flags & LIST_SELECTED) ? info_row_item(it) : NONE);
 }
 
 bool inside_button(int32_t k, int32_t x, int32_t y) {
@@ -261,8 +217,7 @@ void draw(StrategicScreen& s) {
 
 void each_frame(StrategicScreen& s) {
     Info& r = own(s);
-    if (r.arrow_ticks > 0 && --r.arrow_ticks == 0) list_draw_arrows(&r.box, 1);
-    follow_drag(r);
+    frame_list_each_frame(r.box, r.motion);
 }
 
 bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
@@ -277,8 +232,7 @@ bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
         }
         return true;
     }
-    if (x > FRAME_LIST_X && x < FRAME_LIST_X + FRAME_LIST_W && y > FRAME_LIST_Y &&
-        y < FRAME_LIST_Y + FRAME_LIST_H) {
+    if (frame_list_contains(x, y)) {
         click_list(r, x, y);
         return true;
     }
@@ -301,7 +255,8 @@ void track_own_hover(StrategicScreen& s) {
 }
 
 void own_key(StrategicScreen& s, KeyCode key) {
-    scroll(own(s), key);
+    Info& r = own(s);
+    frame_list_key(r.box, r.motion, key);
 }
 
 bool end_turn_done(StrategicScreen& s, int32_t result) {
@@ -339,28 +294,11 @@ Info info_state;
 } // namespace
 
 int32_t info_row_item(const ListItem& row) {
-    int32_t v;
-    std::memcpy(&v, row.spare, sizeof v);
-    return v;
+    return frame_list_row_value(row);
 }
 
 int32_t info_build_list(ListItem* rows, int32_t max) {
-    int32_t n = 0;
-    for (const Section& sec : SECTIONS) {
-        int32_t heading = n;
-        for (int32_t i = 0; i < item_count() && n < max; ++i) {
-            const ResearchItem& r = research_items[i];
-            if (r.group != sec.group || !listed(r)) continue;
-            if (n == heading) {
-                const char* h = other_text(sec.heading);
-                set_row(rows[n++], LIST_HEADER, h, std::strlen(h), NONE);
-                if (n == max) break;
-            }
-            set_row(rows[n++], LIST_LINE, r.name, strnlen(r.name, sizeof r.name), i);
-        }
-        if (n != heading && n < max) set_row(rows[n++], LIST_EMPTY, "", 0, NONE);
-    }
-    return n;
+    return research_list_sections(rows, max, listed);
 }
 
 int32_t info_split_lines(char* text, int32_t offsets[INFO_TEXT_LINES]) {
@@ -461,6 +399,6 @@ int32_t info_run_screen() {
     StrategicScreen s;
     info_start_screen(s);
     int32_t code = strategic_screen_run(s);
-    end_drag(info_state);
+    frame_end_thumb_drag(info_state.motion.drag);
     return code;
 }

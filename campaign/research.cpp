@@ -45,14 +45,8 @@ enum {
     ABANDON_Y = 224,
     LABEL_COLOUR = 122,
     DISABLED_LABEL_COLOUR = 73,
-    LIST_X = FRAME_LIST_X,
-    LIST_Y = FRAME_LIST_Y,
-    LIST_W = FRAME_LIST_W,
-    LIST_H = FRAME_LIST_H,
     ICON_BYTES_MAX = 2048,
     SAMPLE_ROW = 5,
-    SAMPLE_SCROLL = 6,
-    ARROW_TICKS = 8,
     PULSE_COLOUR = 123,
     KEY_COMPLETE = 'N',
 };
@@ -85,14 +79,6 @@ bool listable(const ResearchItem& r) {
            (r.flags & RESEARCH_AVAILABLE);
 }
 
-void set_row(ListItem& row, uint8_t kind, const char* text, size_t length, int32_t value) {
-    std::memset(&row, 0, sizeof row);
-    row.kind = kind;
-    row.icon = -1;
-    std::memcpy(row.text, text, std::min(length, sizeof row.text - 1));
-    std::memcpy(row.spare, &value, sizeof value);
-}
-
 const char* other_text(int32_t n) {
     return n >= 1 && n < OTHER_TEXT_SLOTS ? other_texts[n] : "";
 }
@@ -110,8 +96,7 @@ struct Research {
     ButtonRecord abandon{BUTTON_FOUR_PICTURE, 0, 0, BUTTON_W, BUTTON_H, 0, 0, 66};
     int32_t choose_hover = -1, abandon_hover = -1;
     int32_t focus = NONE;
-    int32_t arrow_ticks = 0; // the countdown of the pressed arrow's picture
-    FrameThumbDrag drag;
+    FrameListMotion motion;
 };
 
 Research& own(StrategicScreen& s) {
@@ -245,42 +230,18 @@ void set_up_list(Research& r, StrategicScreen& s) {
         b.icons[0] = reinterpret_cast<const ByteRunFrame*>(icon);
 }
 
-void scroll(Research& r, KeyCode key) {
-    if (frame_scroll_list_box(r.box, key)) r.arrow_ticks = ARROW_TICKS;
-}
-
-void end_drag(Research& r) {
-    frame_end_thumb_drag(r.drag);
-}
-
-void follow_drag(Research& r) {
-    frame_follow_thumb_drag(r.drag, r.box);
-}
-
 void click_list(Research& r, int32_t x, int32_t y) {
-    int32_t row = -1;
-    int32_t hit = list_hit_test(&r.box, x - LIST_X, y - LIST_Y, &row);
-    if (hit == LIST_HIT_ROW) {
-        const ListItem& it = r.rows[row];
-        if (it.flags & LIST_DISABLED) return; // the current research
-        r.focus = (it.flags & LIST_SELECTED) ? research_row_item(it) : NONE;
-        evaluate_buttons(r);
-        draw_choose(r);
-        draw_focus(r);
-        mark(r);
-        list_draw(&r.box, 1);
-        ui_play_sample(SAMPLE_ROW);
-    } else if (hit == LIST_HIT_THUMB) {
-        frame_start_thumb_drag(r.drag, r.box, x, y);
-    } else if (hit == LIST_HIT_UP) {
-        scroll(r, KEY_UP);
-    } else if (hit == LIST_HIT_DOWN) {
-        scroll(r, KEY_DOWN);
-    } else if (hit == LIST_HIT_PAGE_DOWN) {
-        scroll(r, KEY_PAGE_DOWN);
-    } else if (hit == LIST_HIT_PAGE_UP) {
-        scroll(r, KEY_PAGE_UP);
-    }
+    int32_t row = frame_list_click(r.box, r.motion, x, y);
+    if (row < 0) return;
+    const ListItem& it = r.rows[row];
+    if (it.flags & LIST_DISABLED) return; // the current research
+    r.focus = (it.flags & LIST_SELECTED) ? research_row_item(it) : NONE;
+    evaluate_buttons(r);
+    draw_choose(r);
+    draw_focus(r);
+    mark(r);
+    list_draw(&r.box, 1);
+    ui_play_sample(SAMPLE_ROW);
 }
 
 // ---- the actions ----
@@ -367,8 +328,7 @@ void draw(StrategicScreen& s) {
 
 void each_frame(StrategicScreen& s) {
     Research& r = own(s);
-    if (r.arrow_ticks > 0 && --r.arrow_ticks == 0) list_draw_arrows(&r.box, 1);
-    follow_drag(r);
+    frame_list_each_frame(r.box, r.motion);
 }
 
 bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
@@ -394,7 +354,7 @@ bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
         }
         return true;
     }
-    if (x > LIST_X && x < LIST_X + LIST_W && y > LIST_Y && y < LIST_Y + LIST_H) {
+    if (frame_list_contains(x, y)) {
         click_list(r, x, y);
         return true;
     }
@@ -420,7 +380,7 @@ void track_own_hover(StrategicScreen& s) {
 
 void own_key(StrategicScreen& s, KeyCode key) {
     Research& r = own(s);
-    scroll(r, key);
+    frame_list_key(r.box, r.motion, key);
     if (key == KEY_COMPLETE && r.focus != NONE && r.focus != chosen()) {
         research_complete_now(r.focus);
         refresh(r);
@@ -460,25 +420,28 @@ bool is_control(unsigned char c) {
 } // namespace
 
 int32_t research_row_item(const ListItem& row) {
-    int32_t v;
-    std::memcpy(&v, row.spare, sizeof v);
-    return v;
+    return frame_list_row_value(row);
 }
 
 int32_t research_build_list(ListItem rows[RESEARCH_LIST_ROWS]) {
+    return research_list_sections(rows, RESEARCH_LIST_ROWS, listable);
+}
+
+int32_t research_list_sections(ListItem* rows, int32_t max, bool (*listed)(const ResearchItem&)) {
     int32_t n = 0;
     for (const Section& sec : SECTIONS) {
         int32_t heading = n;
-        for (int32_t i = 0; i < item_count(); ++i) {
+        for (int32_t i = 0; i < item_count() && n < max; ++i) {
             const ResearchItem& r = research_items[i];
-            if (r.group != sec.group || !listable(r)) continue;
+            if (r.group != sec.group || !listed(r)) continue;
             if (n == heading) {
                 const char* h = other_text(sec.heading);
-                set_row(rows[n++], LIST_HEADER, h, std::strlen(h), NONE);
+                frame_list_set_row(rows[n++], LIST_HEADER, h, std::strlen(h), NONE);
+                if (n == max) break;
             }
-            set_row(rows[n++], LIST_LINE, r.name, strnlen(r.name, sizeof r.name), i);
+            frame_list_set_row(rows[n++], LIST_LINE, r.name, strnlen(r.name, sizeof r.name), i);
         }
-        if (n != heading) set_row(rows[n++], LIST_EMPTY, "", 0, NONE);
+        if (n != heading && n < max) frame_list_set_row(rows[n++], LIST_EMPTY, "", 0, NONE);
     }
     return n;
 }
@@ -600,7 +563,7 @@ void research_start_screen(StrategicScreen& s) {
 }
 
 void research_leave_screen() {
-    end_drag(screen_state);
+    frame_end_thumb_drag(screen_state.motion.drag);
     campaign_selection[6] = int16_t(screen_state.focus);
 }
 

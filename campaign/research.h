@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct ResearchItem;
+
 enum {
     // 200 items and 4 headings, each with the blank row behind its section.
     RESEARCH_LIST_ROWS = 208,
@@ -30,6 +32,10 @@ int32_t research_row_item(const ListItem& row);
 // when it is available, not researched, and neither Special nor WaitItem. A section
 // without items is left out whole. The row count.
 int32_t research_build_list(ListItem rows[RESEARCH_LIST_ROWS]);
+// The items that pass listed, in those sections under those headings, each section
+// with a blank row behind it and one without items left out whole; the list stops at
+// max rows. The row count.
+int32_t research_list_sections(ListItem* rows, int32_t max, bool (*listed)(const ResearchItem&));
 // Every row's flags and icon by the state: the chosen research disabled, the focus
 // selected, the kept-progress icon (0) on items with kept progress.
 void research_mark_rows(ListItem* rows, int32_t count, int32_t focus, bool icons);

@@ -198,6 +198,7 @@ bool portal_jump(int32_t unit) {
     portal_came_into_view = los_scan_window(unit, u.sight, 1, SCAN_SIGHT);
     battle_view.view_mark_units_in_view(view_origin_col, view_origin_row);
     battle_view.render_restore_anim_slots();
+    battle_view.render_draw_cell_anims(view_origin_col, view_origin_row);
     battle_view.render_save_anim_slots_bg();
     battle_view.render_save_units_bg();
     battle_view.render_queue_anim_slots(view_origin_col, view_origin_row);

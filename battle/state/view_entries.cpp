@@ -42,6 +42,7 @@ BattleViewEntries battle_view_defaults() {
     e.render_queue_units = no_origin_step;
     e.render_draw_sorted = no_step;
     e.render_clear_anim_drawn = no_step;
+    e.render_draw_cell_anims = no_origin_step;
     e.render_highlight_cell = no_highlight;
     e.render_add_dirty_rect_args = no_dirty_rect;
     e.render_unit_top_margin = no_margin;

@@ -37,6 +37,9 @@ struct BattleViewEntries {
     void (*render_draw_sorted)();
     // Clears the drawn mark of the animation slots before a rebuild. Default: nothing.
     void (*render_clear_anim_drawn)();
+    // Collects the cell animations of the view at the origin and draws them. Default:
+    // nothing.
+    void (*render_draw_cell_anims)(int32_t origin_col, int32_t origin_row);
     // Redraws one cell with the overlay of the mode (0 plain, 1 highlight). Default:
     // nothing.
     void (*render_highlight_cell)(int32_t cell, int32_t origin_col, int32_t origin_row, int32_t mode);

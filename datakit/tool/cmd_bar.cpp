@@ -18,10 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -493,22 +490,8 @@ struct TypeRow {
 };
 
 std::vector<TypeRow> used_types(const std::string& csv) {
-    std::ifstream f(csv);
-    std::string line;
-    std::vector<std::string> head;
     std::vector<TypeRow> out;
-    while (std::getline(f, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        std::string cell;
-        while (std::getline(s, cell, ',')) cells.push_back(cell);
-        if (head.empty()) {
-            head = cells;
-            continue;
-        }
-        std::map<std::string, std::string> row;
-        for (size_t i = 0; i < head.size() && i < cells.size(); ++i) row[head[i]] = cells[i];
+    for (kit::CsvRow& row : kit::read_csv_rows(csv)) {
         if (row["used"] != "1" || row["portrait"].empty()) continue;
         out.push_back(
             {row["graphics"], row["turret_graphics"], row["portrait"], std::stoi(row["class_bits"])});

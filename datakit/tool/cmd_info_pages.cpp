@@ -14,6 +14,7 @@
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
+#include "datakit/tool/steel_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,64 +25,18 @@
 
 namespace {
 
-constexpr int SCREEN_H = 480;
-constexpr int FRAME_W = 575;
-constexpr int CONTENT_Y = 8;
 constexpr int CONTENT_W = 569;
 constexpr int CONTENT_H = 464;
 
 enum : uint8_t {
-    NIGHT = kit::TITLE_DARK, // 15 shades
-    GREY = kit::TITLE_GREY,  // 16 shades
-    TEXT = kit::TITLE_TEXT,
+    NIGHT = kit::STEEL_NIGHT,
+    GREY = kit::STEEL_GREY,
     LABEL = kit::TITLE_LABEL,
 };
-constexpr int OWN_FIRST = 128, OWN_COLOURS = 64;
 
-double grain(int x, int y) {
-    uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y / 2) * 40503u;
-    return double((h >> 13) % 100) / 100.0;
-}
-
-uint8_t grey(double t, int x, int y) {
-    return kit::dither(t, GREY, 16, x, y);
-}
-uint8_t night(double t, int x, int y) {
-    return kit::dither(t, NIGHT, 15, x, y);
-}
-
-void steel(kit::Canvas& c, int x0, int y0, int w, int h, double base) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) c.put(x, y, grey(base + 0.08 * grain(x, y), x, y));
-}
-
+// These pages' wells darken by a fifth from top to bottom.
 void well(kit::Canvas& c, int x, int y, int w, int h) {
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            c.put(x + i, y + j, night(0.1 + 0.2 * j / std::max(h - 1, 1), x + i, y + j));
-    c.bevel(x, y, w, h, GREY + 2, GREY + 11);
-}
-
-void rivet(kit::Canvas& c, int x, int y) {
-    c.put(x, y, GREY + 14);
-    c.put(x + 1, y, GREY + 10);
-    c.put(x, y + 1, GREY + 10);
-    c.put(x + 1, y + 1, GREY + 3);
-}
-
-kit::Canvas frame(double base) {
-    kit::Canvas c(FRAME_W, SCREEN_H);
-    steel(c, 0, 0, FRAME_W, SCREEN_H, base);
-    for (int x = 0; x < FRAME_W; ++x) {
-        c.put(x, 0, GREY + 13);
-        c.put(x, SCREEN_H - 1, GREY + 1);
-        c.put(x, CONTENT_Y - 1, GREY + 2);
-        c.put(x, CONTENT_Y + CONTENT_H, GREY + 12);
-    }
-    for (int y = 0; y < SCREEN_H; ++y) c.put(0, y, GREY + 13);
-    for (int x = 20; x < FRAME_W - 10; x += 40)
-        for (int y : {2, SCREEN_H - 5}) rivet(c, x, y);
-    return c;
+    kit::steel_well(c, x, y, w, h, 0.2);
 }
 
 // ---- the info screen ----
@@ -94,7 +49,7 @@ std::string info_palette() {
     kit::Palette p;
     p.ramp(PARCHMENT, 32, 60, 44, 24, 236, 214, 160);
     p.ramp(LEATHER, 32, 30, 12, 6, 150, 70, 36);
-    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+    return kit::steel_own_colours(p);
 }
 
 constexpr int INFO_W = 412, INFO_H = 464, TEXT_H = 432;
@@ -107,8 +62,8 @@ kit::Canvas info_page(const kit::Glyphs& g) {
     for (int y = 0; y < TEXT_H; ++y)
         for (int x = 0; x < INFO_W; ++x) {
             bool binding = x < 10 || x >= INFO_W - 4 || y < 2 || y >= TEXT_H - 4;
-            double t = binding ? 0.35 + 0.3 * grain(x, y) : 0.06 + 0.06 * grain(x, y);
-            c.put(x, y, binding ? kit::dither(t, LEATHER, 32, x, y) : night(t, x, y));
+            double t = binding ? 0.35 + 0.3 * kit::steel_grain(x, y) : 0.06 + 0.06 * kit::steel_grain(x, y);
+            c.put(x, y, binding ? kit::dither(t, LEATHER, 32, x, y) : kit::steel_night(t, x, y));
         }
     // Stitches down the binding.
     for (int y = 8; y < TEXT_H - 8; y += 12)
@@ -118,11 +73,11 @@ kit::Canvas info_page(const kit::Glyphs& g) {
         int y = 4 + 18 * line - 3;
         for (int x = 20; x < 20 + 376; x += 2) c.put(x, y, uint8_t(NIGHT + 4));
     }
-    steel(c, 0, TEXT_H, INFO_W, INFO_H - TEXT_H, 0.32);
+    kit::steel_fill(c, 0, TEXT_H, INFO_W, INFO_H - TEXT_H, 0.32);
     for (int x = 0; x < INFO_W; ++x) c.put(x, TEXT_H, GREY + 12);
     for (int x : {NEXT_X, PREVIOUS_X}) well(c, x - 2, BUTTON_Y - 2, BUTTON_W + 4, BUTTON_H + 4);
     kit::draw_text(c, g, "Archive", 24, BUTTON_Y + 9, 1, LABEL);
-    for (int x : {12, INFO_W - 14}) rivet(c, x, BUTTON_Y + 12);
+    for (int x : {12, INFO_W - 14}) kit::steel_rivet(c, x, BUTTON_Y + 12);
     return c;
 }
 
@@ -135,7 +90,7 @@ std::string stats_palette() {
     kit::Palette p;
     p.ramp(BRONZE, 32, 50, 30, 8, 255, 226, 130);
     p.ramp(RIBBON, 32, 40, 0, 4, 220, 60, 50);
-    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+    return kit::steel_own_colours(p);
 }
 
 // A medal on its ribbon, the block's sign.
@@ -176,9 +131,7 @@ void table(kit::Canvas& c, int top, int rows) {
 }
 
 kit::Canvas stats_page() {
-    kit::Canvas c(CONTENT_W, CONTENT_H);
-    steel(c, 0, 0, CONTENT_W, CONTENT_H, 0.3);
-    for (int x = 0; x < CONTENT_W; ++x) c.put(x, CONTENT_H - 1, GREY + 1);
+    kit::Canvas c = kit::steel_page(CONTENT_W, CONTENT_H);
     table(c, 22, 4);
     table(c, 177, 4);
     well(c, 120, 338, 400, 96);
@@ -186,7 +139,7 @@ kit::Canvas stats_page() {
     medal(c, 64, 185);
     medal(c, 64, 345);
     for (int x : {12, CONTENT_W - 14})
-        for (int y : {12, CONTENT_H - 14}) rivet(c, x, y);
+        for (int y : {12, CONTENT_H - 14}) kit::steel_rivet(c, x, y);
     return c;
 }
 
@@ -199,10 +152,11 @@ int gen_info_pages(const TvkitArgs& args) {
         kit::Glyphs g = kit::read_glyphs(args[1]);
         kit::fs::path out(args[0]);
         kit::fs::create_directories(out);
-        kit::write_file_atomic(out / "VMI_FULL.LZ", frame(0.36).bytes());
+        // The info page reaches the frame's left edge, so its frame has no seam there.
+        kit::write_file_atomic(out / "VMI_FULL.LZ", kit::steel_frame(0.36, 0).bytes());
         kit::write_file_atomic(out / "INFO.LZ", info_page(g).bytes());
         kit::write_file_atomic(out / "_INFO.PAL", info_palette());
-        kit::write_file_atomic(out / "VMS_FULL.LZ", frame(0.34).bytes());
+        kit::write_file_atomic(out / "VMS_FULL.LZ", kit::steel_frame(0.34, 0).bytes());
         kit::write_file_atomic(out / "STATS.LZ", stats_page().bytes());
         kit::write_file_atomic(out / "_STATS.PAL", stats_palette());
     } catch (const kit::Error& e) {
@@ -215,17 +169,6 @@ int gen_info_pages(const TvkitArgs& args) {
 // ---- the entry texts ----
 
 constexpr int PAGE_FIELD = 376;
-constexpr int LETTER_SPACING = 2; // the game's pen step behind every glyph
-
-// The width the game's text drawing gives a line (its glyph widths and spacing).
-int game_width(const kit::Glyphs& g, const std::string& s) {
-    int w = 0;
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        w += (it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 0) + LETTER_SPACING;
-    }
-    return w;
-}
 
 void wrap_paragraph(const kit::Glyphs& g, const std::string& paragraph, std::string& out,
                     const std::string& name) {
@@ -240,7 +183,7 @@ void wrap_paragraph(const kit::Glyphs& g, const std::string& paragraph, std::str
     while (words >> word) {
         std::string longer = line.empty() ? word : line + " " + word;
         // One pixel short of the field, so that justifying always has room to spread.
-        if (game_width(g, longer) < PAGE_FIELD) {
+        if (kit::game_text_width(g, longer) < PAGE_FIELD) {
             line = longer;
             continue;
         }

@@ -11,6 +11,7 @@
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
+#include "datakit/tool/steel_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,82 +19,29 @@
 
 namespace {
 
-constexpr int SCREEN_H = 480;
-constexpr int FRAME_W = 575;
 constexpr int CONTENT_X = 6;
-constexpr int CONTENT_Y = 8;
 constexpr int CONTENT_W = 569;
 constexpr int CONTENT_H = 464;
 
 // The shared colours (picture_kit.h's title palette, which _SHARED1.PAL and
 // _SHARED2.PAL take their entries from).
 enum : uint8_t {
-    NIGHT = kit::TITLE_DARK, // 15 shades
-    GREY = kit::TITLE_GREY,  // 16 shades
-    SKY = kit::TITLE_SKY,    // 64 shades
-    DUSK = kit::TITLE_DUSK,  // 32 shades
+    GREY = kit::STEEL_GREY,
+    SKY = kit::TITLE_SKY, // 64 shades
     TEXT = kit::TITLE_TEXT,
     LABEL = kit::TITLE_LABEL,
 };
 
-double grain(int x, int y) {
-    uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y / 2) * 40503u;
-    return double((h >> 13) % 100) / 100.0;
-}
-
-uint8_t grey(double t, int x, int y) {
-    return kit::dither(t, GREY, 16, x, y);
-}
-uint8_t night(double t, int x, int y) {
-    return kit::dither(t, NIGHT, 15, x, y);
-}
-
-// Brushed steel.
-void steel(kit::Canvas& c, int x0, int y0, int w, int h, double base) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) c.put(x, y, grey(base + 0.08 * grain(x, y), x, y));
-}
-
-// A well sunk into the steel: dark inside, shade on the top and left, light below.
+// These pages' wells darken by a quarter from top to bottom.
 void well(kit::Canvas& c, int x, int y, int w, int h) {
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            c.put(x + i, y + j, night(0.1 + 0.25 * j / std::max(h - 1, 1), x + i, y + j));
-    c.bevel(x, y, w, h, GREY + 2, GREY + 11);
+    kit::steel_well(c, x, y, w, h, 0.25);
 }
 
 // A raised plate with a caption.
 void plate(kit::Canvas& c, const kit::Glyphs& g, int x, int y, int w, int h, const std::string& caption) {
-    steel(c, x, y, w, h, 0.45);
+    kit::steel_fill(c, x, y, w, h, 0.45);
     c.bevel(x, y, w, h, GREY + 12, GREY + 3);
     if (!caption.empty()) kit::draw_title(c, g, caption, x, w, y + (h - 12) / 2, 1, TEXT, GREY + 1);
-}
-
-void rivet(kit::Canvas& c, int x, int y) {
-    c.put(x, y, GREY + 14);
-    c.put(x + 1, y, GREY + 10);
-    c.put(x, y + 1, GREY + 10);
-    c.put(x + 1, y + 1, GREY + 3);
-}
-
-// A screen's frame picture: steel bands around the content area and a seam on its
-// edges; what lies inside is covered by the screen's own pictures.
-kit::Canvas frame(double base) {
-    kit::Canvas c(FRAME_W, SCREEN_H);
-    steel(c, 0, 0, FRAME_W, SCREEN_H, base);
-    for (int x = 0; x < FRAME_W; ++x) {
-        c.put(x, 0, GREY + 13);
-        c.put(x, SCREEN_H - 1, GREY + 1);
-        c.put(x, CONTENT_Y - 1, GREY + 2);
-        c.put(x, CONTENT_Y + CONTENT_H, GREY + 12);
-    }
-    for (int y = 0; y < SCREEN_H; ++y) {
-        c.put(0, y, GREY + 13);
-        c.put(CONTENT_X - 1, y, GREY + 2);
-    }
-    for (int x = 20; x < FRAME_W - 10; x += 40)
-        for (int y : {2, SCREEN_H - 5}) rivet(c, x, y);
-    return c;
 }
 
 // ---- the production screen ----
@@ -119,16 +67,15 @@ void sea(kit::Canvas& c) {
 }
 
 kit::Canvas factory_page(const kit::Glyphs& g) {
-    kit::Canvas c(CONTENT_W, CONTENT_H);
-    steel(c, 0, 0, CONTENT_W, CONTENT_H, 0.3);
-    for (int x = 0; x < CONTENT_W; ++x) c.put(x, CONTENT_H - 1, GREY + 1);
+    kit::Canvas c = kit::steel_page(CONTENT_W, CONTENT_H);
     // Smokestacks on the two sides of the map, the factory's sign.
     for (int side : {0, 1}) {
         int x0 = side == 0 ? 22 : CONTENT_W - 68;
         for (int k = 0; k < 3; ++k) {
             int sx = x0 + 16 * k, top = 60 + 30 * k;
             for (int y = top; y < 250; ++y)
-                for (int x = sx; x < sx + 10; ++x) c.put(x, y, grey(0.55 - 0.3 * (x - sx) / 10.0, x, y));
+                for (int x = sx; x < sx + 10; ++x)
+                    c.put(x, y, kit::steel_grey(0.55 - 0.3 * (x - sx) / 10.0, x, y));
             for (int x = sx - 1; x < sx + 11; ++x) c.put(x, top, GREY + 13);
             for (int j = 0; j < 6; ++j)
                 for (int i = -3 - j; i <= 3 + j; ++i)
@@ -139,7 +86,7 @@ kit::Canvas factory_page(const kit::Glyphs& g) {
     }
     sea(c);
     plate(c, g, CELL_X - 8, CELL_Y - 26, CELL_W * CELLS + 16, 20, "Production of the territories");
-    steel(c, CELL_X - 4, CELL_Y - 4, CELL_W * CELLS + 8, CELL_H + 8, 0.22);
+    kit::steel_fill(c, CELL_X - 4, CELL_Y - 4, CELL_W * CELLS + 8, CELL_H + 8, 0.22);
     for (int i = 0; i < CELLS; ++i) well(c, CELL_X + CELL_W * i, CELL_Y, CELL_W, CELL_H);
     kit::draw_text(c, g, "Total", TOTAL_X - 46, TOTAL_Y + 3, 1, LABEL);
     well(c, TOTAL_X, TOTAL_Y, TOTAL_W, TOTAL_H);
@@ -148,7 +95,7 @@ kit::Canvas factory_page(const kit::Glyphs& g) {
         well(c, x, FIGURE_Y + FIGURE_H, FIGURE_W, FIGURE_H);
     }
     // The share bar between the two buttons: research on its left, money on its right.
-    steel(c, RAISE_X - 4, BUTTON_Y - 6, LOWER_X + BUTTON_W - RAISE_X + 8, 28, 0.2);
+    kit::steel_fill(c, RAISE_X - 4, BUTTON_Y - 6, LOWER_X + BUTTON_W - RAISE_X + 8, 28, 0.2);
     well(c, BAR_X, BAR_Y, BAR_W, BAR_H);
     for (int x = BAR_X + 2; x < BAR_X + BAR_W - 2; x += 7) c.put(x, BAR_Y + BAR_H - 2, GREY + 8);
     return c;
@@ -159,13 +106,12 @@ kit::Canvas factory_page(const kit::Glyphs& g) {
 // The screen's own colours (_RSEARCH.PAL, 128-191): an amber ramp for the progress
 // bar and a teal one for the laboratory's glass.
 enum : uint8_t { AMBER = 128, TEAL = 160 };
-constexpr int OWN_FIRST = 128, OWN_COLOURS = 64;
 
 std::string research_palette() {
     kit::Palette p;
     p.ramp(AMBER, 32, 60, 24, 0, 255, 224, 120);
     p.ramp(TEAL, 32, 4, 30, 34, 150, 240, 230);
-    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+    return kit::steel_own_colours(p);
 }
 
 // Places in the research panel (the screen's less (6, 8)).
@@ -203,9 +149,7 @@ void flask(kit::Canvas& c, int cx, int bottom, int r) {
 }
 
 kit::Canvas research_page(const kit::Glyphs& g) {
-    kit::Canvas c(PANEL_W, PANEL_H);
-    steel(c, 0, 0, PANEL_W, PANEL_H, 0.3);
-    for (int x = 0; x < PANEL_W; ++x) c.put(x, PANEL_H - 1, GREY + 1);
+    kit::Canvas c = kit::steel_page(PANEL_W, PANEL_H);
     kit::draw_text(c, g, "Current research", R_CURRENT_NAME.x + R_CURRENT_NAME.w + 12, 4, 1, LABEL);
     well(c, R_CURRENT_NAME);
     well(c, R_BAR);
@@ -221,11 +165,11 @@ kit::Canvas research_page(const kit::Glyphs& g) {
 // The choose button's block: a plate with a socket for the button at (27, 5).
 kit::Canvas research_block() {
     kit::Canvas c(R_BLOCK.w, R_BLOCK.h);
-    steel(c, 0, 0, R_BLOCK.w, R_BLOCK.h, 0.42);
+    kit::steel_fill(c, 0, 0, R_BLOCK.w, R_BLOCK.h, 0.42);
     c.bevel(0, 0, R_BLOCK.w, R_BLOCK.h, GREY + 12, GREY + 3);
     well(c, 25, 3, 74, 32);
     for (int x : {6, R_BLOCK.w - 8})
-        for (int y : {6, R_BLOCK.h - 8}) rivet(c, x, y);
+        for (int y : {6, R_BLOCK.h - 8}) kit::steel_rivet(c, x, y);
     return c;
 }
 
@@ -250,12 +194,13 @@ constexpr int LIST_BOX_W = 163, LIST_BOX_H = 473, SCROLL_W = 22, ARROW_H = 28, T
 kit::Canvas list_background() {
     kit::Canvas c(LIST_BOX_W, LIST_BOX_H);
     for (int y = 0; y < LIST_BOX_H; ++y)
-        for (int x = 0; x < LIST_BOX_W; ++x) c.put(x, y, night(0.12 + 0.08 * grain(x, y), x, y));
+        for (int x = 0; x < LIST_BOX_W; ++x)
+            c.put(x, y, kit::steel_night(0.12 + 0.08 * kit::steel_grain(x, y), x, y));
     c.bevel(0, 0, LIST_BOX_W - SCROLL_W, LIST_BOX_H, GREY + 2, GREY + 11);
-    steel(c, LIST_BOX_W - SCROLL_W, 0, SCROLL_W, LIST_BOX_H, 0.28);
+    kit::steel_fill(c, LIST_BOX_W - SCROLL_W, 0, SCROLL_W, LIST_BOX_H, 0.28);
     for (int y = ARROW_H; y < LIST_BOX_H - ARROW_H; ++y) {
         int x0 = LIST_BOX_W - SCROLL_W + (SCROLL_W - THUMB_W) / 2;
-        for (int x = x0; x < x0 + THUMB_W; ++x) c.put(x, y, night(0.05, x, y));
+        for (int x = x0; x < x0 + THUMB_W; ++x) c.put(x, y, kit::steel_night(0.05, x, y));
     }
     return c;
 }
@@ -264,7 +209,7 @@ kit::Canvas list_background() {
 kit::Canvas list_thumb() {
     int track = LIST_BOX_H - 2 * ARROW_H;
     kit::Canvas c(THUMB_W, track);
-    steel(c, 0, 0, THUMB_W, track, 0.6);
+    kit::steel_fill(c, 0, 0, THUMB_W, track, 0.6);
     c.bevel(0, 0, THUMB_W, track, GREY + 14, GREY + 4);
     c.bevel(0, track - 4, THUMB_W, 4, GREY + 14, GREY + 4);
     for (int y = 2; y < track - 4; y += 3) c.put(THUMB_W / 2, y, GREY + 6);
@@ -273,7 +218,7 @@ kit::Canvas list_thumb() {
 
 kit::Canvas list_arrow(bool up) {
     kit::Canvas c(SCROLL_W, ARROW_H);
-    steel(c, 0, 0, SCROLL_W, ARROW_H, 0.5);
+    kit::steel_fill(c, 0, 0, SCROLL_W, ARROW_H, 0.5);
     c.bevel(0, 0, SCROLL_W, ARROW_H, GREY + 14, GREY + 3);
     for (int j = 0; j < 7; ++j)
         for (int i = -j; i <= j; ++i) {
@@ -293,7 +238,7 @@ std::string hierarchy_palette() {
     kit::Palette p;
     p.ramp(GLOW, 32, 0, 40, 10, 150, 255, 140);
     p.ramp(GOLD, 32, 50, 36, 0, 255, 226, 120);
-    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+    return kit::steel_own_colours(p);
 }
 
 int place_top(int i) {
@@ -303,9 +248,7 @@ int place_top(int i) {
 // The page: the 16 places in 4 companies down the left, the companies' officers
 // beside them, the battalions' and the regiment's further right, joined by lines.
 kit::Canvas hierarchy_page(const kit::Glyphs& g) {
-    kit::Canvas c(PANEL_W, PANEL_H);
-    steel(c, 0, 0, PANEL_W, PANEL_H, 0.3);
-    for (int x = 0; x < PANEL_W; ++x) c.put(x, PANEL_H - 1, GREY + 1);
+    kit::Canvas c = kit::steel_page(PANEL_W, PANEL_H);
     auto line_h = [&](int x0, int x1, int y) {
         for (int x = x0; x <= x1; ++x) {
             c.put(x, y, GREY + 13);
@@ -391,7 +334,7 @@ std::string options_palette() {
     kit::Palette p;
     p.ramp(BRASS, 32, 40, 26, 6, 255, 228, 150);
     p.ramp(GLOW_BLUE, 32, 2, 10, 40, 170, 230, 255);
-    return p.rgb.substr(OWN_FIRST * 3, OWN_COLOURS * 3);
+    return kit::steel_own_colours(p);
 }
 
 // Places in the page (the screen's less (6, 8)).
@@ -409,14 +352,12 @@ void socket(kit::Canvas& c, const Place& p) {
 }
 
 kit::Canvas options_page(const kit::Glyphs& g) {
-    kit::Canvas c(CONTENT_W, CONTENT_H);
-    steel(c, 0, 0, CONTENT_W, CONTENT_H, 0.3);
-    for (int x = 0; x < CONTENT_W; ++x) c.put(x, CONTENT_H - 1, GREY + 1);
+    kit::Canvas c = kit::steel_page(CONTENT_W, CONTENT_H);
     // The nine slots: load on the left, save on the right, the name between, each
     // row on a plate of its own with its number.
     for (int n = 0; n < O_SLOTS; ++n) {
         const int dy = O_SLOT_STEP * n;
-        steel(c, 8, 11 + dy, CONTENT_W - 16, 34, 0.36 + 0.02 * (n % 2));
+        kit::steel_fill(c, 8, 11 + dy, CONTENT_W - 16, 34, 0.36 + 0.02 * (n % 2));
         c.bevel(8, 11 + dy, CONTENT_W - 16, 34, GREY + 12, GREY + 4);
         socket(c, {O_LOAD.x, O_LOAD.y + dy, O_LOAD.w, O_LOAD.h});
         socket(c, {O_SAVE.x, O_SAVE.y + dy, O_SAVE.w, O_SAVE.h});
@@ -431,7 +372,7 @@ kit::Canvas options_page(const kit::Glyphs& g) {
     for (int s = 0; s < 3; ++s) {
         const int dy = O_SLIDER_STEP * s;
         // A dark label plate, so that the light title reads on it.
-        steel(c, O_TITLE.x, O_TITLE.y + dy, O_TITLE.w, O_TITLE.h, 0.12);
+        kit::steel_fill(c, O_TITLE.x, O_TITLE.y + dy, O_TITLE.w, O_TITLE.h, 0.12);
         c.bevel(O_TITLE.x, O_TITLE.y + dy, O_TITLE.w, O_TITLE.h, GREY + 9, GREY + 1);
         socket(c, {O_MINUS.x, O_MINUS.y + dy, O_MINUS.w, O_MINUS.h});
         socket(c, {O_PLUS.x, O_PLUS.y + dy, O_PLUS.w, O_PLUS.h});
@@ -448,7 +389,7 @@ kit::Canvas options_page(const kit::Glyphs& g) {
     well(c, O_ICON.x - 1, O_ICON.y - 1, O_ICON.w + 2, O_ICON.h + 2);
     socket(c, O_QUIT);
     for (int x : {O_RESOLUTION.x + 8, O_HELP.x + O_HELP.w - 10})
-        for (int y : {O_RESOLUTION.y + O_RESOLUTION.h + 8}) rivet(c, x, y);
+        for (int y : {O_RESOLUTION.y + O_RESOLUTION.h + 8}) kit::steel_rivet(c, x, y);
     return c;
 }
 
@@ -476,7 +417,7 @@ std::string options_icon() {
                 const double dx = x - 6.5, dy = y - 6.5, r = std::sqrt(dx * dx + dy * dy);
                 double a = std::atan2(dy, dx) - beam;
                 a = std::fabs(std::remainder(a, 2 * pi));
-                uint8_t colour = night(0.15, x, y);
+                uint8_t colour = kit::steel_night(0.15, x, y);
                 if (r <= 6.8) {
                     double light = 0.15 + 0.75 * std::max(0.0, 1.0 - a / 1.1) * (r / 6.8) + 0.25 * (r < 1.8);
                     colour = kit::dither(std::min(light, 1.0), GLOW_BLUE, 32, x, y);
@@ -505,9 +446,9 @@ int gen_pages(const TvkitArgs& args) {
         kit::Glyphs g = kit::read_glyphs(args[1]);
         kit::fs::path out(args[0]);
         kit::fs::create_directories(out);
-        kit::write_file_atomic(out / "VMF_FULL.LZ", frame(0.35).bytes());
+        kit::write_file_atomic(out / "VMF_FULL.LZ", kit::steel_frame(0.35, CONTENT_X).bytes());
         kit::write_file_atomic(out / "FACTORY.LZ", factory_page(g).bytes());
-        kit::write_file_atomic(out / "VMR_FULL.LZ", frame(0.38).bytes());
+        kit::write_file_atomic(out / "VMR_FULL.LZ", kit::steel_frame(0.38, CONTENT_X).bytes());
         kit::write_file_atomic(out / "RSRCH_BG.LZ", research_page(g).bytes());
         kit::write_file_atomic(out / "VMR_LST1.LZ", research_block().bytes());
         kit::write_file_atomic(out / "RES_BAR.LZ", research_bar().bytes());
@@ -516,7 +457,7 @@ int gen_pages(const TvkitArgs& args) {
         kit::write_file_atomic(out / "SB_BG02.LZ", list_background().bytes());
         kit::write_file_atomic(out / "SB_UP.LZ", list_arrow(true).bytes());
         kit::write_file_atomic(out / "SB_DOWN.LZ", list_arrow(false).bytes());
-        kit::write_file_atomic(out / "VMH_FULL.LZ", frame(0.33).bytes());
+        kit::write_file_atomic(out / "VMH_FULL.LZ", kit::steel_frame(0.33, CONTENT_X).bytes());
         kit::write_file_atomic(out / "HIERARCH.LZ", hierarchy_page(g).bytes());
         kit::write_file_atomic(out / "_HIERAR.PAL", hierarchy_palette());
         kit::write_file_atomic(out / "UNT_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(150, 22, GLOW).bytes()));
@@ -524,7 +465,7 @@ int gen_pages(const TvkitArgs& args) {
         kit::write_file_atomic(out / "PLK_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 67, GLOW).bytes()));
         kit::write_file_atomic(out / "BRG_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 171, GLOW).bytes()));
         kit::write_file_atomic(out / "RTA_SEL.LZ0", kit::lzw_pack_bytes(selected_band(132, 16).bytes()));
-        kit::write_file_atomic(out / "VMO_FULL.LZ", frame(0.36).bytes());
+        kit::write_file_atomic(out / "VMO_FULL.LZ", kit::steel_frame(0.36, CONTENT_X).bytes());
         kit::write_file_atomic(out / "OPTIONS.LZ", options_page(g).bytes());
         kit::write_file_atomic(out / "VMO_BAR.LZ", options_knob().bytes());
         kit::write_file_atomic(out / "OPTNS.CNM", options_icon());

@@ -39,8 +39,7 @@ using kit::Canvas;
 enum {
     PIC_W = 437,
     PIC_H = 390,
-    PAGE_W = 376,       // a line of the page stretched to it, narrower than it
-    LETTER_SPACING = 2, // the game's spacing after each character
+    PAGE_W = 376, // a line of the page stretched to it, narrower than it
     TYPE_COLOURS = 192,
     UNIT_FIRST = 2, // the war map's unit colours 128-239 land at 2-113
     WAR_UNIT_FIRST = 128,
@@ -283,24 +282,8 @@ struct TypeRow {
 };
 
 std::vector<TypeRow> used_types(const std::string& csv) {
-    std::ifstream f(csv);
-    if (!f) throw kit::Error("cannot read " + csv);
-    std::string line;
-    std::vector<std::string> head;
     std::vector<TypeRow> out;
-    while (std::getline(f, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::stringstream s(line);
-        std::string cell;
-        while (std::getline(s, cell, ',')) cells.push_back(cell);
-        if (head.empty()) {
-            head = cells;
-            continue;
-        }
-        std::map<std::string, std::string> row;
-        for (size_t i = 0; i < head.size() && i < cells.size(); ++i) row[head[i]] = cells[i];
+    for (kit::CsvRow& row : kit::read_csv_rows(csv)) {
         if (row["used"] != "1") continue;
         if (row["info"].empty()) throw kit::Error("type " + row["type"] + " has no info name");
         out.push_back({row["name"], row["info"], row["graphics"], row["turret_graphics"],
@@ -348,16 +331,6 @@ std::map<std::string, Description> read_descriptions(const std::string& path) {
     return out;
 }
 
-// A line's width as the game measures it.
-int game_width(const kit::Glyphs& g, const std::string& s) {
-    int w = 0;
-    for (unsigned char ch : s) {
-        auto it = g.find(ch);
-        w += (it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 0) + LETTER_SPACING;
-    }
-    return w;
-}
-
 // Paragraphs wrapped to the page, lines ended by CR LF, a blank line between them.
 std::string wrap(const kit::Glyphs& g, const std::string& what, const Description& d) {
     std::string out;
@@ -367,13 +340,14 @@ std::string wrap(const kit::Glyphs& g, const std::string& what, const Descriptio
         std::string word, line;
         while (words >> word) {
             const std::string longer = line.empty() ? word : line + " " + word;
-            if (game_width(g, longer) >= PAGE_W && !line.empty()) {
+            if (kit::game_text_width(g, longer) >= PAGE_W && !line.empty()) {
                 out += line + "\r\n";
                 line = word;
             } else {
                 line = longer;
             }
-            if (game_width(g, line) >= PAGE_W) throw kit::Error(what + ": the word " + word + " is too long");
+            if (kit::game_text_width(g, line) >= PAGE_W)
+                throw kit::Error(what + ": the word " + word + " is too long");
         }
         // The page stretches a line's spaces to its width: a paragraph's last line
         // takes the font's unstretched blank instead.

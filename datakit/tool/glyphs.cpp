@@ -35,6 +35,16 @@ int text_width(const Glyphs& g, const std::string& s, int scale) {
     return w;
 }
 
+int game_text_width(const Glyphs& g, const std::string& s) {
+    constexpr int GAME_LETTER_SPACING = 2;
+    int w = 0;
+    for (unsigned char ch : s) {
+        auto it = g.find(ch);
+        w += (it != g.end() && !it->second.empty() ? int(it->second[0].size()) : 0) + GAME_LETTER_SPACING;
+    }
+    return w;
+}
+
 void draw_text(const Glyphs& g, const std::string& s, int x, int y, int scale,
                const std::function<void(int x, int y)>& put) {
     for (unsigned char ch : s) {

@@ -15,6 +15,9 @@ using Glyphs = std::map<int, std::vector<std::string>>;
 Glyphs read_glyphs(const std::string& path);
 // Pixels across at the scale, one empty column after every character.
 int text_width(const Glyphs& g, const std::string& s, int scale);
+// The width the game's own text drawing gives a line: each glyph's width and its pen
+// step of 2 behind it (a character without a glyph takes the step alone).
+int game_text_width(const Glyphs& g, const std::string& s);
 // Calls put for every ink pixel of the text drawn from (x, y).
 void draw_text(const Glyphs& g, const std::string& s, int x, int y, int scale,
                const std::function<void(int x, int y)>& put);

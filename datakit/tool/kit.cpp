@@ -19,6 +19,29 @@ std::string read_file(const fs::path& path) {
     return s;
 }
 
+std::vector<CsvRow> read_csv_rows(const fs::path& path) {
+    std::ifstream f(path);
+    if (!f) throw Error("cannot read " + path.string());
+    std::string line;
+    std::vector<std::string> head;
+    std::vector<CsvRow> out;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream s(line);
+        std::string cell;
+        while (std::getline(s, cell, ',')) cells.push_back(cell);
+        if (head.empty()) {
+            head = cells;
+            continue;
+        }
+        CsvRow& row = out.emplace_back();
+        for (size_t i = 0; i < head.size() && i < cells.size(); ++i) row[head[i]] = cells[i];
+    }
+    return out;
+}
+
 std::vector<SourceLine> source_lines(const std::string& text) {
     std::vector<SourceLine> out;
     std::istringstream in(text);

@@ -20,6 +20,11 @@ struct Error : std::runtime_error {
 
 std::string read_file(const fs::path& path);
 
+// The rows of a CSV table under its header line, each as column name -> cell ('#'
+// lines and blank ones skipped, a line's CR dropped); throws when it cannot be read.
+using CsvRow = std::map<std::string, std::string>;
+std::vector<CsvRow> read_csv_rows(const fs::path& path);
+
 // One line of a readable source that holds a word once '#' and what follows it are
 // cut off: its number (from 1), its first word and a stream over the words after it.
 struct SourceLine {

@@ -6,6 +6,8 @@
 #include "tests/support/test_host.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -31,4 +33,20 @@ inline tvtest::TempDir& fuzz_saves_game_dir() {
     static bool started = (tvtest::start_headless(dir.path()), save_create_directories(), true);
     (void)started;
     return dir;
+}
+
+// The input as save slot 0's NAME.SAV in fuzz_saves_game_dir, with a campaign
+// (BIG_MAP.SAV) beside it when the first byte's lowest bit is set and none otherwise;
+// whether it has one.
+inline bool fuzz_write_slot_name(const uint8_t* data, size_t size) {
+    std::string slot = fuzz_saves_game_dir().file("SAVE/SAVE0000/");
+    std::ofstream(slot + "NAME.SAV", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    bool campaign = size > 0 && (data[0] & 1);
+    std::error_code ec;
+    if (campaign)
+        std::ofstream(slot + "BIG_MAP.SAV", std::ios::binary | std::ios::trunc) << "x";
+    else
+        std::filesystem::remove(slot + "BIG_MAP.SAV", ec);
+    return campaign;
 }

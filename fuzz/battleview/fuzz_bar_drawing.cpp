@@ -9,10 +9,10 @@
 #include "battleview/bar_bottom.h"
 #include "battleview/bar_card.h"
 #include "battleview/bar_state.h"
+#include "fuzz/ui/fuzz_box_font.h"
 #include "gamedata/loaders.h"
 #include "gamedata/unit_type.h"
 #include "host/dos.h"
-#include "platform/font.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,13 +39,7 @@ void setup() {
     if (!dir || !dos_map_drive('C', dir) || dos_set_drive('C') != 0) std::abort();
     temp_dir = dir;
     std::atexit(remove_temp_dir);
-    static uint8_t font[1 + 183 * 10];
-    font[0] = 183;
-    for (int k = 0; k < 183; ++k) {
-        font[1 + k * 10] = 5, font[2 + k * 10] = 8;
-        for (int r = 0; r < 8; ++r) font[3 + k * 10 + r] = 0xF8;
-    }
-    font_init(font, sizeof font);
+    fuzz_load_box_font();
     static uint8_t lamp[16], pip[81], clean[BAR_SIZE];
     std::memset(lamp, 40, sizeof lamp);
     std::memset(pip, 41, sizeof pip);

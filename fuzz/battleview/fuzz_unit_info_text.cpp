@@ -4,7 +4,7 @@
 // and tables, and no page writes outside the picture (the sanitizer watches heap
 // blocks of exactly those sizes).
 #include "battleview/unit_info.h"
-#include "platform/font.h"
+#include "fuzz/ui/fuzz_box_font.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-void load_font() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static uint8_t font[1 + 183 * 10];
-    font[0] = 183;
-    for (int k = 0; k < 183; ++k) {
-        font[1 + k * 10] = 5, font[2 + k * 10] = 8;
-        for (int r = 0; r < 8; ++r) font[3 + k * 10 + r] = 0xF8;
-    }
-    font_init(font, sizeof font);
-}
 
 void text_case(const uint8_t* data, size_t size) {
     std::vector<char> text(UNITINFO_TEXT_SIZE);
@@ -65,7 +52,7 @@ void word_case(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    load_font();
+    fuzz_load_box_font();
     if (data[0] & 1)
         word_case(data + 1, size - 1);
     else

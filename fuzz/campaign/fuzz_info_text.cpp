@@ -3,7 +3,7 @@
 // every line start lies inside the text, no line holds a line end, the first line
 // shown never leaves the text, and nothing is written outside the page.
 #include "campaign/info_screen.h"
-#include "platform/font.h"
+#include "fuzz/ui/fuzz_box_font.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,25 +11,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-void load_font() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static uint8_t font[1 + 183 * 10];
-    font[0] = 183;
-    for (int k = 0; k < 183; ++k) {
-        font[1 + k * 10] = 5, font[2 + k * 10] = 8;
-        for (int r = 0; r < 8; ++r) font[3 + k * 10 + r] = 0xF8;
-    }
-    font_init(font, sizeof font);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    load_font();
+    fuzz_load_box_font();
     // The first bytes are the page presses, the rest the entry.
     size_t presses = size > 0 ? data[0] % 16 : 0;
     size_t at = size > 0 ? 1 + (presses < size - 1 ? presses : size - 1) : 0;

@@ -4,32 +4,12 @@
 #include "campaign/menu.h"
 #include "gamedata/loaders.h"
 #include "fuzz/archive/fuzz_harness.h"
-#include "tests/support/test_host.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-namespace {
-
-tvtest::TempDir& game_dir() {
-    return fuzz_saves_game_dir();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string slot = game_dir().file("SAVE/SAVE0000/");
-    std::ofstream(slot + "NAME.SAV", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    bool campaign = size > 0 && (data[0] & 1);
-    std::error_code ec;
-    if (campaign)
-        std::ofstream(slot + "BIG_MAP.SAV", std::ios::binary | std::ios::trunc) << "x";
-    else
-        std::filesystem::remove(slot + "BIG_MAP.SAV", ec);
+    bool campaign = fuzz_write_slot_name(data, size);
     char names[MENU_SLOT_COUNT][MENU_NAME_SIZE];
     std::memset(names, 0x55, sizeof names);
     menu_read_save_names(names);

@@ -5,24 +5,12 @@
 #include "campaign/options_screen.h"
 #include "fuzz/archive/fuzz_harness.h"
 #include "platform/font.h"
-#include "tests/support/test_host.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string slot = fuzz_saves_game_dir().file("SAVE/SAVE0000/");
-    std::ofstream(slot + "NAME.SAV", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    bool campaign = size > 0 && (data[0] & 1);
-    std::error_code ec;
-    if (campaign)
-        std::ofstream(slot + "BIG_MAP.SAV", std::ios::binary | std::ios::trunc) << "x";
-    else
-        std::filesystem::remove(slot + "BIG_MAP.SAV", ec);
+    bool campaign = fuzz_write_slot_name(data, size);
     OptionsSlots slots;
     std::memset(&slots, 0x55, sizeof slots);
     options_read_slots(slots);

@@ -2,7 +2,7 @@
 // loader does, cut at its runs of control characters and drawn; nothing may be
 // written outside the box.
 #include "campaign/research.h"
-#include "platform/font.h"
+#include "fuzz/ui/fuzz_box_font.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,25 +10,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-void load_font() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static uint8_t font[1 + 183 * 10];
-    font[0] = 183;
-    for (int k = 0; k < 183; ++k) {
-        font[1 + k * 10] = 5, font[2 + k * 10] = 8;
-        for (int r = 0; r < 8; ++r) font[3 + k * 10 + r] = 0xF8;
-    }
-    font_init(font, sizeof font);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    load_font();
+    fuzz_load_box_font();
     if (size > RESEARCH_TEXT_BYTES) return 0;
     // The first byte chooses the raw text or the wrapped one.
     std::vector<char> text(data, data + size);

@@ -149,6 +149,24 @@ TEST(GotoList, PagingToTheLastPageAndBack) {
     EXPECT_EQ(w.at(back, 2, 3 + 96 * 3), FRAME) << "with its sixteen cards";
 }
 
+// A button still shown pressed takes a second click once its action has run: two
+// quick clicks on the next page go on two pages. (A click before the action has run
+// cannot come: the action runs first thing in the pass after the press, and a pass
+// takes at most the one click the pointer's latch holds.)
+TEST(GotoList, ASecondClickWhileTheButtonStillShowsPressedTurnsAnotherPage) {
+    GotoWorld w;
+    w.units(40); // pages of 16, 16 and 8
+    std::vector<uint8_t> s;
+    w.click_button(3, 1);
+    w.click_button(5, 1); // the first press shows until tick 19
+    uitest::at_tick(8, [&] { s = w.screen(); });
+    uitest::key_at(9, {27});
+    EXPECT_EQ(hud_run_goto_list(), -1);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(w.at(s, 2 + 163 * 3, 3 + 96), FRAME) << "the third page's eighth card";
+    EXPECT_EQ(w.at(s, 2, 3 + 96 * 2), DARK) << "and no ninth: not the second page";
+}
+
 TEST(GotoList, ExactlyOnePageHasNoNextPage) {
     GotoWorld w;
     w.units(16);

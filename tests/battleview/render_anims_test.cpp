@@ -170,6 +170,35 @@ TEST(RenderCellAnims, TheBattleAsksThroughTheViewWhetherACellHasOne) {
     battle_view = battle_view_defaults();
 }
 
+// The battle's entry collects the cell animations of the window at the origin it
+// is given and draws them; the table's default draws nothing.
+TEST(RenderCellAnims, TheBattleDrawsThoseOfTheWindowThroughTheView) {
+    RenderWorld w;
+    std::string anm = animation({masked_frame(rect(20, 4, 8, 2, 180))});
+    const uint8_t* frames = w.keep(anm) + 1;
+    cell_anim_count = 2;
+    cell_anims[0] = CellAnimation{0, 1, 0, 0, 4, 10, 0, 0, frames};
+    cell_anims[1] = CellAnimation{0, 1, 0, 0, 15, 10, 0, 0, frames}; // beyond the window at column 0
+    view_redraw_full(0, 0);
+    const int x = RenderWorld::slot_x(4, 10) + 20, y = RenderWorld::slot_y(4, 10) + 4;
+    const uint8_t terrain = RenderWorld::at(x, y);
+    ASSERT_NE(terrain, 180);
+    dirty_rect_count = 0;
+    battle_view = battle_view_defaults();
+    battle_view.render_draw_cell_anims(0, 0);
+    EXPECT_EQ(RenderWorld::at(x, y), terrain) << "the default draws nothing";
+    EXPECT_EQ(dirty_rect_count, 0);
+    battleview_connect();
+    battle_view.render_draw_cell_anims(5, 0);
+    EXPECT_EQ(RenderWorld::at(x, y), terrain) << "from column 5 the animation lies left of the window";
+    EXPECT_EQ(dirty_rect_count, 0);
+    battle_view.render_draw_cell_anims(0, 0);
+    EXPECT_EQ(RenderWorld::at(x, y), 180);
+    EXPECT_EQ(cell_anims_in_view_count, 1) << "the one beyond the window is left out";
+    EXPECT_EQ(dirty_rect_count, 1);
+    battle_view = battle_view_defaults();
+}
+
 TEST(RenderCycle, ErasingAfterPartialRedrawsGivesBackTheTerrainByteForByte) {
     RenderWorld w(640, 20, 60);
     // Terrain with tall objects in front of the units, a slope, levels.

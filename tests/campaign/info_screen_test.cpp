@@ -1,30 +1,18 @@
 // The info screen: its list of what is researched, the entry texts cut into lines
 // and shown page by page, an upgrade's values behind its text, texts too long for
 // the page's tables; and the statistics screen's figures in their places.
-#include "campaign/end_turn.h"
-#include "campaign/frame.h"
 #include "campaign/info_screen.h"
 #include "campaign/record_source.h"
-#include "campaign/services.h"
-#include "campaign/state/records.h"
-#include "gamedata/loaders.h"
-#include "gamedata/scripts/level.h"
-#include "gamedata/tables.h"
-#include "gamedata/unit_type.h"
 #include "platform/font.h"
 #include "platform/picture.h"
+#include "tests/campaign/research_screen_fixture.h"
 #include "tests/support/archive_builder.h"
-#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-void no_message(char*, const uint8_t*, const uint8_t*) {}
-void nothing() {}
-void no_mission(int, const uint16_t*, int) {}
 
 struct Item {
     const char* name;
@@ -39,32 +27,18 @@ std::string numbered_lines(int n) {
     return s;
 }
 
-class InfoTest : public uitest::UiTest {
+class InfoTest : public researchtest::ResearchScreenTest {
   protected:
-    StrategicScreen s;
     std::vector<std::pair<std::string, std::string>> research_entries = {
         {"R000.INF", numbered_lines(30)},           {"R001.INF", numbered_lines(23)},
         {"R002.INF", "Plates set at a slope.\r\n"}, {"R004.INF", ""}, // empty: the general text stands in
         {"TECH.INF", "Nothing is known yet.\r\n"},
     };
     void SetUp() override {
-        UiTest::SetUp();
-        std::memset(&campaign_level, 0, sizeof campaign_level);
-        std::memset(research_items, 0, sizeof research_items);
-        std::memset(upgrades, 0, sizeof upgrades);
-        std::memset(unit_types, 0, sizeof unit_types);
-        std::memset(research_prereqs, 0, sizeof research_prereqs);
-        research_count = 0;
+        ResearchScreenTest::SetUp();
         upgrade_count = 0;
-        campaign_reset_records();
-        campaign_reset_selection();
         campaign_set_record_source();
-        end_turn_in_progress = 0;
         campaign_lists_changed = 0;
-        end_turn_services = {no_message, nothing, nothing, nothing, no_mission};
-        for (int n : {23, 24, 25, 26}) std::snprintf(other_texts[n], OTHER_TEXT_MAX, "Heading %d", n);
-        pointer_x = 200;
-        pointer_y = 200;
         write_archives();
     }
     void write_archives() {
@@ -74,40 +48,13 @@ class InfoTest : public uitest::UiTest {
                   tvtest::fs_image(tvtest::FsFiles(research_entries.begin(), research_entries.end())));
         archive_close_current();
     }
-    void TearDown() override {
-        end_turn_services = END_TURN_REAL_SERVICES;
-        UiTest::TearDown();
-    }
     void items(const std::vector<Item>& list) {
         research_count = int32_t(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            ResearchItem& r = research_items[i];
-            std::snprintf(r.name, sizeof r.name, "%s", list[i].name);
-            r.group = list[i].group;
-            r.kind = list[i].kind;
-            r.flags = list[i].flags;
-            r.data = list[i].data;
-        }
-    }
-    void step(int passes = 1) {
-        for (int i = 0; i < passes; ++i) {
-            strategic_screen_step(s);
-            host_yield();
-        }
-    }
-    void click(int x, int y) {
-        pointer_x = uint16_t(x);
-        pointer_y = uint16_t(y);
-        left_click.x = uint16_t(x);
-        left_click.y = uint16_t(y);
-        left_click.latched = 1;
-        step();
+        for (size_t i = 0; i < list.size(); ++i)
+            set_item(int(i), list[i].name, list[i].group, list[i].kind, list[i].flags, 0, list[i].data);
     }
     // The list row r on the screen, and the row holding item.
-    void click_row(int r) {
-        InfoView v = info_view();
-        click(412 + 30, 5 + LIST_TEXT_Y + (r - v.first_row) * v.box->row_height + 1);
-    }
+    void click_row(int r) { click_list_row(*info_view().box, r); }
     int row_of(int item) {
         InfoView v = info_view();
         for (int r = 0; r < v.rows; ++r)

@@ -21,9 +21,8 @@
 #include "platform/screen.h"
 #include "platform/tick.h"
 #include "platform/ui_services.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/campaign/slot_screen_fixture.h"
 #include "tests/support/game_dir.h"
-#include "tests/support/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +69,11 @@ std::string item(uint8_t c) {
     return p;
 }
 
-std::vector<int32_t> g_samples;
-const char* sample_name(int32_t n) {
-    g_samples.push_back(n);
-    return ""; // nothing to play
-}
+std::vector<int32_t>& g_samples = slottest::samples();
 const char* other_text(int32_t n) {
     return n == 39 ? "-" : "";
 }
-UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, sample_name};
+UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, slottest::record_sample};
 
 // Screen points inside the hit bands.
 struct Point {
@@ -133,50 +128,12 @@ class Menu : public ::testing::Test {
         common["LEVEL_02.DEF"] = "LevelInit {\n}\n"; // the level of the saved campaigns
         dir.write("DATA/COMMON.FS", tvtest::build_fs(common));
         dir.write("DATA/TEXTS.FS", tvtest::build_fs({{"MSG0033", "Not loaded."}}));
-        // A script that runs long after every test's events: a menu that never
-        // returns is ended by the script's end.
-        dir.write("script.txt", "wait 60000\n");
-
-        HostOptions o = tvtest::headless_options(dir.path());
-        o.script = dir.file("script.txt");
-        host_stop();
-        std::string error;
-        ASSERT_TRUE(host_start(o, error)) << error;
-        host_vesa_configure(HostVesaCard{});
-        screen_reset_state();
-        ASSERT_TRUE(tvtest::enter_mode(0x101));
-        archive_close_current();
-        palette_set_identity_gamma();
-        tick_reset();
-        host_timer_release_all();
-        for (HostTimerCallback fn : {HostTimerCallback(tick_callback), HostTimerCallback(uitest::injector)}) {
-            int h = host_timer_register(fn);
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_reset_for_tests();
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
-        uitest::load_test_font();
-        ui_set_text_source(&g_texts);
-        g_samples.clear();
-        save_create_directories();
-        dos_faults_disarm();
+        ASSERT_NO_FATAL_FAILURE(slottest::start_host(dir, &g_texts));
         difficulty = 7;
         level_number = 9;
         tutorials_done = 0;
     }
-    void TearDown() override {
-        dos_faults_disarm();
-        ui_set_text_source(nullptr);
-        archive_close_current();
-        host_timer_release_all();
-        uitest::events().clear();
-        host_stop();
-    }
+    void TearDown() override { slottest::stop_host(); }
 
     // Events one after the other, each `gap` game ticks after the one before.
     void then(std::function<void()> fn, uint32_t gap = 40) {

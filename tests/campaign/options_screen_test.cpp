@@ -15,8 +15,8 @@
 #include "platform/screen.h"
 #include "platform/ui_help.h"
 #include "platform/ui_services.h"
+#include "tests/campaign/slot_screen_fixture.h"
 #include "tests/support/archive_builder.h"
-#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <deque>
@@ -26,15 +26,11 @@
 
 namespace {
 
-std::vector<int32_t> g_samples;
-const char* sample_name(int32_t n) {
-    g_samples.push_back(n);
-    return ""; // nothing to play
-}
+std::vector<int32_t>& g_samples = slottest::samples();
 const char* other_text(int32_t n) {
     return n == 39 ? "Empty" : "";
 }
-UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, sample_name};
+UiTextSource g_texts = {other_text, nullptr, nullptr, nullptr, nullptr, slottest::record_sample};
 
 // The messages shown, and the answers the questions get (Yes when none is left).
 std::vector<std::string> g_messages;
@@ -72,36 +68,7 @@ class OptionsTest : public ::testing::Test {
         campaign_level.level = 2;
         dir.write("DATA/COMMON.FS", tvtest::build_fs({{"LEVEL_02.DEF", "LevelInit {\n}\n"}}));
         dir.write("DATA/TEXTS.FS", tvtest::build_fs({{"X", "x"}}));
-        // A screen that never leaves is ended by the script's end.
-        dir.write("script.txt", "wait 60000\n");
-        HostOptions o = tvtest::headless_options(dir.path());
-        o.script = dir.file("script.txt");
-        host_stop();
-        std::string error;
-        ASSERT_TRUE(host_start(o, error)) << error;
-        host_vesa_configure(HostVesaCard{});
-        screen_reset_state();
-        ASSERT_TRUE(tvtest::enter_mode(0x101));
-        archive_close_current();
-        palette_set_identity_gamma();
-        tick_reset();
-        host_timer_release_all();
-        for (HostTimerCallback fn : {HostTimerCallback(tick_callback), HostTimerCallback(uitest::injector)}) {
-            int h = host_timer_register(fn);
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_reset_for_tests();
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
-        uitest::load_test_font();
-        ui_set_text_source(&g_texts);
-        save_create_directories();
-        dos_faults_disarm();
-        g_samples.clear();
+        ASSERT_NO_FATAL_FAILURE(slottest::start_host(dir, &g_texts));
         g_messages.clear();
         g_answers.clear();
         options_message = record_message;
@@ -117,12 +84,7 @@ class OptionsTest : public ::testing::Test {
     }
     void TearDown() override {
         options_message = nullptr;
-        dos_faults_disarm();
-        ui_set_text_source(nullptr);
-        archive_close_current();
-        host_timer_release_all();
-        uitest::events().clear();
-        host_stop();
+        slottest::stop_host();
     }
 
     // A slot's files as a save leaves them: NAME.SAV (the bytes given) and, for a

@@ -1,17 +1,9 @@
 // The research screen: the list's sections and rows, the progress bar, choosing
 // and abandoning at kept progress, the buttons' states, the focus, the list's
 // scrolling, the completion key and the descriptions.
-#include "campaign/end_turn.h"
-#include "campaign/frame.h"
 #include "campaign/research.h"
-#include "campaign/services.h"
-#include "campaign/state/records.h"
-#include "gamedata/loaders.h"
-#include "gamedata/scripts/level.h"
-#include "gamedata/tables.h"
-#include "gamedata/unit_type.h"
+#include "tests/campaign/research_screen_fixture.h"
 #include "tests/support/archive_builder.h"
-#include "tests/support/ui_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -19,80 +11,36 @@
 
 namespace {
 
-void no_message(char*, const uint8_t*, const uint8_t*) {}
-void nothing() {}
-void no_mission(int, const uint16_t*, int) {}
-
 struct Item {
     const char* name;
     uint8_t group, kind;
     uint16_t flags, time, data;
 };
 
-class ResearchTest : public uitest::UiTest {
+class ResearchTest : public researchtest::ResearchScreenTest {
   protected:
-    StrategicScreen s;
     void SetUp() override {
-        UiTest::SetUp();
+        ResearchScreenTest::SetUp();
         dir.write("DATA/COMMON.FS", tvtest::fs_image({{"X", "x"}}));
         dir.write("DATA/TEXTS.FS", tvtest::fs_image({{"MSG0012", "Abandon?"}}));
         dir.write("DATA/RESEARCH.FS", tvtest::fs_image({{"R000.BRF", "First line\r\n\r\nSecond"},
                                                         {"RACES.BRF", "A race of its own"}}));
         archive_close_current();
-        std::memset(&campaign_level, 0, sizeof campaign_level);
-        std::memset(research_items, 0, sizeof research_items);
-        std::memset(upgrades, 0, sizeof upgrades);
-        std::memset(unit_types, 0, sizeof unit_types);
-        std::memset(research_prereqs, 0, sizeof research_prereqs);
         research_prereqs_loaded = 1; // no prerequisites
-        research_count = 0;
-        campaign_reset_records();
-        campaign_reset_selection();
         player_state.research_chosen = -1;
         player_state.research_progress = 0;
-        end_turn_in_progress = 0;
-        end_turn_services = {no_message, nothing, nothing, nothing, no_mission};
-        for (int n : {23, 24, 25, 26}) std::snprintf(other_texts[n], OTHER_TEXT_MAX, "Heading %d", n);
-        pointer_x = 200;
-        pointer_y = 200;
     }
     void TearDown() override {
-        end_turn_services = END_TURN_REAL_SERVICES;
         research_prereqs_loaded = 0;
-        UiTest::TearDown();
+        ResearchScreenTest::TearDown();
     }
     void items(const std::vector<Item>& list) {
         research_count = int32_t(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            ResearchItem& r = research_items[i];
-            std::snprintf(r.name, sizeof r.name, "%s", list[i].name);
-            r.group = list[i].group;
-            r.kind = list[i].kind;
-            r.flags = list[i].flags;
-            r.time = list[i].time;
-            r.data = list[i].data;
-        }
+        for (size_t i = 0; i < list.size(); ++i)
+            set_item(int(i), list[i].name, list[i].group, list[i].kind, list[i].flags, list[i].time,
+                     list[i].data);
     }
-    void step(int passes = 1) {
-        for (int i = 0; i < passes; ++i) {
-            strategic_screen_step(s);
-            host_yield();
-        }
-    }
-    // A left click on the screen, taken in the next pass.
-    void click(int x, int y) {
-        pointer_x = uint16_t(x);
-        pointer_y = uint16_t(y);
-        left_click.x = uint16_t(x);
-        left_click.y = uint16_t(y);
-        left_click.latched = 1;
-        step();
-    }
-    // The point of list row r (the row drawn at first_row + k).
-    void click_row(int r) {
-        ResearchView v = research_view();
-        click(412 + 30, 5 + LIST_TEXT_Y + (r - v.first_row) * v.box->row_height + 1);
-    }
+    void click_row(int r) { click_list_row(*research_view().box, r); }
     void press_choose() { click(304 + 10, 436 + 10); }
 };
 

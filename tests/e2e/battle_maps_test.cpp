@@ -144,15 +144,15 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     GameResult r = g.run();
     EXPECT_EQ(r.code, 0) << r.out;
     // The second visit waits for its deployment until the end of the program stores it.
-    EXPECT_EQ(battle_lines(g), (std::vector<std::string>{"map ASHFORD 40x80 units 1", "battle M02_01 0",
-                                                         "map ASHFORD 40x80 units 1 map-state mission-state",
+    EXPECT_EQ(battle_lines(g), (std::vector<std::string>{"map ASHFORD 40x80 units 3", "battle M02_01 0",
+                                                         "map ASHFORD 40x80 units 3 map-state mission-state",
                                                          "battle M02_01 2"}));
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "a lost mission without a follow-up keeps its state";
     std::vector<uint8_t> mis;
     ASSERT_TRUE(g.read_work("M02_01.MIS", mis, 40000));
     ASSERT_GE(mis.size(), 4u);
-    EXPECT_EQ(mis[2] | mis[3] << 8, 1) << "the one enemy unit of the mission";
+    EXPECT_EQ(mis[2] | mis[3] << 8, 3) << "the picket and the two posts of the mission";
     EXPECT_FALSE(g.dir.exists("TARNVALE.ERR")) << g.dir.read("TARNVALE.ERR");
 }
 

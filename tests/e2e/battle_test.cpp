@@ -98,8 +98,9 @@ std::string mission_won_at_the_start() {
     std::stringstream ss;
     ss << f.rdbuf();
     std::string s = ss.str();
-    const std::string objective = "AddMissionObjective(DestroyAllUnits,Destroy all enemy units at the ford)";
+    const std::string objective = "AddMissionObjective(DestroyUnit,50,Destroy the picket at the ford)";
     const size_t at = s.find(objective);
+    EXPECT_NE(at, std::string::npos) << "M02_01 names its objective otherwise";
     if (at != std::string::npos)
         s.replace(at, objective.size(), "AddMissionObjective(SeePlace,2179,Reach the ford)");
     return s;

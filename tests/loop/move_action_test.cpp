@@ -4,6 +4,7 @@
 #include "gamedata/loaders.h"
 #include "tests/loop/action_world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -154,6 +155,46 @@ TEST(MoveAction, APortalMoveTurnsToFacing10PlaysItsFramesAndPaysTheFirstCost) {
     const std::vector<std::string> want = {"named 0 PORTA 0", "named 0 PORTA 1", "named 0 PORTA 2",
                                            "named 0 PORTA 2", "named 0 PORTA 1", "named 0 PORTA 0"};
     EXPECT_EQ(ActionWorld::calls, want) << "the animation plays off screen too, forward then back";
+}
+
+// At the jump the unit stands on its new cell before the cell animations of the
+// view are drawn, inside the redraw: after the slots' backgrounds are put back,
+// before they are saved again.
+TEST(MoveAction, APortalJumpDrawsTheCellAnimationsOfTheViewInsideItsRedraw) {
+    ActionWorld w;
+    UnitType& t = w.f.type(1);
+    t.ability = ABILITY_PORTAL_MOVE;
+    t.ap_max = 40;
+    t.morph_frames = 2;
+    std::memcpy(t.morph_anim, "PORTA", 5);
+    BattleUnit& u = w.unit(0, 1, 4, 10);
+    u.facing = u.turret_facing = PORTAL_FACING;
+    BattleViewEntries& e = battle_view;
+    e.render_erase_units = [] { ActionWorld::calls.push_back("erase units"); };
+    e.render_restore_anim_slots = [] { ActionWorld::calls.push_back("restore slots"); };
+    e.render_save_anim_slots_bg = [] { ActionWorld::calls.push_back("save slots"); };
+    e.render_draw_cell_anims = [](int32_t oc, int32_t orow) {
+        ActionWorld::calls.push_back("cell anims " + std::to_string(oc) + " " + std::to_string(orow) +
+                                     " at " + std::to_string(battle_units[0].cell));
+    };
+    ASSERT_GE(w.start_move(0, 6, 14), 1);
+    view_origin_col = 2;
+    view_origin_row = 6;
+    const int32_t to = path_cells[1];
+    w.run();
+    ASSERT_EQ(u.cell, to);
+    const std::vector<std::string>& c = ActionWorld::calls;
+    const std::string drawn = "cell anims 2 6 at " + std::to_string(to);
+    ASSERT_EQ(std::count(c.begin(), c.end(), drawn), 1) << "once, at the jump, at the view's origin";
+    const size_t k = size_t(std::find(c.begin(), c.end(), drawn) - c.begin());
+    ASSERT_GT(k, 0u);
+    ASSERT_LT(k + 1, c.size());
+    EXPECT_EQ(c[k - 1], "restore slots");
+    EXPECT_EQ(c[k + 1], "save slots");
+    const auto forward_end = std::find(c.begin(), c.end(), "named 0 PORTA 1");
+    EXPECT_LT(forward_end - c.begin(), std::ptrdiff_t(k)) << "after the animation's forward frames";
+    EXPECT_EQ(std::count(c.begin() + std::ptrdiff_t(k), c.end(), "named 0 PORTA 0"), 1)
+        << "before it runs back";
 }
 
 TEST(MoveAction, APathOfNoStepsStartsNothing) {

@@ -116,8 +116,7 @@ TEST(BundledCampaign, MissionReports) {
     std::string list = b.dir.read("MISSIONS.TXT"); // DOS names are upper case
     EXPECT_NE(list.find("--->   Level: 2, Mission: M02_01\r\n"), std::string::npos);
     EXPECT_NE(list.find("Enemy units in the mission:\r\n\t3x Dusk Fusiliers"), std::string::npos);
-    EXPECT_NE(list.find("\r\nMission objectives:\r\nDestroy all enemy units at the ford\r\n"),
-              std::string::npos);
+    EXPECT_NE(list.find("\r\nMission objectives:\r\nDestroy the picket at the ford\r\n"), std::string::npos);
     EXPECT_NE(list.find("---- Briefing ----------------------------------\r\nAshford Crossing"),
               std::string::npos);
     EXPECT_NE(list.find("---- Mission end - BAD -------------------------\r\nWe were thrown back"),

@@ -134,7 +134,7 @@ TEST(LevelKit, MapCheckRefusesAFirstPassWinTooFewStartSquaresAndAStepThatCannotB
     tvtest::TempDir t;
     PatchedCd cd({
         // Its only objective met by the deployment: a start square is seen from the start.
-        {"M02_01.DEF", bundled_with("M02_01.DEF", "AddMissionObjective(DestroyAllUnits,",
+        {"M02_01.DEF", bundled_with("M02_01.DEF", "AddMissionObjective(DestroyUnit,",
                                     "AddMissionObjective(SeePlace,2498,Look)\n    ;")},
         // Three start squares for a rank that takes up to twelve units.
         {"M02_03.DEF", bundled_with("M02_03.DEF", "    AddStartSquare(2651", "    ;")},

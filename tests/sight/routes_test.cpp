@@ -338,3 +338,79 @@ TEST(Routes, AFloodThroughAShortRingQueueMatchesALongOne) {
     for (size_t n = 8; n < guarded.size(); ++n)
         EXPECT_EQ(guarded[n].col, 0xEEEE) << "past the queue at " << n;
 }
+
+namespace {
+
+// A 40 x 60 map of mixed objects (open ground, the passable classes, walls) and a few
+// border cells, the same every time.
+void mixed_terrain(F& f) {
+    f.map(40, 60);
+    uint32_t s = 7;
+    const uint16_t objects[] = {0, 0, 0, 0, 0x6000, 0x7001, 0x9001, 0xA001, 0xA001};
+    for (int n = 0; n < 40 * 60; n++) {
+        s = s * 1103515245u + 12345u;
+        map_cells[n].object = objects[(s >> 16) % std::size(objects)];
+        if ((s >> 8) % 97 == 0) map_cells[n].marks |= CELL_BORDER;
+    }
+}
+
+struct RouteAnswer {
+    int steps;
+    std::vector<int32_t> cells;
+    bool operator==(const RouteAnswer&) const = default;
+};
+
+RouteAnswer route(int slot, int target) {
+    RouteAnswer a;
+    a.cells.assign(60, -7);
+    a.steps = path_find_route_to_target(slot, target, 4, a.cells.data(), int32_t(a.cells.size()));
+    return a;
+}
+
+} // namespace
+
+TEST(Routes, RoutesWhileTheMapIsHeldAreTheRoutesOfSingleSearches) {
+    F f;
+    mixed_terrain(f);
+    // Units of four crossing classes, two of them from one cell (routes ignore the
+    // occupants), one from the cell beside it.
+    const uint8_t classes[] = {0x00, 0x02, 0x08, 0x0A};
+    const int cols[] = {12, 13, 25, 12};
+    const int rows[] = {30, 30, 44, 31};
+    for (int s = 0; s < 4; s++) {
+        f.at(cols[s], rows[s]).object = 0;
+        f.unit(s, 1, cols[s], rows[s]).class_bits = classes[s];
+    }
+    BattleUnit& beside = battle_units[1];
+    beside.col = 12;
+    beside.cell = static_cast<uint16_t>(F::cell(12, 30));
+    std::vector<RouteAnswer> single;
+    for (int s = 0; s < 4; s++)
+        for (int t = 0; t < 40 * 60; t++) single.push_back(route(s, t));
+    int reached = 0;
+    for (const RouteAnswer& a : single) reached += a.steps > 0;
+    ASSERT_GT(reached, 1000); // the terrain leaves long routes to compare
+
+    const PathRoutesHeld held;
+    size_t i = 0;
+    for (int s = 0; s < 4; s++)
+        for (int t = 0; t < 40 * 60; t++, i++) {
+            // Another search's fill of the shared grid between two questions.
+            if (t == 1000) path_find_farthest_on_route(F::cell(20, 20), s, -1, 1);
+            ASSERT_EQ(route(s, t), single[i]) << "unit " << s << " to " << t;
+        }
+    path_clear_range_marks();
+}
+
+TEST(Routes, ARouteAfterTheMapIsReleasedSeesTheMapAsItIsThen) {
+    F f;
+    f.map(40, 60);
+    f.unit(0, 1, 10, 40);
+    {
+        const PathRoutesHeld held;
+        EXPECT_EQ(path_find_route_to_target(0, F::cell(20, 40), 4, nullptr, 0), 10);
+    }
+    for (int y = 0; y < 60; y++) f.at(15, y).object = 0xA001;
+    const PathRoutesHeld held;
+    EXPECT_EQ(path_find_route_to_target(0, F::cell(20, 40), 4, nullptr, 0), -1);
+}

@@ -91,12 +91,12 @@ inline MissionSource read_mission_source(const std::string& mission) {
     return m;
 }
 
-// The deployment of `units` units on the mission's start squares at 640 x 480, from
+// The deployment of `units` units on the start squares of m at 640 x 480, from
 // ms on: the view opens centred on the first start square (the lowest cell), each
 // click puts the next unit on a visible square, then the start button begins the
 // battle. Returns the time after it; fails the test when too few squares show.
-inline int deploy(Timeline& t, int ms, const std::string& mission, int units, WarMapPoints& points) {
-    MissionSource m = read_mission_source(mission);
+inline int deploy(Timeline& t, int ms, const std::string& mission, const MissionSource& m, int units,
+                  WarMapPoints& points) {
     EXPECT_FALSE(m.start_squares.empty()) << mission;
     if (m.start_squares.empty() || !points.load((m.map + ".DTA").c_str(), 640, 480)) {
         ADD_FAILURE() << mission << ": its map does not load";
@@ -118,6 +118,10 @@ inline int deploy(Timeline& t, int ms, const std::string& mission, int units, Wa
     // Off the bar, so that no quick-help bubble stands in later pictures.
     t.at(ms + 700, "move " + std::to_string(QUIET_POINT.x) + " " + std::to_string(QUIET_POINT.y));
     return ms + 2000;
+}
+// The same for the bundled mission's own start squares.
+inline int deploy(Timeline& t, int ms, const std::string& mission, int units, WarMapPoints& points) {
+    return deploy(t, ms, mission, read_mission_source(mission), units, points);
 }
 
 } // namespace tvtest

@@ -1,0 +1,246 @@
+// One whole turn of the computer's side on the largest bundled map, as the real AI and
+// the real view play it: 32 player units and 50 of the other side placed from a fixed
+// seed, moves jumping. What the turn leaves behind (every unit, every cell, the AI's
+// tables, the generator, the logs) and what the screen showed at every retrace are
+// folded into digests that must stay as they are: a change of speed never changes a
+// decision, a draw, a picture or a line of a log.
+#include "ai/connect.h"
+#include "ai/state/records.h"
+#include "battle/grid.h"
+#include "battle/loop/loop_state.h"
+#include "battle/loop/other_side.h"
+#include "battle/map_load.h"
+#include "battle/move_step.h"
+#include "battle/sight.h"
+#include "battle/state/ai_entries.h"
+#include "battle/state/bar_link.h"
+#include "battle/state/battle_state.h"
+#include "battle/state/map_file.h"
+#include "battle/state/records.h"
+#include "battle/state/view_entries.h"
+#include "battle/state/view_geometry.h"
+#include "battle/stats.h"
+#include "battle/units.h"
+#include "battleview/connect.h"
+#include "battleview/view_setup.h"
+#include "campaign/state/records.h"
+#include "gamedata/config.h"
+#include "gamedata/loaders.h"
+#include "host/host.h"
+#include "host/timer.h"
+#include "host/vesa.h"
+#include "platform/archive.h"
+#include "platform/buffers.h"
+#include "platform/rng.h"
+#include "platform/screen.h"
+#include "platform/tick.h"
+#include "tests/support/require.h"
+#include "tests/support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int PLAYER_UNITS = 32, ENEMY_UNITS = 50;
+constexpr uint32_t PLACEMENT_SEED = 20261219;
+constexpr uint8_t MOVEMENT_JUMP = 2;
+constexpr int TICKS_PER_SECOND = 600;
+constexpr int FIRST_COL = 3, RIGHT_MARGIN = 4, FIRST_ROW = 9, BOTTOM_MARGIN = 15;
+constexpr uint16_t PLAYER_TYPES[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
+constexpr uint16_t ENEMY_TYPES[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 35, 36};
+constexpr int FRAME_LIMIT = 200000; // far beyond a turn: a loop that never ends fails
+
+// FNV-1a over bytes, 64 bits.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void add_value(const T& v) { add(&v, sizeof v); }
+};
+
+// The same over 64-bit words, for whole screens.
+uint64_t screen_digest(const uint8_t* p, size_t n, const uint8_t* dac) {
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (int k = 0; k < 768; ++k) h = (h ^ dac[k]) * 1099511628211ull;
+    return h;
+}
+
+bool may_stand(int32_t cell, uint16_t type) {
+    const int32_t col = cell % map_width, row = cell / map_width;
+    if (col < FIRST_COL || col > map_width - RIGHT_MARGIN || row < FIRST_ROW ||
+        row > map_height - BOTTOM_MARGIN)
+        return false;
+    const MapCell& c = map_cells[cell];
+    const bool flies = unit_types[type].class_bits & CLASS_FLYING;
+    if ((flies ? c.air_unit : c.ground_unit) != 0) return false;
+    return move_can_enter_cell(unit_types[type].class_bits, c.object & OBJECT_CLASS_MASK) != 0;
+}
+
+void place(int slot, uint16_t type) {
+    int32_t cell;
+    do {
+        cell = int32_t(rng_below(uint32_t(map_width * map_height)));
+    } while (!may_stand(cell, type));
+    BattleUnit& u = battle_units[slot];
+    u = BattleUnit{};
+    u.type = type;
+    u.slot_id = uint8_t(slot + 1);
+    u.facing = uint8_t(rng_below(16));
+    battle_init_unit_slot(slot, cell);
+    u.strength = u.strength_max;
+    std::strncpy(u.name, unit_types[type].name, sizeof u.name - 1);
+    MapCell& c = map_cells[cell];
+    (u.class_bits & CLASS_FLYING ? c.air_unit : c.ground_unit) = u.slot_id;
+    stats_update_unit(slot);
+    battle_view.unitgfx_load(slot, 0);
+}
+
+// The host over a drive C: of its own and the built CD, the largest map loaded, the
+// screen at 1024 x 768 and both sides placed, as a battle sets them up.
+bool set_up(const tvtest::TempDir& c) {
+    std::filesystem::create_directories(c.file("DATA"));
+    std::error_code ec;
+    std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/UNITS.FSU", c.file("DATA/UNITS.FSU"), ec);
+    HostOptions o = tvtest::headless_options(c.path(), tvtest::BUNDLED_CD);
+    host_stop();
+    std::string error;
+    if (!host_start(o, error)) return false;
+    archive_set_cd_letter(o.cd_letter);
+    load_unit_types();
+    load_wall_kinds();
+    load_bridge_kinds();
+    load_special_objects();
+    view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
+    if (map_load("HARROW.DTA", "") != MAP_LOAD_OK) return false;
+    screen_reset_state();
+    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_1024)) return false;
+    screen_set_resolution(SCREEN_MODE_1024, screen_vbe_total_memory());
+    war_map_resolution = SCREEN_MODE_1024;
+    battleview_connect();
+    ai_connect();
+    tick_reset();
+    const int timer = host_timer_register(tick_callback);
+    host_timer_set_frequency(timer, TICKS_PER_SECOND);
+    host_timer_start(timer);
+    view_load_palette(map_graphics_archive);
+    view_load_shade_tables(map_graphics_archive);
+    archive_open_unit_library();
+    difficulty = 1;
+    for (int i = 0; i < map_width * map_height; ++i) map_cells[i].marks |= CELL_EXPLORED;
+    rng_set_state(PLACEMENT_SEED);
+    for (int k = 0; k < PLAYER_UNITS; ++k) place(k, PLAYER_TYPES[k % std::size(PLAYER_TYPES)]);
+    for (int k = 0; k < ENEMY_UNITS; ++k)
+        place(BATTLE_SIDE_SPLIT + k, ENEMY_TYPES[k % std::size(ENEMY_TYPES)]);
+    for (int s = 0; s < BATTLE_UNIT_SLOTS; ++s)
+        if (battle_units[s].slot_id) los_scan_window(s, battle_units[s].sight, 1, SCAN_SIGHT);
+    los_commit_visibility();
+    battle_ai.ai_reset(0);
+    battle_ai.ai_form_groups(2);
+    view_origin_col = 20;
+    view_origin_row = 60;
+    loop_state_reset();
+    battle_phase = 0;
+    player_spotted = 1;
+    movement_type_current = MOVEMENT_JUMP;
+    move_anim_skip = 1;
+    return true;
+}
+
+struct TurnRecord {
+    int frames = 0;         // passes of the other side's loop
+    int retraces = 0;       // retraces seen during them
+    int screen_changes = 0; // retraces whose picture differed from the one before
+    uint64_t screens = 0;   // the pictures in their order, each with its retrace
+    uint64_t state = 0;     // units, cells, the AI's tables, the generator, the clock
+    uint64_t files = 0;     // every file on drive C:, names and contents
+};
+
+TurnRecord play_the_turn(const tvtest::TempDir& c) {
+    TurnRecord t;
+    Digest screens;
+    uint64_t last = 0;
+    uint32_t retrace = host_vesa_retrace_count();
+    const uint32_t size = uint32_t(host_vesa_width()) * uint32_t(host_vesa_height());
+    static OtherSideRun run;
+    run = OtherSideRun{};
+    other_side_begin_run(&run);
+    while (other_side_frame(&run) && t.frames < FRAME_LIMIT) {
+        ++t.frames;
+        host_yield();
+        if (host_vesa_retrace_count() == retrace) continue;
+        retrace = host_vesa_retrace_count();
+        ++t.retraces;
+        const uint32_t at = host_vesa_display_offset();
+        if (uint64_t(at) + size > host_vesa_memory_size()) continue;
+        const uint64_t h = screen_digest(host_vesa_memory() + at, size, host_vesa_dac());
+        if (h != last) {
+            ++t.screen_changes;
+            screens.add_value(h);
+            screens.add_value(t.retraces);
+            last = h;
+        }
+    }
+    other_side_end_run();
+    t.screens = screens.h;
+
+    Digest s;
+    s.add(battle_units, sizeof battle_units);
+    s.add(map_cells, sizeof(MapCell) * size_t(map_width * map_height));
+    s.add(ai_enemy_groups, sizeof ai_enemy_groups);
+    s.add(ai_player_groups, sizeof ai_player_groups);
+    s.add(ai_seen_units, sizeof ai_seen_units);
+    s.add_value(rng_get_state());
+    s.add_value(host_time_ns());
+    s.add_value(battle_phase);
+    s.add_value(view_origin_col);
+    s.add_value(view_origin_row);
+    t.state = s.h;
+
+    Digest f;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(c.path(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const std::string name = it->path().lexically_relative(c.path()).string();
+        if (name == "DATA/UNITS.FSU") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        f.add(name.data(), name.size());
+        f.add(bytes.data(), bytes.size());
+    }
+    t.files = f.h;
+    return t;
+}
+
+TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
+    REQUIRE_BUNDLED_DATA();
+    tvtest::TempDir c;
+    ASSERT_TRUE(set_up(c));
+    const TurnRecord t = play_the_turn(c);
+    host_stop();
+    // The turn as it played when these figures were taken: 12794 passes of the loop
+    // (21.3 s on the game's clock), 452 changes of the picture over 1673 retraces.
+    EXPECT_EQ(t.frames, 12794);
+    EXPECT_EQ(t.retraces, 1673);
+    EXPECT_EQ(t.screen_changes, 452);
+    EXPECT_EQ(t.screens, 0x91e84a0cbddf7735ull);
+    EXPECT_EQ(t.state, 0x06373ca961b19574ull);
+    EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
+}
+
+} // namespace
