@@ -32,6 +32,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,6 +337,30 @@ Outcome finish(const BattleDir& run, pid_t child) {
     return out;
 }
 
+void PrintTo(const Battle& b, std::ostream* os) {
+    *os << b.map << " with " << b.mission;
+}
+
+const Battle BATTLES[] = {{"ASHFORD", "M02_01", 2, 0},  {"MILLROAD", "M02_02", 3, 0},
+                          {"SIGNAL", "M02_03", 4, 2},   {"HARROW", "M02_04", 5, 2},
+                          {"REEDMERE", "M02_05", 6, 3}, {"GREYKEEP", "M02_08", 9, 7}};
+
+// Each soaked mission plays on its map, and every map a bundled mission names is soaked.
+TEST(SoakList, HoldsEveryBundledMapWithOneOfItsMissions) {
+    std::set<std::string> named, soaked;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(TV_SOURCE_DIR) + "/datakit/content/fs/COMMON"))
+        if (e.path().extension() == ".DEF") {
+            const std::string map = tvtest::read_mission_source(e.path().stem().string()).map;
+            if (!map.empty()) named.insert(map);
+        }
+    for (const Battle& b : BATTLES) {
+        EXPECT_EQ(tvtest::read_mission_source(b.mission).map, b.map) << b.mission;
+        soaked.insert(b.map);
+    }
+    EXPECT_EQ(soaked, named);
+}
+
 class Soak : public ::testing::TestWithParam<Battle> {};
 
 TEST_P(Soak, TwoRunsOfEachSeedEndAlikeWithinTheTurnLimit) {
@@ -357,12 +384,7 @@ TEST_P(Soak, TwoRunsOfEachSeedEndAlikeWithinTheTurnLimit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundledMap, Soak,
-                         ::testing::Values(Battle{"ASHFORD", "M02_01", 2, 0},
-                                           Battle{"MILLROAD", "M02_02", 3, 0},
-                                           Battle{"SIGNAL", "M02_03", 4, 2}, Battle{"HARROW", "M02_04", 5, 2},
-                                           Battle{"REEDMERE", "M02_05", 6, 3},
-                                           Battle{"GREYKEEP", "M02_08", 9, 7}),
+INSTANTIATE_TEST_SUITE_P(EveryBundledMap, Soak, ::testing::ValuesIn(BATTLES),
                          [](const ::testing::TestParamInfo<Battle>& i) { return std::string(i.param.map); });
 
 } // namespace
