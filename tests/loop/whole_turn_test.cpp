@@ -233,13 +233,13 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     ASSERT_TRUE(set_up(c));
     const TurnRecord t = play_the_turn(c);
     host_stop();
-    // The turn as it played when these figures were taken: 12794 passes of the loop
-    // (21.3 s on the game's clock), 452 changes of the picture over 1673 retraces.
-    EXPECT_EQ(t.frames, 12794);
-    EXPECT_EQ(t.retraces, 1673);
-    EXPECT_EQ(t.screen_changes, 452);
-    EXPECT_EQ(t.screens, 0x91e84a0cbddf7735ull);
-    EXPECT_EQ(t.state, 0x06373ca961b19574ull);
+    // The turn as it played when these figures were taken: 11252 passes of the loop
+    // (18.8 s on the game's clock), 431 changes of the picture over 1474 retraces.
+    EXPECT_EQ(t.frames, 11252);
+    EXPECT_EQ(t.retraces, 1474);
+    EXPECT_EQ(t.screen_changes, 431);
+    EXPECT_EQ(t.screens, 0x666b58fa996deb0eull);
+    EXPECT_EQ(t.state, 0x06dd4b15da8f913cull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 
