@@ -5,6 +5,8 @@
 
 #include "battle/state/view_entries.h"
 
+#include <algorithm>
+
 RouteCell route_grid[MAP_CELL_CAPACITY];
 RoutePos route_queue[MAP_CELL_CAPACITY];
 
@@ -45,17 +47,102 @@ bool crossable(uint8_t class_bits, uint16_t cls) {
     }
 }
 
+// A breadth-first flood under way: its grid, its ring queue and the queue's front.
+struct Flood {
+    RouteCell* grid = nullptr;
+    RoutePos* queue = nullptr;
+    int32_t queue_length = 0, head = 0, count = 0;
+};
+
+// The start in wave 1 and alone in the queue; false when there is nothing to flood.
+bool flood_begin(Flood& f, int32_t start_col, int32_t start_row, RouteCell* grid, RoutePos* queue,
+                 int32_t queue_length) {
+    const int32_t w = map_width, h = map_height;
+    if (w <= 0 || h <= 0 || queue_length <= 0) return false;
+    if (start_col < 0 || start_col >= w || start_row < 0 || start_row >= h) return false;
+    f = {grid, queue, queue_length, 0, 1};
+    queue[0] = {static_cast<uint16_t>(start_col), static_cast<uint16_t>(start_row)};
+    const int32_t start = start_row * w + start_col;
+    grid[start].value = 1;
+    grid[start].parent = start;
+    return true;
+}
+
+RoutePos flood_take(Flood& f) {
+    const RoutePos p = f.queue[f.head];
+    f.head = f.head + 1 == f.queue_length ? 0 : f.head + 1;
+    f.count--;
+    return p;
+}
+
+// A cell reached from cur in wave `wave` joins the queue's end, unless the queue is full.
+inline void flood_enter(Flood& f, int32_t n, int32_t cur, int16_t wave, int32_t x, int32_t y) {
+    RouteCell& c = f.grid[n];
+    if (c.value != 0) return;
+    // With a queue smaller than the map the front may outgrow it; never overwrite.
+    if (f.count >= f.queue_length) return;
+    c.value = wave;
+    c.parent = cur;
+    // head < queue_length and count < queue_length: one wrap at most.
+    int32_t tail = f.head + f.count;
+    if (tail >= f.queue_length) tail -= f.queue_length;
+    f.queue[tail] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+    f.count++;
+}
+
+// The free neighbours of p enter the next wave, in the search's fixed order.
+void flood_enter_neighbours(Flood& f, RoutePos p) {
+    const int32_t w = map_width, h = map_height;
+    RouteCell* grid = f.grid;
+    const int32_t x = p.col, y = p.row;
+    const int32_t cur = y * w + x;
+    const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
+    const int32_t e = (y & 1) == 0 ? 1 : 0;
+    if (x >= 1 && x + 2 < w && y >= 2 && y + 2 < h) {
+        // Away from the map's edges every step is on the map: the same order, no tests.
+        flood_enter(f, cur - w - 1 + e, cur, wave, x - 1 + e, y - 1); // NW
+        flood_enter(f, cur + w - 1 + e, cur, wave, x - 1 + e, y + 1); // SW
+        flood_enter(f, cur - w + e, cur, wave, x + e, y - 1);         // NE
+        flood_enter(f, cur + w + e, cur, wave, x + e, y + 1);         // SE
+        flood_enter(f, cur - 1, cur, wave, x - 1, y);                 // W
+        flood_enter(f, cur - 2 * w, cur, wave, x, y - 2);             // N
+        flood_enter(f, cur + 2 * w, cur, wave, x, y + 2);             // S
+        flood_enter(f, cur + 1, cur, wave, x + 1, y);                 // E
+        return;
+    }
+    struct Step {
+        bool ok;
+        int32_t x, y;
+    };
+    const Step steps[8] = {
+        {y >= 1, x - 1 + e, y - 1},    // NW
+        {y + 1 < h, x - 1 + e, y + 1}, // SW
+        {y >= 1, x + e, y - 1},        // NE
+        {y + 1 < h, x + e, y + 1},     // SE
+        {x >= 1, x - 1, y},            // W
+        {y >= 2, x, y - 2},            // N
+        {y + 2 < h, x, y + 2},         // S
+        {x + 1 < w - 1, x + 1, y},     // E
+    };
+    for (const Step& s : steps) {
+        // The edge steps of the first and last columns would wrap to the next row.
+        if (!s.ok || s.x < 0 || s.x >= w) continue;
+        flood_enter(f, s.y * w + s.x, cur, wave, s.x, s.y);
+    }
+}
+
 enum Occupants { OCCUPANTS_FREE, OCCUPANTS_BLOCK };
 
-// While the map stands still (a span is open) the free-passage grid of one start and
-// one crossing class is flooded over the whole map once and kept in route_grid: a
-// breadth-first flood sets each cell's parent when it first reaches it, in the same
-// order whatever the target, so every route read from the whole flood is the route a
-// flood stopped at its target gives. Any other fill of route_grid forgets it.
+// While the map stands still (a span is open) the free-passage flood of one start and
+// one crossing class is kept in route_grid and carried on only as far as a question
+// needs: a breadth-first flood sets each cell's parent when it first reaches it, in
+// the same order whatever the target, so a route read from the kept flood is the route
+// a flood stopped at its target gives. Any other fill of route_grid forgets it.
 struct KeptFlood {
     bool valid = false;
     int32_t start = -1;
     uint8_t crossing = 0;
+    Flood flood;
 };
 int32_t span_depth = 0;
 KeptFlood kept;
@@ -65,17 +152,22 @@ void fill_route_grid(uint8_t class_bits, Occupants occupants) {
     kept.valid = false;
     const bool flying = (class_bits & CLASS_FLYING) != 0;
     // The class test of each of the 32 object classes, once per fill.
-    bool cross[32];
-    for (int32_t k = 0; k < 32; k++) cross[k] = crossable(class_bits, static_cast<uint16_t>(k << 11));
+    uint8_t closed[32];
+    for (int32_t k = 0; k < 32; k++) closed[k] = !crossable(class_bits, static_cast<uint16_t>(k << 11));
+    const int32_t w = map_width;
+    // The first two and the last three columns are closed; a narrow map is closed all over.
+    const int32_t lo = std::min(2, std::max(w, 0)), hi = std::max(lo, w - 3);
+    const bool block = occupants == OCCUPANTS_BLOCK;
     for (int32_t y = 0; y < map_height; y++) {
-        for (int32_t x = 0; x < map_width; x++) {
-            int32_t n = y * map_width + x;
-            const MapCell& c = map_cells[n];
-            bool blocked =
-                x < 2 || x >= map_width - 3 || (c.marks & CELL_BORDER) || !cross[cell_object_class(c) >> 11];
-            if (occupants == OCCUPANTS_BLOCK && (flying ? c.air_unit : c.ground_unit) != 0) blocked = true;
-            route_grid[n].value = blocked ? -1 : 0;
-            route_grid[n].parent = -1;
+        const int32_t row = y * w;
+        for (int32_t x = 0; x < w; x++) route_grid[row + x] = {-1, -1};
+        for (int32_t x = lo; x < hi; x++) {
+            const MapCell& c = map_cells[row + x];
+            const uint8_t occupant = flying ? c.air_unit : c.ground_unit;
+            // Tested without branches: the terrain is too mixed to guess.
+            const int b = ((c.marks & CELL_BORDER) != 0) | closed[cell_object_class(c) >> 11] |
+                          (block & (occupant != 0));
+            route_grid[row + x].value = static_cast<int16_t>(-b);
         }
     }
 }
@@ -107,11 +199,14 @@ bool free_route_reaches(const BattleUnit& u, int32_t start, int32_t target) {
     const uint8_t crossing = u.class_bits & CROSSING_BITS;
     if (!kept.valid || kept.start != start || kept.crossing != crossing) {
         fill_route_grid(u.class_bits, OCCUPANTS_FREE);
-        // No cell has these coordinates: the flood covers all it can reach.
-        path_flood_route(u.col, u.row, -1, -1, route_grid, route_queue, MAP_CELL_CAPACITY);
-        kept = {true, start, crossing};
+        if (!flood_begin(kept.flood, u.col, u.row, route_grid, route_queue, MAP_CELL_CAPACITY)) return false;
+        kept.valid = true;
+        kept.start = start;
+        kept.crossing = crossing;
     }
     // The start is reached in wave 1, every other reached cell in a later one.
+    Flood& f = kept.flood;
+    while (route_grid[target].value < 1 && f.count > 0) flood_enter_neighbours(f, flood_take(f));
     return route_grid[target].value >= 1;
 }
 
@@ -184,52 +279,12 @@ int32_t path_trace_to_cell(int32_t target, int32_t* cells, int32_t* costs, int32
 
 int32_t path_flood_route(int32_t start_col, int32_t start_row, int32_t target_col, int32_t target_row,
                          RouteCell* grid, RoutePos* queue, int32_t queue_length) {
-    const int32_t w = map_width, h = map_height;
-    if (w <= 0 || h <= 0 || queue_length <= 0) return 0;
-    if (start_col < 0 || start_col >= w || start_row < 0 || start_row >= h) return 0;
-    int32_t head = 0, count = 1;
-    queue[0] = {static_cast<uint16_t>(start_col), static_cast<uint16_t>(start_row)};
-    int32_t start = start_row * w + start_col;
-    grid[start].value = 1;
-    grid[start].parent = start;
-    while (count > 0) {
-        RoutePos p = queue[head];
-        head = head + 1 == queue_length ? 0 : head + 1;
-        count--;
-        int32_t x = p.col, y = p.row;
-        if (x == target_col && y == target_row) return 1;
-        int32_t cur = y * w + x;
-        const int16_t wave = static_cast<int16_t>(grid[cur].value + 1);
-        int32_t e = (y & 1) == 0 ? 1 : 0;
-        struct Step {
-            bool ok;
-            int32_t x, y;
-        };
-        const Step steps[8] = {
-            {y >= 1, x - 1 + e, y - 1},    // NW
-            {y + 1 < h, x - 1 + e, y + 1}, // SW
-            {y >= 1, x + e, y - 1},        // NE
-            {y + 1 < h, x + e, y + 1},     // SE
-            {x >= 1, x - 1, y},            // W
-            {y >= 2, x, y - 2},            // N
-            {y + 2 < h, x, y + 2},         // S
-            {x + 1 < w - 1, x + 1, y},     // E
-        };
-        for (const Step& s : steps) {
-            // The edge steps of the first and last columns would wrap to the next row.
-            if (!s.ok || s.x < 0 || s.x >= w) continue;
-            int32_t n = s.y * w + s.x;
-            if (grid[n].value != 0) continue;
-            // With a queue smaller than the map the front may outgrow it; never overwrite.
-            if (count >= queue_length) continue;
-            grid[n].value = wave;
-            grid[n].parent = cur;
-            // head < queue_length and count < queue_length: one wrap at most.
-            int32_t tail = head + count;
-            if (tail >= queue_length) tail -= queue_length;
-            queue[tail] = {static_cast<uint16_t>(s.x), static_cast<uint16_t>(s.y)};
-            count++;
-        }
+    Flood f;
+    if (!flood_begin(f, start_col, start_row, grid, queue, queue_length)) return 0;
+    while (f.count > 0) {
+        const RoutePos p = flood_take(f);
+        if (p.col == target_col && p.row == target_row) return 1;
+        flood_enter_neighbours(f, p);
     }
     return 0;
 }

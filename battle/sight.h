@@ -56,6 +56,11 @@ int32_t los_test_ray(int32_t k, int32_t i, int32_t lift);
 // The same answer with the exact test run on every cell of the walk, where los_test_ray
 // passes over the cells the line runs high above; tests compare the two.
 int32_t los_test_ray_every_cell(int32_t k, int32_t i, int32_t lift);
+// The running scan's rays to every cell in range of the square lo..hi, row by row from
+// the centre outwards: the ground first, then the air level where the ground is hidden
+// and something could be seen there. The answers of los_test_ray, with what each cell
+// can stop worked out once for the square.
+void los_test_rays(int32_t lo, int32_t hi);
 
 void los_commit_visibility();
 void los_flood_reveal(int32_t cell, int32_t delta);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -155,14 +156,18 @@ bool cell_blocks(const Ray& r, int32_t u, int32_t v, bool first, bool side_of_y_
 }
 
 // How far above its height level a cell of this code can stop a line: nothing for flat
-// ground, the high edge of a slope (a plane tilted by at most one level per cell in
-// each direction, from a point at most half a cell from the centre), a post's top, the
-// tallest panels; 3 too for the codes that never block.
+// ground; one level for a slope (each plane rises from its cell's low edge or corner
+// to one level at the opposite side, and the exact test meets it only inside the
+// cell); a post's top; a panel's top. A code the exact test never blocks on stops
+// nothing: below every line.
 constexpr float reach_above(uint8_t code) {
     if (code == 1 || code == 0x46) return 0.0f;
-    if (code >= 2 && code <= 13) return 2.0f;
+    if (code >= 2 && code <= 13) return 1.0f;
     if (code == 0x2C) return 1.24f;
-    return 3.0f;
+    if (code >= 0x2E && code <= 0x33) return 1.5f;
+    if (code == 0x47) return 2.0f;
+    if (code == 0x48) return 3.0f;
+    return -std::numeric_limits<float>::infinity();
 }
 
 struct ReachTable {
@@ -177,88 +182,188 @@ constexpr ReachTable REACH;
 // distances under 30: errors near 1e-4 at worst).
 constexpr float HIGH_MARGIN = 0.01f;
 
-// The lowest the line runs where it crosses column (or row) w of the walk: its height
-// at both ends of the parameter range that w's slab, widened by the margin, allows.
-// Inlined into the walk: a call per step would cost as much as the bound saves.
-[[gnu::always_inline]] inline float lowest_over(const Ray& r, float inverse, int32_t w) {
-    float a = r.dz * ((static_cast<float>(w) - 0.5f - HIGH_MARGIN) * inverse);
-    float b = r.dz * ((static_cast<float>(w) + 0.5f + HIGH_MARGIN) * inverse);
-    return r.eye + std::min(a, b);
-}
-
-// A cell the line passes high above everything it could raise cannot stop it: that
-// answer comes without the exact test. A cell off the range (code 0) always stops it.
-template <bool SKIP_HIGH>
-[[gnu::always_inline]] inline bool step_blocks(const Ray& r, float lowest, int32_t u, int32_t v, bool first,
-                                               bool side_of_y_walk) {
-    if constexpr (SKIP_HIGH) {
-        const SightCell& c = sight_window[WINDOW_CENTRE - v][u + WINDOW_CENTRE];
-        if (c.shape_code != 0 &&
-            lowest > static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN)
-            return false;
+// The lowest the line runs where it crosses step n of a walk of `along` steps: its
+// height at the ends of the parameter range that the step's slab (column or row),
+// widened by the margin, allows: t from (n - 0.5 - margin) / along to (n + 0.5 +
+// margin) / along. Those ends, in the walk's own signs, are the same numbers for all
+// four quadrants (a sign flip of both factors), so the line's lowest there is
+// eye + dz x the lower end where it rises, x the upper one where it falls.
+struct LowestTable {
+    float lower[WINDOW_CENTRE + 1][WINDOW_CENTRE]; // [along][n]
+    float upper[WINDOW_CENTRE + 1][WINDOW_CENTRE];
+    LowestTable() : lower{}, upper{} {
+        for (int32_t along = 1; along <= WINDOW_CENTRE; along++) {
+            const float inverse = 1.0f / static_cast<float>(along);
+            for (int32_t n = 0; n < along; n++) {
+                lower[along][n] = (static_cast<float>(n) - 0.5f - HIGH_MARGIN) * inverse;
+                upper[along][n] = (static_cast<float>(n) + 0.5f + HIGH_MARGIN) * inverse;
+            }
+        }
     }
-    return cell_blocks(r, u, v, first, side_of_y_walk);
+};
+const LowestTable LOWEST;
+
+// How high above its height level window cell (i, k) can stop a line, plus the
+// margin: a line lower than that anywhere over the cell gets the exact test. A cell
+// off the range (code 0) always stops a line: no line passes above it.
+float ceiling_of(const SightCell& c) {
+    if (c.shape_code == 0) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(c.height) + REACH.above[c.shape_code] + HIGH_MARGIN;
 }
 
-template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
-    if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
-    SightCell& target = sight_window[i][k];
+// The line from the eye to the point `lift` above the target cell's centre.
+[[gnu::always_inline]] inline Ray ray_to(int32_t k, int32_t i, int32_t lift) {
+    const SightCell& target = sight_window[i][k];
     const SightCell& own = sight_window[WINDOW_CENTRE][WINDOW_CENTRE];
-
     float eye = static_cast<float>(own.height) + los_eye_lift;
     if (own.shape_code >= 2 && own.shape_code <= 13) eye += 0.5f;
     float top = static_cast<float>(target.height) + 0.7f + static_cast<float>(lift);
     if (target.shape_code != 1) top += 0.5f;
-
     Ray r;
     r.dx = k - WINDOW_CENTRE;
     r.dy = WINDOW_CENTRE - i;
     r.eye = eye;
     r.dz = top - eye;
     r.level = top == eye;
+    return r;
+}
 
-    bool blocked = false;
+// The walk from the observer: one step a column along the longer axis (a row, when the
+// line is steeper), and the side cell where the line crosses into the next row on the
+// way. Its cells depend on the offsets alone, and mirroring an offset's sign mirrors
+// them, so the walks of the quadrant dx, dy >= 0 serve all four. Every walk of the
+// quadrant, one after another, each step as its offsets (u, v), whether it is the side
+// cell and the step n along the walk.
+struct WalkTable {
+    static constexpr int32_t HALF = WINDOW_CENTRE + 1;
+    static constexpr int32_t ROOM = HALF * HALF * 2 * WINDOW_CENTRE;
+    uint16_t steps[ROOM];
+    // Each step's window cell (WINDOW_CENTRE - v, u + WINDOW_CENTRE) as one index, for
+    // the quadrants dx >= 0 and dy >= 0, dx < 0, dy < 0, both < 0.
+    uint16_t cells[4][ROOM];
+    uint16_t first[HALF][HALF]; // where the walk to (dx, dy) starts
+    uint16_t count[HALF][HALF];
+
+    static constexpr uint16_t pack(int32_t u, int32_t v, bool side, int32_t n) {
+        return static_cast<uint16_t>(u | v << 5 | (side ? 1 << 10 : 0) | n << 11);
+    }
+    static int32_t u_of(uint16_t s) { return s & 31; }
+    static int32_t v_of(uint16_t s) { return s >> 5 & 31; }
+    static bool side_of(uint16_t s) { return (s & 1 << 10) != 0; }
+    static int32_t n_of(uint16_t s) { return s >> 11; }
+
+    // The same float steps as the walk of the exact test below.
+    WalkTable() : steps{}, cells{}, first{}, count{} {
+        int32_t used = 0;
+        for (int32_t dx = 0; dx < HALF; dx++) {
+            for (int32_t dy = 0; dy < HALF; dy++) {
+                first[dx][dy] = static_cast<uint16_t>(used);
+                if (dx == 0 && dy == 0) continue;
+                const bool x_walk = dx >= dy;
+                const int32_t along = x_walk ? dx : dy;
+                const float m = x_walk ? static_cast<float>(dy) / static_cast<float>(dx)
+                                       : static_cast<float>(dx) / static_cast<float>(dy);
+                int32_t across = 0;
+                float acc = 0.0f;
+                for (int32_t n = 0; n < along; n++) {
+                    steps[used++] = x_walk ? pack(n, across, false, n) : pack(across, n, false, n);
+                    acc = acc + m;
+                    if (std::fabs(acc) > 0.5f) {
+                        across++;
+                        acc = acc - 1.0f;
+                        steps[used++] = x_walk ? pack(n, across, true, n) : pack(across, n, true, n);
+                    }
+                }
+                count[dx][dy] = static_cast<uint16_t>(used - first[dx][dy]);
+            }
+        }
+        for (int32_t q = 0; q < 4; q++) {
+            const int32_t u_sign = q & 1 ? -1 : 1, v_sign = q & 2 ? -1 : 1;
+            for (int32_t n = 0; n < used; n++)
+                cells[q][n] = static_cast<uint16_t>((WINDOW_CENTRE - v_sign * v_of(steps[n])) * WINDOW_SIZE +
+                                                    u_sign * u_of(steps[n]) + WINDOW_CENTRE);
+        }
+    }
+};
+const WalkTable WALKS;
+
+// The walk cell by cell with its float steps, every cell tested exactly.
+bool walk_blocks_every_cell(const Ray& r) {
     int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
     int32_t sx = r.dx >= 0 ? 1 : -1, sy = r.dy >= 0 ? 1 : -1;
     int32_t u = 0, v = 0;
     float acc = 0.0f;
     if (adx >= ady) {
         float m = static_cast<float>(r.dy) / static_cast<float>(r.dx);
-        float inverse = 1.0f / static_cast<float>(r.dx);
-        for (int32_t n = 0; n < adx && !blocked; n++) {
-            // The side cell lies in the same column, so the line's lowest there is the same.
-            float lowest = SKIP_HIGH ? lowest_over(r, inverse, u) : 0.0f;
-            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
-                blocked = true;
-                break;
-            }
+        for (int32_t n = 0; n < adx; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) return true;
             acc = acc + m;
             if (std::fabs(acc) > 0.5f) {
                 v += sy;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) blocked = true;
+                if (cell_blocks(r, u, v, n == 0, false)) return true;
             }
             u += sx;
         }
     } else {
         float m = static_cast<float>(r.dx) / static_cast<float>(r.dy);
-        float inverse = 1.0f / static_cast<float>(r.dy);
-        for (int32_t n = 0; n < ady && !blocked; n++) {
-            float lowest = SKIP_HIGH ? lowest_over(r, inverse, v) : 0.0f;
-            if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, false)) {
-                blocked = true;
-                break;
-            }
+        for (int32_t n = 0; n < ady; n++) {
+            if (cell_blocks(r, u, v, n == 0, false)) return true;
             acc = acc + m;
             if (std::fabs(acc) > 0.5f) {
                 u += sx;
                 acc = m < 0.0f ? acc + 1.0f : acc - 1.0f;
-                if (step_blocks<SKIP_HIGH>(r, lowest, u, v, n == 0, true)) blocked = true;
+                if (cell_blocks(r, u, v, n == 0, true)) return true;
             }
             v += sy;
         }
     }
+    return false;
+}
 
+// The ceilings of the window cells, as ceiling_of gives them: read from the cells
+// themselves, or from a table the running scan filled once for its square.
+struct CeilingsOfCells {
+    float operator()(int32_t at) const { return ceiling_of((&sight_window[0][0])[at]); }
+};
+float scan_ceilings[WINDOW_CELLS];
+struct CeilingsOfScan {
+    float operator()(int32_t at) const { return scan_ceilings[at]; }
+};
+
+// The same walk from the table, the cells the line runs high above passed over.
+template <typename Ceilings>
+[[gnu::always_inline]] inline bool walk_blocks(const Ray& r, Ceilings ceiling_at) {
+    const int32_t adx = std::abs(r.dx), ady = std::abs(r.dy);
+    const bool x_walk = adx >= ady;
+    const float* ends = r.dz >= 0.0f ? LOWEST.lower[x_walk ? adx : ady] : LOWEST.upper[x_walk ? adx : ady];
+    const int32_t from = WALKS.first[adx][ady], to = from + WALKS.count[adx][ady];
+    const uint16_t* const cells = WALKS.cells[(r.dx < 0 ? 1 : 0) | (r.dy < 0 ? 2 : 0)];
+    for (int32_t n = from; n < to; n++) {
+        const uint16_t s = WALKS.steps[n];
+        // The side cell lies in the same column as its step, so the line's lowest there is the same.
+        const float lowest = r.eye + r.dz * ends[WalkTable::n_of(s)];
+        if (lowest > ceiling_at(cells[n])) continue;
+        const int32_t u = r.dx >= 0 ? WalkTable::u_of(s) : -WalkTable::u_of(s);
+        const int32_t v = r.dy >= 0 ? WalkTable::v_of(s) : -WalkTable::v_of(s);
+        if (cell_blocks(r, u, v, WalkTable::n_of(s) == 0, WalkTable::side_of(s) && !x_walk)) return true;
+    }
+    return false;
+}
+
+enum class Walk { EVERY_CELL, CEILINGS_OF_CELLS, CEILINGS_OF_SCAN };
+
+template <Walk WALK> [[gnu::always_inline]] inline int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
+    if (k == WINDOW_CENTRE && i == WINDOW_CENTRE) return 1;
+    const Ray r = ray_to(k, i, lift);
+    bool blocked;
+    if constexpr (WALK == Walk::EVERY_CELL)
+        blocked = walk_blocks_every_cell(r);
+    else if constexpr (WALK == Walk::CEILINGS_OF_CELLS)
+        blocked = walk_blocks(r, CeilingsOfCells{});
+    else
+        blocked = walk_blocks(r, CeilingsOfScan{});
+    SightCell& target = sight_window[i][k];
     if (blocked) {
         target.ground_seen = 0;
         return 0;
@@ -273,9 +378,29 @@ template <bool SKIP_HIGH> int32_t test_ray(int32_t k, int32_t i, int32_t lift) {
 } // namespace
 
 int32_t los_test_ray(int32_t k, int32_t i, int32_t lift) {
-    return test_ray<true>(k, i, lift);
+    return test_ray<Walk::CEILINGS_OF_CELLS>(k, i, lift);
 }
 
 int32_t los_test_ray_every_cell(int32_t k, int32_t i, int32_t lift) {
-    return test_ray<false>(k, i, lift);
+    return test_ray<Walk::EVERY_CELL>(k, i, lift);
+}
+
+void los_test_rays(int32_t lo, int32_t hi) {
+    for (int32_t i = lo; i <= hi; i++)
+        for (int32_t k = lo; k <= hi; k++)
+            scan_ceilings[i * WINDOW_SIZE + k] = ceiling_of(sight_window[i][k]);
+    auto test_cell = [](int32_t i, int32_t k) {
+        SightCell& rc = sight_window[i][k];
+        rc.air_seen = 0;
+        if (rc.ground_seen != 1) return;
+        if (test_ray<Walk::CEILINGS_OF_SCAN>(k, i, 0)) return;
+        const MapCell& mc = map_cells[rc.cell];
+        if (mc.air_unit != 0 || mc.seen_player_units != 0) test_ray<Walk::CEILINGS_OF_SCAN>(k, i, 2);
+    };
+    auto test_row = [&](int32_t i) {
+        for (int32_t k = WINDOW_CENTRE; k <= hi; k++) test_cell(i, k);
+        for (int32_t k = WINDOW_CENTRE - 1; k >= lo; k--) test_cell(i, k);
+    };
+    for (int32_t i = WINDOW_CENTRE; i >= lo; i--) test_row(i);
+    for (int32_t i = WINDOW_CENTRE + 1; i <= hi; i++) test_row(i);
 }

@@ -250,26 +250,6 @@ uint8_t answer_hit_unit(const Scan& s, const RangeResult& r) {
     return los_test_ray(r.target_k, r.target_i, 0) ? 1 : 0;
 }
 
-// The rays from the eye to every cell in range, row by row from the centre outwards;
-// a cell whose ground is hidden is tested again at the air level when something
-// could be seen there.
-void test_rays(const Scan& s) {
-    auto test_cell = [](int32_t i, int32_t k) {
-        SightCell& rc = sight_window[i][k];
-        rc.air_seen = 0;
-        if (rc.ground_seen != 1) return;
-        if (los_test_ray(k, i, 0)) return;
-        const MapCell& mc = map_cells[rc.cell];
-        if (mc.air_unit != 0 || mc.seen_player_units != 0) los_test_ray(k, i, 2);
-    };
-    auto test_row = [&](int32_t i) {
-        for (int32_t k = WINDOW_CENTRE; k <= s.hi; k++) test_cell(i, k);
-        for (int32_t k = WINDOW_CENTRE - 1; k >= s.lo; k--) test_cell(i, k);
-    };
-    for (int32_t i = WINDOW_CENTRE; i >= s.lo; i--) test_row(i);
-    for (int32_t i = WINDOW_CENTRE + 1; i <= s.hi; i++) test_row(i);
-}
-
 // A seen cell whose four edge neighbours are all unseen stays hidden.
 void hide_lone_cells(const Scan& s) {
     for (int32_t i = s.lo; i <= s.hi; i++) {
@@ -382,7 +362,7 @@ uint8_t los_scan_window(int32_t who, int32_t range, int32_t delta, int32_t mode)
     if (!r.found) return 0; // nothing in range: nothing is marked or counted
     if (mode == SCAN_SEE_CELL) return answer_see_cell(s, r);
     if (mode == SCAN_HIT_UNIT) return answer_hit_unit(s, r);
-    if (!s.shells && mode != SCAN_REACH && !(s.sight_family && s.alt_mode)) test_rays(s);
+    if (!s.shells && mode != SCAN_REACH && !(s.sight_family && s.alt_mode)) los_test_rays(s.lo, s.hi);
     if (mode != SCAN_REACH && mode != SCAN_REACH_IN_SIGHT) hide_lone_cells(s);
     if (mode == SCAN_SIGHT || s.from_cell) return commit_sight(s);
     if (mode >= SCAN_ATTACK && mode <= SCAN_REACH_IN_SIGHT) mark_targets(s);

@@ -159,6 +159,18 @@ TopRows lay_bar_top(uint32_t base) {
     }
     return t;
 }
+// Whether one of the first n changed rectangles (screen coordinates) covers a pixel
+// of the strip lay_bar_top lays.
+bool rects_reach_bar_top(uint16_t n) {
+    const ViewGeometry& g = view_geometry;
+    const int32_t vh = int32_t(g.view_height), x0 = int32_t(g.panel_x);
+    const int32_t x1 = x0 + std::min(int32_t(BAR_WIDTH), int32_t(g.view_width) - x0);
+    for (uint16_t i = 0; i < n; ++i) {
+        const DirtyRect& r = dirty_rects[i];
+        if (r.y + r.h > vh - BAR_TOP_ROWS && r.y < vh && r.x < x1 && r.x + r.w > x0) return true;
+    }
+    return false;
+}
 void take_bar_top(const TopRows& t) {
     for (int32_t r = 0; r < BAR_TOP_ROWS && t.w > 0; ++r)
         std::memcpy(work_buffer + t.address + uint32_t(r) * view_geometry.view_pitch,
@@ -175,14 +187,19 @@ void put_side_strips(int32_t first_row, bool hidden, bool masked) {
     const int32_t width = screen_width, rows = BAR_HEIGHT - first_row;
     if (int64_t(width) * BAR_HEIGHT > SCRATCH_BUFFER_SIZE) return;
     const int32_t start = (px + BAR_SIDE_PATTERN_WIDTH - 1) / BAR_SIDE_PATTERN_WIDTH * BAR_SIDE_PATTERN_WIDTH;
-    for (int32_t r = 0; r < BAR_HEIGHT; ++r)
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t k =
-                ((x - start) % BAR_SIDE_PATTERN_WIDTH + BAR_SIDE_PATTERN_WIDTH) % BAR_SIDE_PATTERN_WIDTH;
-            scratch_buffer[r * width + x] = pattern[r * BAR_SIDE_PATTERN_WIDTH + k];
-        }
-    const uint8_t* src = scratch_buffer + first_row * width;
     const int32_t right = px + BAR_WIDTH;
+    // Only the rows and columns that are put: left of the bar and right of it.
+    auto lay = [&](int32_t x0, int32_t x1) {
+        for (int32_t r = first_row; r < BAR_HEIGHT; ++r)
+            for (int32_t x = x0; x < x1; ++x) {
+                const int32_t k =
+                    ((x - start) % BAR_SIDE_PATTERN_WIDTH + BAR_SIDE_PATTERN_WIDTH) % BAR_SIDE_PATTERN_WIDTH;
+                scratch_buffer[r * width + x] = pattern[r * BAR_SIDE_PATTERN_WIDTH + k];
+            }
+    };
+    lay(0, std::min(px, width));
+    lay(std::max(right, 0), width);
+    const uint8_t* src = scratch_buffer + first_row * width;
     auto put = [&](int32_t x, int32_t w) {
         if (w <= 0) return;
         if (hidden)
@@ -263,8 +280,9 @@ void present_changes() {
                       int(deploy_unit_count));
         overlay_text(o, s, true, false);
     }
-    const TopRows top = lay_bar_top(base);
     const uint16_t n = std::min<uint16_t>(dirty_rect_count, DIRTY_RECT_CAPACITY);
+    // The bar's top rows go over the view only for a present that shows some of them.
+    const TopRows top = rects_reach_bar_top(n) ? lay_bar_top(base) : TopRows{};
     for (uint16_t i = 0; i < n; ++i) {
         const DirtyRect& r = dirty_rects[i];
         screen_put_rect(r.x, r.y, r.w, r.h, work_buffer + base + uint32_t(r.y) * g.view_pitch + r.x,

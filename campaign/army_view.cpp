@@ -254,6 +254,23 @@ void side_list_command(SideList& l, int32_t hit) {
     }
 }
 
+bool side_list_contains(int32_t x, int32_t y) {
+    return x >= SIDE_LIST_HIT_LEFT && x <= SIDE_LIST_HIT_RIGHT && y >= SIDE_LIST_HIT_TOP &&
+           y <= SIDE_LIST_HIT_BOTTOM;
+}
+
+int32_t side_list_click(SideList& l, int32_t x, int32_t y) {
+    int32_t row = -1;
+    int32_t hit = list_hit_test(&l.box, x - SIDE_LIST_X, y - SIDE_LIST_Y, &row);
+    if (hit == LIST_HIT_ROW) return row;
+    side_list_command(l, hit);
+    return -1;
+}
+
+int32_t side_list_row_at(SideList& l, int32_t x, int32_t y) {
+    return list_item_at(&l.box, x - SIDE_LIST_X, y - SIDE_LIST_Y);
+}
+
 void side_list_end_drag(SideList& l) {
     if (!l.dragging) return;
     l.dragging = false;

@@ -47,6 +47,10 @@ enum {
     SIDE_LIST_ARROW_H = 28,
     SIDE_LIST_THUMB_W = 16,
     SIDE_LIST_TRACK = SIDE_LIST_H - 2 * SIDE_LIST_ARROW_H,
+    SIDE_LIST_HIT_LEFT = 413, // where a click counts as one on the list
+    SIDE_LIST_HIT_RIGHT = 574,
+    SIDE_LIST_HIT_TOP = 6,
+    SIDE_LIST_HIT_BOTTOM = 291,
     LABEL_COLOUR = 107,
     VALUE_COLOUR = 125,
     ENABLED_COLOUR = 127,
@@ -134,6 +138,13 @@ void side_list_load(SideList& l, ListItem* rows, int32_t capacity, const char* b
 bool side_list_key(SideList& l, KeyCode key);
 // A list hit of 2 to 6: starts a drag or scrolls as the keys.
 void side_list_command(SideList& l, int32_t hit);
+// Whether the screen's (x, y) lies on the list, its rim included.
+bool side_list_contains(int32_t x, int32_t y);
+// A left click at the screen's (x, y) on the list: the row hit (the box's hit test
+// has toggled its selection), else -1 after the hit's command.
+int32_t side_list_click(SideList& l, int32_t x, int32_t y);
+// The row under the screen's (x, y), nothing changed; -1 none.
+int32_t side_list_row_at(SideList& l, int32_t x, int32_t y);
 // Each pass: the arrows after the countdown, the drag's end with the button up.
 void side_list_step(SideList& l);
 // The drag while the pointer moved.

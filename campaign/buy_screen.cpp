@@ -35,10 +35,6 @@ enum {
     OFFICER_COLUMN_1 = 169,
     TEXT_TIME = 8, // big_map_texts, counted from 1
     TEXT_PRICE = 9,
-    LIST_HIT_LEFT = 413,
-    LIST_HIT_RIGHT = 574,
-    LIST_HIT_TOP = 6,
-    LIST_HIT_BOTTOM = 291,
 };
 
 const uint8_t PULSE_A[3] = {0, 146, 0}, PULSE_B[3] = {0, 212, 0};
@@ -233,20 +229,15 @@ bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
         buy_draw_price_panel(b);
         return true;
     }
-    if (x < LIST_HIT_LEFT || x > LIST_HIT_RIGHT || y < LIST_HIT_TOP || y > LIST_HIT_BOTTOM) return false;
-    int32_t row = -1;
-    int32_t hit = list_hit_test(&b.list.box, x - SIDE_LIST_X, y - SIDE_LIST_Y, &row);
-    if (hit == LIST_HIT_ROW)
-        buy_focus_row(b, row);
-    else
-        side_list_command(b.list, hit);
+    if (!side_list_contains(x, y)) return false;
+    if (int32_t row = side_list_click(b.list, x, y); row >= 0) buy_focus_row(b, row);
     return true;
 }
 
 void own_right_click(StrategicScreen& s, int32_t x, int32_t y) {
     BuyScreen& b = own(s);
-    if (x < LIST_HIT_LEFT || x > LIST_HIT_RIGHT || y < LIST_HIT_TOP || y > LIST_HIT_BOTTOM) return;
-    int32_t row = list_item_at(&b.list.box, x - SIDE_LIST_X, y - SIDE_LIST_Y);
+    if (!side_list_contains(x, y)) return;
+    int32_t row = side_list_row_at(b.list, x, y);
     if (row < 0) return;
     const ListItem& r = b.rows[row];
     bool officer =

@@ -56,10 +56,6 @@ enum {
     DETAIL_HIT_BOTTOM = 417,
     DETAIL_ROW_ORIGIN = 370,
     DETAIL_ROW_H = 16,
-    LIST_HIT_LEFT = 413,
-    LIST_HIT_RIGHT = 574,
-    LIST_HIT_TOP = 6,
-    LIST_HIT_BOTTOM = 291,
     OTHER_DISMISS = 35,
     OTHER_DISMISS_QUESTION = 36,
     SAMPLE_ORDER = 16,
@@ -265,13 +261,8 @@ bool own_click(StrategicScreen& s, int32_t x, int32_t y) {
         units_select_unit(u, slot);
         return true;
     }
-    if (inside(x, y, LIST_HIT_LEFT, LIST_HIT_TOP, LIST_HIT_RIGHT, LIST_HIT_BOTTOM)) {
-        int32_t row = -1;
-        int32_t hit = list_hit_test(&u.list.box, x - SIDE_LIST_X, y - SIDE_LIST_Y, &row);
-        if (hit == LIST_HIT_ROW)
-            units_toggle_row(u, row);
-        else
-            side_list_command(u.list, hit);
+    if (side_list_contains(x, y)) {
+        if (int32_t row = side_list_click(u.list, x, y); row >= 0) units_toggle_row(u, row);
         return true;
     }
     return false;
@@ -283,8 +274,8 @@ void own_right_click(StrategicScreen& s, int32_t x, int32_t y) {
         units_cancel_order(u, slot);
         return;
     }
-    if (!inside(x, y, LIST_HIT_LEFT, LIST_HIT_TOP, LIST_HIT_RIGHT, LIST_HIT_BOTTOM)) return;
-    int32_t row = list_item_at(&u.list.box, x - SIDE_LIST_X, y - SIDE_LIST_Y);
+    if (!side_list_contains(x, y)) return;
+    int32_t row = side_list_row_at(u.list, x, y);
     if (row < 0) return;
     int32_t value = list_row_value(u.rows[row]);
     if (row >= u.panel.equipment_rows)

@@ -57,30 +57,65 @@ struct Tables {
     ChannelTable blue, green, red;
 };
 
+// The byte indexes that interleave the looked-up channels into pixels. The blue and
+// green of pixels 0-31 (then 32-63) as pairs: blue p from the first register, green
+// p from the second (64 + p). Then each pixel of a quarter of 16: its pair, its red
+// from the second register (64 + p), and 0xFF, passed through unmasked, for alpha.
+struct InterleaveBytes {
+    alignas(64) uint8_t bytes[6][64];
+    constexpr InterleaveBytes() : bytes{} {
+        for (int half = 0; half < 2; ++half) {
+            for (int n = 0; n < 32; ++n) {
+                bytes[half][2 * n] = uint8_t(32 * half + n);
+                bytes[half][2 * n + 1] = uint8_t(64 + 32 * half + n);
+            }
+        }
+        for (int q = 0; q < 4; ++q) {
+            for (int n = 0; n < 16; ++n) {
+                const int p = 16 * q + n, pair_at = 2 * (p % 32);
+                bytes[2 + q][4 * n] = uint8_t(pair_at);
+                bytes[2 + q][4 * n + 1] = uint8_t(pair_at + 1);
+                bytes[2 + q][4 * n + 2] = uint8_t(64 + p);
+                bytes[2 + q][4 * n + 3] = 0xFF;
+            }
+        }
+    }
+};
+constexpr InterleaveBytes INTERLEAVE;
+
+struct Interleave {
+    __m512i pairs[2];
+    __m512i pixels[4];
+};
+
+TV_VECTOR_TARGET Interleave interleave_indexes() {
+    Interleave v;
+    for (int h = 0; h < 2; ++h) v.pairs[h] = _mm512_load_si512(INTERLEAVE.bytes[h]);
+    for (int q = 0; q < 4; ++q) v.pixels[q] = _mm512_load_si512(INTERLEAVE.bytes[2 + q]);
+    return v;
+}
+
+// Every byte but each pixel's fourth (alpha) from the permute.
+constexpr __mmask64 COLOUR_BYTES = 0x7777777777777777ull;
+
 // 64 pixels as four registers of 16: the indexes looked up in the blue, green and red
-// tables, then the three bytes and the opaque alpha interleaved into pixels. The
-// unpacks work inside each 128-bit lane, so the indexes are first transposed in groups
-// of four so that the pixels come out in order.
-TV_VECTOR_TARGET inline void convert_64(const Tables& t, __m512i idx, __m512i out[4]) {
-    const __m512i alpha = _mm512_set1_epi8(char(0xFF));
-    const __m512i transpose = _mm512_set_epi32(15, 11, 7, 3, 14, 10, 6, 2, 13, 9, 5, 1, 12, 8, 4, 0);
-    // The masked form: GCC 12 warns on the unmasked one's undefined source.
-    idx = _mm512_maskz_permutexvar_epi32(__mmask16(0xFFFF), transpose, idx);
+// tables, the blue and green paired, then each pair, its red and the opaque alpha
+// into a pixel.
+TV_VECTOR_TARGET inline void convert_64(const Tables& t, const Interleave& v, __m512i idx, __m512i out[4]) {
     const __mmask64 high = _mm512_movepi8_mask(idx);
     const __m512i b = look_up(t.blue, idx, high);
     const __m512i g = look_up(t.green, idx, high);
     const __m512i r = look_up(t.red, idx, high);
-    const __m512i bg_low = _mm512_unpacklo_epi8(b, g), bg_high = _mm512_unpackhi_epi8(b, g);
-    const __m512i ra_low = _mm512_unpacklo_epi8(r, alpha), ra_high = _mm512_unpackhi_epi8(r, alpha);
-    out[0] = _mm512_unpacklo_epi16(bg_low, ra_low);
-    out[1] = _mm512_unpackhi_epi16(bg_low, ra_low);
-    out[2] = _mm512_unpacklo_epi16(bg_high, ra_high);
-    out[3] = _mm512_unpackhi_epi16(bg_high, ra_high);
+    const __m512i pairs[2] = {_mm512_permutex2var_epi8(b, v.pairs[0], g),
+                              _mm512_permutex2var_epi8(b, v.pairs[1], g)};
+    for (int q = 0; q < 4; ++q)
+        out[q] = _mm512_mask2_permutex2var_epi8(pairs[q / 2], v.pixels[q], COLOUR_BYTES, r);
 }
 
 TV_VECTOR_TARGET void convert_block_vector(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch,
                                            int width, int rows, const uint32_t colours[256], uint8_t* copy) {
     const Tables t{channel_table(colours, 0), channel_table(colours, 8), channel_table(colours, 16)};
+    const Interleave v = interleave_indexes();
     const int whole = width & ~63;
     for (int y = 0; y < rows; ++y) {
         const uint8_t* s = src + size_t(y) * size_t(src_pitch);
@@ -90,7 +125,7 @@ TV_VECTOR_TARGET void convert_block_vector(const uint8_t* src, int src_pitch, ui
         for (int x = 0; x < whole; x += 64) {
             const __m512i idx = _mm512_loadu_si512(s + x);
             if (c) _mm512_storeu_si512(c + x, idx);
-            convert_64(t, idx, out);
+            convert_64(t, v, idx, out);
             _mm512_storeu_si512(d + x, out[0]);
             _mm512_storeu_si512(d + x + 16, out[1]);
             _mm512_storeu_si512(d + x + 32, out[2]);
@@ -102,7 +137,7 @@ TV_VECTOR_TARGET void convert_block_vector(const uint8_t* src, int src_pitch, ui
         const __mmask64 left_mask = (__mmask64(1) << n) - 1;
         const __m512i idx = _mm512_maskz_loadu_epi8(left_mask, s + whole);
         if (c) _mm512_mask_storeu_epi8(c + whole, left_mask, idx);
-        convert_64(t, idx, out);
+        convert_64(t, v, idx, out);
         for (int q = 0; q * 16 < n; ++q) {
             const int left = n - q * 16 < 16 ? n - q * 16 : 16;
             _mm512_mask_storeu_epi32(d + whole + q * 16, __mmask16((1u << left) - 1), out[q]);

@@ -21,19 +21,28 @@ bool every_row_changes(const HostFrameKeeper& k, int width, int height, const ui
 
 } // namespace
 
+namespace {
+
+bool row_changed(const HostFrameKeeper& k, const uint8_t* page, int width, const uint8_t* suspect_rows,
+                 int y) {
+    if (suspect_rows && !suspect_rows[y]) return false;
+    size_t at = size_t(y) * size_t(width);
+    return std::memcmp(page + at, k.page.data() + at, size_t(width)) != 0;
+}
+
+} // namespace
+
 HostFrameRows host_frame_find_changes(const HostFrameKeeper& k, const uint8_t* page, int width, int height,
                                       const uint8_t* dac, const uint8_t* suspect_rows) {
     if (width <= 0 || height <= 0) return {0, 0};
     if (every_row_changes(k, width, height, dac)) return {0, height};
-    int first = -1, last = -1;
-    for (int y = 0; y < height; ++y) {
-        if (suspect_rows && !suspect_rows[y]) continue;
-        size_t at = size_t(y) * size_t(width);
-        if (std::memcmp(page + at, k.page.data() + at, size_t(width)) == 0) continue;
-        if (first < 0) first = y;
-        last = y;
-    }
-    if (first < 0) return {0, 0};
+    // The first changed row from the top, the last from the bottom: the rows between
+    // are converted either way, so they need no compare.
+    int first = 0;
+    while (first < height && !row_changed(k, page, width, suspect_rows, first)) ++first;
+    if (first == height) return {0, 0};
+    int last = height - 1;
+    while (last > first && !row_changed(k, page, width, suspect_rows, last)) --last;
     return {first, last - first + 1};
 }
 

@@ -5,7 +5,7 @@
 // counters: frames_per_ai_turn (the turn's time over the frame's) and ai_share (the
 // part of the turn spent inside the AI's entries) and ai_frames_per_turn (that part
 // over the frame's time). The turn's frames are paced by the virtual clock, each of
-// them presenting what changed, as in the game.
+// them presenting what changed, as in the game. Times are the thread's processor time.
 #include "ai/connect.h"
 #include "ai/state/records.h"
 #include "battle/loop/loop_state.h"
@@ -39,11 +39,22 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: on a loaded machine the wall clock also counts the
+// time other programs took, in the turn's long span more than in the frames' short ones.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(int64_t(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 constexpr int PLAYER_UNITS = 32, ENEMY_UNITS = 50;
 constexpr uint32_t PLACEMENT_SEED = 20261219;

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -97,6 +98,48 @@ static void BM_WindowFrameChanged1024(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H);
 }
 BENCHMARK(BM_WindowFrameChanged1024);
+
+namespace {
+
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+// The same changed frame with the reference copy of another frame's bytes just before
+// it in every iteration, so that both meet the same load on a busy machine; each timed
+// by the thread's CPU clock. Its counter of_memcpy: the frames' time over the copies'.
+static void BM_WindowFrameChangedOverMemcpy1024(benchmark::State& state) {
+    std::vector<uint8_t> a = frame(), b = frame(), from = frame(), to(from.size());
+    for (uint8_t& v : b) v = uint8_t(v + 1);
+    uint8_t dac[HOST_DAC_BYTES] = {};
+    std::vector<uint32_t> window(size_t(W) * H);
+    HostFrameKeeper kept;
+    bool odd = false;
+    double copies = 0, frames = 0;
+    for (auto _ : state) {
+        odd = !odd;
+        const uint8_t* page = (odd ? a : b).data();
+        const double t0 = thread_seconds();
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        const double t1 = thread_seconds();
+        HostFrameRows rows = host_frame_find_changes(kept, page, W, H, dac, nullptr);
+        host_frame_keep_rows(kept, page, W, H, dac, rows, window.data() + size_t(rows.first) * W, W);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+        const double t2 = thread_seconds();
+        copies += t1 - t0;
+        frames += t2 - t1;
+        state.SetIterationTime(t2 - t1);
+    }
+    if (copies > 0) state.counters["of_memcpy"] = frames / copies;
+}
+BENCHMARK(BM_WindowFrameChangedOverMemcpy1024)->UseManualTime();
 
 // A retrace with nothing drawn since the last one, on the card after a present: the
 // blocks the card says may have been written (those its windows still show), their

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -93,6 +94,45 @@ void BM_MovementRange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MovementRange)->Unit(benchmark::kMicrosecond);
+
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One sight scan and one movement range with the reference pass just before them in
+// every iteration, so that all three meet the same load on a busy machine; each timed
+// by the thread's CPU clock. Counters: of_60hz_frame, the scan and the range as a part
+// of a 60 Hz frame; of_reference, over the pass.
+void BM_SightScanAndMovementRange(benchmark::State& state) {
+    build_map();
+    constexpr double FRAME_SECONDS = 1.0 / 60.0;
+    double passes = 0, work = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const double t0 = thread_seconds();
+        uint32_t sum = 0;
+        for (int c = 0; c < W * H; c++) sum += map_cells[c].height;
+        benchmark::DoNotOptimize(sum);
+        const double t1 = thread_seconds();
+        benchmark::DoNotOptimize(los_scan_window(0, 20, 1, SCAN_SIGHT));
+        path_clear_range_marks();
+        path_compute_range(0);
+        benchmark::DoNotOptimize(range_cell_count);
+        const double t2 = thread_seconds();
+        passes += t1 - t0;
+        work += t2 - t1;
+        n++;
+        state.SetIterationTime(t2 - t1);
+        los_scan_window(0, 20, -1, SCAN_SIGHT);
+    }
+    if (n > 0 && passes > 0) {
+        state.counters["of_60hz_frame"] = work / double(n) / FRAME_SECONDS;
+        state.counters["of_reference"] = work / passes;
+    }
+}
+BENCHMARK(BM_SightScanAndMovementRange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_WholeMapRoute(benchmark::State& state) {
     build_map();

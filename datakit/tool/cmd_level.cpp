@@ -9,13 +9,17 @@
 // the .SSD names only territories of the level; every movie of the level, its
 // events and its missions' files is a MOVIE entry, every talking head's clip and
 // speech a SPEAKER entry (in DIR or, with --gen, in the generated folder GEN).
-// With --cd, the built CD tree's battle maps are loaded for every mission and
-// checked (level_maps.h).
+// A random mission's only enemy is the army of the attack that gives it, so only an
+// attack may give one (a Territory line names one, R<level><territory>, only for a
+// territory held at the start), and the level's attacks bring units.
+// With --cd, the built CD tree's battle maps are loaded for every mission, and for
+// every territory as its random mission, and checked (level_maps.h).
 #include "datakit/tool/command.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/level_maps.h"
 #include "gamedata/parser/defparse.h"
 #include "gamedata/scripts/script_keywords.h"
+#include "gamedata/unit_type.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +28,8 @@
 #include <strings.h>
 
 namespace {
+
+enum { ENEMY_SLOTS = 50 }; // the other side's battle slots
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -129,6 +135,19 @@ struct Checker {
         def_str_arg(n, out, sizeof out, line);
         return out;
     }
+    static int32_t int_arg(int n, const char* line) {
+        int32_t v = -1;
+        def_int_arg(n, &v, line);
+        return v;
+    }
+
+    // A random mission is fought against the army of the enemy's attack that gave it
+    // its name; one that a follow-up or an event gives finds no enemy and is won at once.
+    void random_given(const std::string& name, const std::string& where) {
+        if (!name.empty() && name[0] == 'R')
+            problems.push_back(where + ": gives the random mission " + name +
+                               ", which only an enemy attack brings: it would have no enemy");
+    }
 
     // A mission's file with its parameters, texts and data.
     void mission_file(const std::string& name, const std::string& where) {
@@ -194,9 +213,10 @@ struct Checker {
         char line[DEF_LINE_SIZE];
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             int kw = def_script_keyword(line);
-            if (kw == SCRIPT_END_OK_MISSION || kw == SCRIPT_END_BAD_MISSION)
+            if (kw == SCRIPT_END_OK_MISSION || kw == SCRIPT_END_BAD_MISSION) {
+                random_given(arg(1, line), "Mission(" + name + ")");
                 mission(level_text, arg(1, line), "Mission(" + name + ")", seen);
-            else if (kw == SCRIPT_MISSION_MUSIC)
+            } else if (kw == SCRIPT_MISSION_MUSIC)
                 song(arg(1, line), "Mission(" + name + ")");
             else if (kw == SCRIPT_TUTORIAL_FILE && !has(common, arg(1, line)))
                 problems.push_back("Mission(" + name + "): tutorial file " + arg(1, line) + " is missing");
@@ -236,25 +256,61 @@ int level_check(const TvkitArgs& args) {
             if (def_script_keyword(line) == SCRIPT_ADD_MUSIC) c.music.insert(upper(Checker::arg(1, line)));
         const std::string level = c.read(plain[1]);
         c.media(level, plain[1]);
+        int level_number = 0;
+        std::sscanf(kit::fs::path(plain[1]).filename().string().c_str(), "LEVEL_%d", &level_number);
         std::set<std::string> seen;
-        std::set<int> territories;
+        std::set<int> territories, held;
+        LevelAttack attack;
+        int32_t attack_min = 0, attack_max = 0;
         p = def_find_section("LevelInit", nullptr, level.c_str());
         if (!p) c.problems.push_back(plain[1] + ": no LevelInit section");
+        for (const char* q = p; q && (q = def_section_line(q, line, sizeof line, 1));) {
+            int32_t t;
+            def_int_arg(1, &t, line);
+            if (def_script_keyword(line) == SCRIPT_START) held.insert(t);
+        }
         while ((p = def_section_line(p, line, sizeof line, 1))) {
             int kw = def_script_keyword(line);
             int32_t t;
             def_int_arg(1, &t, line);
             if (kw == SCRIPT_TERRITORY) {
                 territories.insert(t);
-                // A random mission plays on its territory's map; every territory's map is checked.
+                const std::string where = "Territory(" + std::to_string(t) + ")";
                 std::string mission = Checker::arg(2, line);
-                c.battles.push_back({mission[0] == 'R' ? mission : "", Checker::arg(3, line)});
-                c.mission(level, Checker::arg(2, line), "Territory(" + std::to_string(t) + ")", seen);
-                c.song(Checker::arg(4, line), "Territory(" + std::to_string(t) + ")");
+                // An attack on the territory names its random mission so, on its map.
+                char random[16];
+                std::snprintf(random, sizeof random, "R%02d%02d", level_number % 100, t % 100);
+                c.battles.push_back({random, Checker::arg(3, line)});
+                if (!mission.empty() && mission[0] == 'R') {
+                    if (upper(mission) != random)
+                        c.problems.push_back(where + ": the random mission " + mission + " is named " +
+                                             random + " on this level and territory");
+                    // Fought only against an attack on it, which needs it held.
+                    if (!held.count(t))
+                        c.problems.push_back(where + ": the random mission " + mission +
+                                             " of a territory not held at the start would have no enemy");
+                }
+                c.mission(level, mission, where, seen);
+                c.song(Checker::arg(4, line), where);
             } else if (kw == SCRIPT_LEVEL_MUSIC) {
                 c.song(Checker::arg(1, line), "LevelInit");
+            } else if (kw == SCRIPT_ATTACK_UNITS || kw == SCRIPT_ATTACK_SPECIAL_UNITS) {
+                std::vector<int32_t>& list = kw == SCRIPT_ATTACK_UNITS ? attack.types : attack.special_types;
+                list.clear();
+                for (int i = 1; i <= def_count_args(line); ++i) list.push_back(Checker::int_arg(i, line));
+            } else if (kw == SCRIPT_ATTACK_FLAGS) {
+                attack_min = Checker::int_arg(1, line);
+                attack_max = Checker::int_arg(2, line);
             }
         }
+        // The enemy's attacks bring a random mission's only enemy: an attack without
+        // units would be won at once.
+        if (attack.types.empty())
+            c.problems.push_back("LevelInit: no AttackUnits, so the enemy's attacks bring no units");
+        if (attack_min < 1 || attack_min > attack_max || attack_max > ENEMY_SLOTS)
+            c.problems.push_back("LevelInit: AttackFlags sizes " + std::to_string(attack_min) + "-" +
+                                 std::to_string(attack_max) + " are not within 1-" +
+                                 std::to_string(ENEMY_SLOTS));
         p = level.c_str();
         int32_t n;
         while ((p = def_next_section("Event", p, nullptr, &n))) {
@@ -263,7 +319,21 @@ int level_check(const TvkitArgs& args) {
             while ((q = def_section_line(q, line, sizeof line, 1))) {
                 int kw = def_script_keyword(line);
                 if (kw == SCRIPT_EVENT_TEXT) c.text(Checker::arg(1, line), where);
-                if (kw == SCRIPT_CHANGE_MISSION) c.mission(level, Checker::arg(2, line), where, seen);
+                if (kw == SCRIPT_CHANGE_MISSION) {
+                    c.random_given(Checker::arg(2, line), where);
+                    c.mission(level, Checker::arg(2, line), where, seen);
+                }
+                if (kw == SCRIPT_ARMY) {
+                    // The level reader passes over types outside the table.
+                    int units = 0;
+                    for (int i = 1; i <= def_count_args(line); ++i) {
+                        int32_t type = Checker::int_arg(i, line);
+                        attack.event_types.push_back(type);
+                        units += type >= 0 && type < UNIT_TYPE_COUNT ? 1 : 0;
+                    }
+                    if (units == 0)
+                        c.problems.push_back(where + ": an Army line without units brings an attack of none");
+                }
             }
         }
         if (c.has(c.common, "TUTORIAL.DEF")) {
@@ -286,11 +356,7 @@ int level_check(const TvkitArgs& args) {
                                              " has no Territory line");
             }
         }
-        if (!cd_dir.empty()) {
-            int level_number = 0;
-            std::sscanf(plain[1].c_str(), "LEVEL_%d", &level_number);
-            level_check_maps(cd_dir, level_number, c.battles, c.problems);
-        }
+        if (!cd_dir.empty()) level_check_maps(cd_dir, level_number, c.battles, attack, c.problems);
         for (const std::string& s : c.problems) std::fprintf(stderr, "tvkit level check: %s\n", s.c_str());
         return c.problems.empty() ? 0 : 1;
     } catch (const kit::Error& e) {

@@ -2,6 +2,7 @@
 
 #include "battle/grid.h"
 #include "battle/map_load.h"
+#include "battle/map_state.h"
 #include "battle/objectives.h"
 #include "datakit/tool/map_loader_env.h"
 #include "gamedata/loaders.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <cstring>
 #include <strings.h>
 #include <vector>
 
@@ -171,6 +173,7 @@ std::vector<NamedCell> tutorial_cells(const std::string& mission) {
 
 struct MapChecker {
     std::vector<std::string>& problems;
+    const LevelAttack& attack;
     std::map<std::string, PlainMap> maps;
 
     void fault(const std::string& s) { problems.push_back(s); }
@@ -274,18 +277,54 @@ struct MapChecker {
                           ", which no unit fills");
         }
         int r = map_load((std::string(map) + ".DTA").c_str(), lm.name.c_str());
-        if (r != MAP_LOAD_OK)
+        if (r != MAP_LOAD_OK) {
             fault("mission " + lm.name + ": the map does not load with it");
-        else
-            check_deployment(lm.name, map, !steps.empty() || tutorial_mission(lm.name));
+            return;
+        }
+        check_deployment(lm.name, map, !steps.empty() || tutorial_mission(lm.name));
+        if (mission_is_random(lm.name.c_str())) check_attackers_enter(lm.name, map);
+    }
+
+    // The attacker's army enters a random mission at the set-up in groups around the
+    // map's group entry cells, in a random order: every unit type the level attacks
+    // with must find a cell near each of them, or the mission may hold no enemy.
+    void check_attackers_enter(const std::string& name, const char* map) {
+        const std::string where = "mission " + name + " on " + map;
+        if (map_group_entry_cell_count <= 0) {
+            fault(where + ": no group entry cell, so the attacker's army never enters");
+            return;
+        }
+        constexpr int SLOT = BATTLE_SIDE_SPLIT;
+        for (int32_t type : attack_types()) {
+            if (!unit_type_exists(type)) continue; // refused once, by check_attack_types
+            for (int32_t e = 0; e < map_group_entry_cell_count; ++e) {
+                BattleUnit& u = battle_units[SLOT];
+                std::memset(&u, 0, sizeof u);
+                u.type = uint16_t(type);
+                u.class_bits = unit_types[type].class_bits;
+                u.slot_id = SLOT + 1;
+                int slot = SLOT;
+                map_place_unit_near(map_group_entry_cells[e], &slot, 1);
+                if (!u.slot_id) {
+                    fault(where + ": unit type " + std::to_string(type) +
+                          " finds no cell near group entry cell " +
+                          std::to_string(map_group_entry_cells[e] % map_width) + "," +
+                          std::to_string(map_group_entry_cells[e] / map_width));
+                    continue;
+                }
+                MapCell& c = map_cells[u.cell];
+                (u.class_bits & CLASS_FLYING ? c.air_unit : c.ground_unit) = 0;
+                u.slot_id = 0;
+            }
+        }
     }
 
     // The map as the mission leaves it for the deployment: its units and markers, none
     // of the player's.
     void check_deployment(const std::string& name, const char* map, bool tutorial) {
         // An objective met already would win the battle in its first pass. A random
-        // mission's only objective is to destroy the other side, which its map does not
-        // hold: it is not the mission file's to mend.
+        // mission's only objective is to destroy the other side, whose army enters only
+        // after the map is loaded: check_attackers_enter sees that it can.
         if (!mission_is_random(name.c_str()) && objective_check_all())
             fault("mission " + name +
                   ": its objectives are met during the deployment, so the first pass wins");
@@ -302,12 +341,27 @@ struct MapChecker {
     }
 
     static bool tutorial_mission(const std::string& name) { return !name.empty() && name[0] == 'T'; }
+
+    std::set<int32_t> attack_types() const {
+        std::set<int32_t> types(attack.types.begin(), attack.types.end());
+        types.insert(attack.special_types.begin(), attack.special_types.end());
+        types.insert(attack.event_types.begin(), attack.event_types.end());
+        return types;
+    }
+    static bool unit_type_exists(int32_t type) {
+        return type >= 0 && type < UNIT_TYPE_COUNT && unit_types[type].name[0];
+    }
+    void check_attack_types() {
+        for (int32_t type : attack_types())
+            if (!unit_type_exists(type))
+                fault("the level attacks with unit type " + std::to_string(type) + ", which does not exist");
+    }
 };
 
 } // namespace
 
 void level_check_maps(const std::string& cd_dir, int level, const std::vector<LevelMission>& missions,
-                      std::vector<std::string>& problems) {
+                      const LevelAttack& attack, std::vector<std::string>& problems) {
     mapenv::LoaderHost host(cd_dir);
     load_unit_types();
     load_wall_kinds();
@@ -316,7 +370,8 @@ void level_check_maps(const std::string& cd_dir, int level, const std::vector<Le
     def_load_ranks();
     level_load(level, &campaign_level);
     view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
-    MapChecker c{problems, {}};
+    MapChecker c{problems, attack, {}};
+    c.check_attack_types();
     for (const LevelMission& m : missions) c.check_mission(m);
     std::string log = host.error_log();
     if (!log.empty()) problems.push_back("the loads logged: " + log);

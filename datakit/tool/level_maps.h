@@ -7,7 +7,9 @@
 // every slot an objective or a SeeUnit event names is filled by an AddUnit or a
 // special unit. With the mission's markers and units on the map, no objective is met
 // yet and a mission with an army has start squares for the largest units-per-mission
-// limit of the ranks.
+// limit of the ranks. A random mission (the one an enemy attack gives a territory) has
+// group entry cells on its map, and near every one of them each unit type the level
+// attacks with finds a cell: the attacker's army is the mission's only enemy.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +19,12 @@ struct LevelMission {
     std::string map; // a random mission's map (its territory's); empty: the mission file names it
 };
 
+// The unit types of the level's enemy attacks: AttackUnits, AttackSpecialUnits and
+// its events' Army lines.
+struct LevelAttack {
+    std::vector<int32_t> types, special_types, event_types;
+};
+
 // Appends one line per fault to problems.
 void level_check_maps(const std::string& cd_dir, int level, const std::vector<LevelMission>& missions,
-                      std::vector<std::string>& problems);
+                      const LevelAttack& attack, std::vector<std::string>& problems);

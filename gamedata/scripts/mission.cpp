@@ -412,6 +412,11 @@ bool mission_setup_from_text(const char* text) {
 void mission_load_text(char* out, const char* name, int width, uint32_t capacity) {
     if (capacity == 0) return;
     out[0] = 0;
+    // A random mission has no file of its own: its description is the common one.
+    if (mission_is_random(name)) {
+        archive_load_text("MSG0020", out, capacity, width);
+        return;
+    }
     char file[20];
     mission_file_name(file, name);
     if (archive_load_def(file, script_file_text, SCRIPT_FILE_CAPACITY) < 0) {

@@ -121,8 +121,8 @@ void mission_setup_battle(const char* name);
 // The MissionData lines of a loaded mission file (after the clearing steps of
 // mission_setup_battle); false when the text has no MissionData section.
 bool mission_setup_from_text(const char* text);
-// The mission's description, word-wrapped to width pixels ("MSG0020" when the
-// mission file or a text is missing).
+// The mission's description, word-wrapped to width pixels ("MSG0020" for a random
+// mission, and when the mission file or a text is missing, which is logged).
 void mission_load_text(char* out, const char* name, int width, uint32_t capacity);
 
 inline bool mission_is_random(const char* name) {

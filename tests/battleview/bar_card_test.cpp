@@ -197,7 +197,7 @@ TEST(UnitCard, PortraitBadgesAndStates) {
     UnitType& t = unit_types[1];
     std::snprintf(t.portrait, sizeof t.portrait, "P_TEST");
     w.entry("P_TEST.LZ", bartest::plain(60, 50, 150));
-    w.entry("WM_FORM1.ICO", BarWorld::rtestless_icon(10, 10, 160));
+    w.entry("WM_FORM1.ICO", uitest::block_picture(10, 10, 160));
     w.write_common();
     panel_load_pictures();
     BattleUnit& u = w.unit(2);
@@ -228,7 +228,7 @@ TEST(UnitCard, AMissingOrWrongPictureDrawsNothing) {
     const Case cases[] = {
         {"missing", "", ""},
         {"a portrait one row short, a badge cut off", bartest::plain(60, 49, 150),
-         BarWorld::rtestless_icon(10, 10, 160).substr(0, 20)},
+         uitest::block_picture(10, 10, 160).substr(0, 20)},
     };
     for (const Case& c : cases) {
         BarWorld w;

@@ -70,8 +70,8 @@ class BarWorld {
         for (int y = 0; y < BAR_HEIGHT; y += 3)
             for (int x = 0; x < BAR_WIDTH; ++x) clean_bar[size_t(y * BAR_WIDTH + x)] = char(CLEAN_STRIPE);
         picture(PIC_LISTA_0, clean_bar);
-        picture(PIC_PARALIZ, rtestless_icon(10, 10, 45));
-        picture(PIC_MRAZIK, rtestless_icon(10, 10, 46));
+        picture(PIC_PARALIZ, uitest::block_picture(10, 10, 45));
+        picture(PIC_MRAZIK, uitest::block_picture(10, 10, 46));
         write_common();
         panel_load_pictures();
         bar_marks = bar_redraw_count = 0;
@@ -89,22 +89,6 @@ class BarWorld {
         for (auto& p : interface_pictures) p.data = nullptr, p.size = 0;
         archive_close_current();
         host_stop();
-    }
-
-    // A run-length picture (.ICO): a w x h block of one colour.
-    static std::string rtestless_icon(int w, int h, uint8_t colour) {
-        std::string f;
-        tvtest::put_u16(f, 0);
-        tvtest::put_u16(f, 0);
-        tvtest::put_u16(f, uint16_t(w));
-        f += char(h);
-        for (int y = 0; y < h; ++y) {
-            f += char(0);
-            f += char(w);
-            f += std::string(size_t(w), char(colour));
-            f += char(0xFF);
-        }
-        return f;
     }
 
     // A start-up picture made in code (kept for the test's length).

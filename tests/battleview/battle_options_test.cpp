@@ -85,7 +85,7 @@ class OptionsWorld : public bartest::BarWorld {
             const std::pair<const char*, uint8_t> faces[] = {
                 {"_N", FACE_NORMAL}, {"_D", FACE_DISABLED}, {"_A", FACE_HOVER}, {"_P", FACE_PRESSED}};
             for (const auto& [suffix, face] : faces)
-                entry(std::string(style) + suffix + ".BTN", rtestless_icon(w, h, face));
+                entry(std::string(style) + suffix + ".BTN", uitest::block_picture(w, h, face));
         }
         // A campaign the battle state's reader takes: officers without commands in a
         // level whose file is in the data.

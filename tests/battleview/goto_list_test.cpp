@@ -47,10 +47,10 @@ class GotoWorld : public bartest::BarWorld {
         entry("GU_LISTA.LZ", plain(GOTO_CARD_W, GOTO_CARD_H, FRAME));
         entry("GOTOLSTA.LZ", plain(GOTO_STRIP_W, GOTO_STRIP_H, STRIP));
         entry("P_TANK.LZ", plain(60, 50, PORTRAIT));
-        entry("MAINB__N.BTN", rtestless_icon(35, 29, FACE_NORMAL));
-        entry("MAINB__D.BTN", rtestless_icon(35, 29, FACE_DISABLED));
-        entry("MAINB__A.BTN", rtestless_icon(35, 29, FACE_HOVER));
-        entry("MAINB__P.BTN", rtestless_icon(35, 29, FACE_PRESSED));
+        entry("MAINB__N.BTN", uitest::block_picture(35, 29, FACE_NORMAL));
+        entry("MAINB__D.BTN", uitest::block_picture(35, 29, FACE_DISABLED));
+        entry("MAINB__A.BTN", uitest::block_picture(35, 29, FACE_HOVER));
+        entry("MAINB__P.BTN", uitest::block_picture(35, 29, FACE_PRESSED));
         write_common();
         for (int i = 0; i < 256; ++i) colour_remap_table[i] = DARK;
         const std::vector<uint8_t> screen(size_t(width) * size_t(height), BACKGROUND);
@@ -323,14 +323,7 @@ TEST(GotoList, TheBundledListMatchesItsReference) {
     std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/TERRAIN1.FS", b.dir.file("DATA/TERRAIN1.FS"));
     archive_close_current();
     view_load_shade_tables("TERRAIN1");
-    tick_reset();
-    host_timer_release_all();
-    for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-        host_timer_set_frequency(h, 600);
-        host_timer_start(h);
-    }
-    uitest::events().clear();
-    uitest::calls() = 0;
+    uitest::start_scripted_input();
     const struct {
         int slot, type;
         const char* name;

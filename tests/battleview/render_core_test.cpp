@@ -3,7 +3,7 @@
 // changed-rectangle table, the window tests, the occluder search and the sort.
 #include "tests/battleview/render_fixture.h"
 
-#include "platform/lzw.h"
+#include "tests/support/archive_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -397,11 +397,9 @@ namespace {
 void pack_highlights(RenderWorld& w) {
     for (int s = 0; s < SHAPE_HIGHLIGHT_COUNT; ++s) {
         std::string f = masked_frame(rect(20, 2, 4, 1, uint8_t(200 + s)));
-        std::string out(lzw_pack_bound(uint32_t(f.size())), '\0');
-        int32_t n = lzw_pack(f.data(), out.data(), uint32_t(f.size()), uint32_t(out.size()));
-        out.resize(size_t(n));
+        std::string out = tvtest::packed(f);
         shape_highlights[s] = w.keep(out);
-        shape_highlight_sizes[s] = uint32_t(n);
+        shape_highlight_sizes[s] = uint32_t(out.size());
     }
 }
 

@@ -69,7 +69,6 @@ std::string lines_of(int n) {
 // pictures of a colour each, and the timers that play a test's input.
 class InfoWorld : public bartest::BarWorld {
   public:
-    int tick_handle = -1, inject_handle = -1;
     std::map<std::string, std::string> info;
 
     explicit InfoWorld(uint16_t mode = SCREEN_MODE_640) : BarWorld(mode) {
@@ -77,9 +76,9 @@ class InfoWorld : public bartest::BarWorld {
             {"_N", FACE_NORMAL}, {"_D", FACE_DISABLED}, {"_A", FACE_HOVER},    {"_P", FACE_PRESSED},
             {"LN", FACE_NORMAL}, {"RN", FACE_NORMAL},   {"LD", FACE_DISABLED}, {"RD", FACE_DISABLED}};
         for (const auto& [suffix, face] : faces)
-            entry(std::string("IINFO_") + suffix + ".BTN", rtestless_icon(42, 26, face));
-        entry("IEXIT__N.BTN", rtestless_icon(42, 26, FACE_NORMAL));
-        entry("IEXIT__P.BTN", rtestless_icon(42, 26, FACE_PRESSED));
+            entry(std::string("IINFO_") + suffix + ".BTN", uitest::block_picture(42, 26, face));
+        entry("IEXIT__N.BTN", uitest::block_picture(42, 26, FACE_NORMAL));
+        entry("IEXIT__P.BTN", uitest::block_picture(42, 26, FACE_PRESSED));
         entry("CURSOR.PAL", std::string(18, char(0x3C)));
         write_common();
         std::string nrm(768, '\0');
@@ -104,25 +103,12 @@ class InfoWorld : public bartest::BarWorld {
         g_samples.clear();
         pointer_x = 0;
         pointer_y = 0;
-        tick_reset();
-        host_timer_release_all();
-        tick_handle = host_timer_register(tick_callback);
-        inject_handle = host_timer_register(uitest::injector);
-        for (int h : {tick_handle, inject_handle}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        uitest::start_scripted_input();
         button_press_ticks = 0;
     }
     ~InfoWorld() {
         ui_set_text_source(nullptr);
-        host_timer_release_all();
-        uitest::events().clear();
+        uitest::stop_scripted_input();
     }
 
     // A type's picture of one colour and its palette of 192 colours.
@@ -519,14 +505,7 @@ TEST(UnitInfo, TheBundledScreenMatchesItsReference) {
     ASSERT_TRUE(b.ready);
     std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/INFO.FS", b.dir.file("DATA/INFO.FS"));
     archive_close_current();
-    tick_reset();
-    host_timer_release_all();
-    for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-        host_timer_set_frequency(h, 600);
-        host_timer_start(h);
-    }
-    uitest::events().clear();
-    uitest::calls() = 0;
+    uitest::start_scripted_input();
     std::memset(army_units, 0, sizeof army_units);
     for (Commander& c : commanders) c = Commander{}, c.unit = -1, c.command_slot = -1;
     BattleUnit& u = bartest::BundledBar::unit(0, 4, 6, 20, "2nd Armoured Coy");

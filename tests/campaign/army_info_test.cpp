@@ -59,19 +59,6 @@ const UiTextSource g_texts = {nullptr, nullptr, nullptr, button_text, nullptr, s
 std::string plain(int w, int h, uint8_t colour) {
     return std::string(size_t(w * h), char(colour));
 }
-// A run-length picture of one colour.
-std::string block(int w, int h, uint8_t colour) {
-    std::string f;
-    for (int v : {0, 0, w}) f += char(v & 0xFF), f += char(v >> 8);
-    f += char(h);
-    for (int y = 0; y < h; ++y) {
-        f += char(0);
-        f += char(w);
-        f += std::string(size_t(w), char(colour));
-        f += char(0xFF);
-    }
-    return f;
-}
 
 // The screen's archives (pictures of a colour each, type A's picture of colour 30 and
 // type B's of 50), the army's types, the timers that play a test's input.
@@ -89,9 +76,9 @@ class ArmyInfoWorld {
             {"_N", FACE_NORMAL}, {"_D", FACE_DISABLED}, {"_A", FACE_HOVER},    {"_P", FACE_PRESSED},
             {"LN", FACE_NORMAL}, {"RN", FACE_NORMAL},   {"LD", FACE_DISABLED}, {"RD", FACE_DISABLED}};
         for (const auto& [suffix, face] : faces)
-            common[std::string("IINFO_") + suffix + ".BTN"] = block(42, 26, face);
-        common["IEXIT__N.BTN"] = block(42, 26, FACE_NORMAL);
-        common["IEXIT__P.BTN"] = block(42, 26, FACE_PRESSED);
+            common[std::string("IINFO_") + suffix + ".BTN"] = uitest::block_picture(42, 26, face);
+        common["IEXIT__N.BTN"] = uitest::block_picture(42, 26, FACE_NORMAL);
+        common["IEXIT__P.BTN"] = uitest::block_picture(42, 26, FACE_PRESSED);
         info["PALETA.NRM"] = std::string(768, char(0x40));
         info["INFOPAN.LZ"] = tvtest::packed(plain(640, 480, PANEL));
         info["INFOLSTA.LZ"] = tvtest::packed(plain(433, 64, 201));
@@ -119,23 +106,12 @@ class ArmyInfoWorld {
         ui_set_text_source(&g_texts);
         pointer_x = 0;
         pointer_y = 0;
-        tick_reset();
-        host_timer_release_all();
-        for (int h : {host_timer_register(tick_callback), host_timer_register(uitest::injector)}) {
-            host_timer_set_frequency(h, 600);
-            host_timer_start(h);
-        }
-        uitest::events().clear();
-        uitest::calls() = 0;
-        key_queue_clear();
-        left_click.latched = 0;
-        right_click.latched = 0;
+        uitest::start_scripted_input();
         button_press_ticks = 0;
     }
     ~ArmyInfoWorld() {
         ui_set_text_source(nullptr);
-        host_timer_release_all();
-        uitest::events().clear();
+        uitest::stop_scripted_input();
         archive_close_current();
         host_stop();
     }

@@ -15,13 +15,13 @@
 #include "host/vesa.h"
 #include "platform/archive.h"
 #include "platform/keyboard.h"
-#include "platform/lzw.h"
 #include "platform/palette.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/tick.h"
 #include "platform/ui_services.h"
 #include "tests/campaign/slot_screen_fixture.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/game_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@
 
 namespace {
 
+using tvtest::packed;
 using uitest::at_tick;
 
 // The colour each picture is filled with.
@@ -53,12 +54,6 @@ enum : uint8_t {
     C_NAME_LIT = 242,
 };
 
-std::string packed(const std::string& plain) {
-    std::string out(lzw_pack_bound(uint32_t(plain.size())) + 64, '\0');
-    int32_t n = lzw_pack(plain.data(), out.data(), uint32_t(plain.size()), uint32_t(out.size()));
-    out.resize(n > 0 ? size_t(n) : 0);
-    return out;
-}
 std::string solid(int w, int h, uint8_t c) {
     return std::string(size_t(w) * size_t(h), char(c));
 }

@@ -51,19 +51,8 @@ inline void start_host(tvtest::TempDir& dir, const UiTextSource* texts) {
     ASSERT_TRUE(tvtest::enter_mode(0x101));
     archive_close_current();
     palette_set_identity_gamma();
-    tick_reset();
-    host_timer_release_all();
-    for (HostTimerCallback fn : {HostTimerCallback(tick_callback), HostTimerCallback(uitest::injector)}) {
-        int h = host_timer_register(fn);
-        host_timer_set_frequency(h, 600);
-        host_timer_start(h);
-    }
-    uitest::events().clear();
-    uitest::calls() = 0;
+    uitest::start_scripted_input();
     key_reset_for_tests();
-    key_queue_clear();
-    left_click.latched = 0;
-    right_click.latched = 0;
     uitest::load_test_font();
     ui_set_text_source(texts);
     samples().clear();
@@ -75,8 +64,7 @@ inline void stop_host() {
     dos_faults_disarm();
     ui_set_text_source(nullptr);
     archive_close_current();
-    host_timer_release_all();
-    uitest::events().clear();
+    uitest::stop_scripted_input();
     host_stop();
 }
 

@@ -48,7 +48,8 @@ constexpr tvtest::MenuPoint RAISE_RESEARCH = {238, 430};
 constexpr tvtest::MenuPoint FIRST_COMPANY = {200, 59};
 constexpr tvtest::MenuPoint GRENADIERS = {60, 56}; // the units screen's third army row
 constexpr tvtest::MenuPoint CARRY_OUT = {530, 452}, BUY = {530, 452};
-constexpr tvtest::MenuPoint KESTREL = {450, 71}; // the buy list's light tank
+constexpr tvtest::MenuPoint KESTREL = {450, 71};         // the buy list's light tank
+constexpr tvtest::MenuPoint UNIT_INFO_MODE = {373, 265}; // the units screen's third mode row
 // The options screen's first slot's save button and its way back to the menu.
 constexpr tvtest::MenuPoint SAVE_FIRST_SLOT = {524, 36};
 constexpr tvtest::MenuPoint BACK_TO_MENU = {381, 453};
@@ -130,7 +131,8 @@ void start_research(tvtest::MenuScript& m) {
 
 // The army's work and every screen's picture: the first unit and Edda Marrow on the
 // first company, the grenadiers' repair, a light tank bought, the next research
-// (Staff College, the list's first row), then each screen by its key.
+// (Staff College, the list's first row), then each screen by its key, and the unit
+// information of the units screen's chosen unit (the grenadiers), left by Esc.
 void army_work(tvtest::MenuScript& m) {
     m.key("F3").wait(SCREEN_MS).click(list_row(1)).click(place(0)).click(list_row(9)).click(FIRST_COMPANY);
     m.key("F4").wait(SCREEN_MS).click(GRENADIERS).click(CARRY_OUT);
@@ -140,6 +142,8 @@ void army_work(tvtest::MenuScript& m) {
     for (const char* key : screens)
         m.key(key).move(RESTING).wait(SCREEN_MS).picture(std::string("screen_") + key);
     m.key("F7").wait(SCREEN_MS).click(list_row(1)).move(RESTING).wait(300).picture("screen_F7_read");
+    m.key("F4").wait(SCREEN_MS).click(UNIT_INFO_MODE).move(RESTING);
+    m.wait(SCREEN_MS).picture("screen_unit_info").key("ESC").wait(SCREEN_MS);
     m.key("F2").wait(SCREEN_MS);
 }
 
@@ -311,6 +315,7 @@ TEST(WholeCampaign, FromANewGameToTheClosingMovieAndTheSameTwice) {
     for (const char* key : {"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"})
         shots.push_back(std::string("screen_") + key);
     shots.push_back("screen_F7_read");
+    shots.push_back("screen_unit_info");
     shots.push_back("screen_F10");
     std::vector<std::string> closing;
     auto play = [&](Game& g) {

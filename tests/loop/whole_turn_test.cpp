@@ -239,7 +239,7 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     EXPECT_EQ(t.retraces, 1474);
     EXPECT_EQ(t.screen_changes, 431);
     EXPECT_EQ(t.screens, 0x666b58fa996deb0eull);
-    EXPECT_EQ(t.state, 0x06dd4b15da8f913cull);
+    EXPECT_EQ(t.state, 0x1f4e1f953e20c070ull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 

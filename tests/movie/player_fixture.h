@@ -9,13 +9,13 @@
 #include "platform/archive.h"
 #include "platform/keyboard.h"
 #include "platform/log.h"
-#include "platform/lzw.h"
 #include "platform/movie.h"
 #include "platform/palette.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/tick.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/game_dir.h"
 #include "tests/support/test_host.h"
 
@@ -54,13 +54,6 @@ inline std::string speech_wav(double seconds) {
     return b + pcm;
 }
 
-inline std::string lzw(const std::string& plain) {
-    std::string out(lzw_pack_bound(uint32_t(plain.size())), '\0');
-    int32_t n = lzw_pack(plain.data(), out.data(), uint32_t(plain.size()), uint32_t(out.size()));
-    out.resize(size_t(n > 0 ? n : 0));
-    return out;
-}
-
 // A clip from its header numbers and raw frame records (each: the packed size and bytes).
 inline std::string clip_bytes(int32_t n, uint32_t w, uint32_t h, const std::vector<std::string>& records,
                               uint8_t palette_value = 40) {
@@ -77,7 +70,7 @@ inline std::string clip_bytes(int32_t n, uint32_t w, uint32_t h, const std::vect
 inline std::string record(const std::string& runs) {
     std::string plain(8, '\0');
     plain += runs;
-    std::string packed = lzw(plain);
+    std::string packed = tvtest::packed(plain);
     std::string r;
     put32(r, uint32_t(packed.size()));
     return r + packed;

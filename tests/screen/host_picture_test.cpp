@@ -47,23 +47,47 @@ void draw_quadrants() {
 
 const char* const QUADRANT_RGB[4] = {"255 0 0", "0 255 0", "0 0 255", "255 255 0"};
 
-// Runs the named test of this program again under xvfb-run, where the real window
-// test runs; true in that child.
-bool in_window_child(const char* test) {
-    if (std::getenv("TV_WINDOW_TEST_CHILD")) return true;
+// Runs the current test of this program again under xvfb-run, where the real window
+// test runs.
+void run_in_window_child() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    EXPECT_GT(n, 0);
-    if (n <= 0) return false;
+    ASSERT_GT(n, 0);
     self[n] = 0;
     // The system's message-bus library keeps a buffer to the end, which the leak
     // checker reports; the window code's own memory is checked by the headless tests.
     std::string cmd = "TV_WINDOW_TEST_CHILD=1 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
                       "xvfb-run -a -s '-screen 0 2100x1600x24' " +
-                      std::string(self) + " --gtest_filter=" + test;
+                      std::string(self) + " --gtest_filter=" + test->test_suite_name() + "." + test->name();
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return false;
 }
+
+// A window test runs itself again under xvfb-run; there (in_child) it has a real
+// window on a host at scale 1 with the plain gamma.
+class HostWindow : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string python = python_with_pil();
+    bool in_child = std::getenv("TV_WINDOW_TEST_CHILD") != nullptr;
+
+    void SetUp() override {
+        if (!in_child) {
+            TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
+            TV_REQUIRE(!python.empty(), "python3 with Pillow");
+            run_in_window_child();
+            return;
+        }
+        HostOptions o = headless_options(dir.path());
+        o.headless = false;
+        o.scale = 1;
+        host_stop();
+        std::string error;
+        ASSERT_TRUE(host_start(o, error)) << error;
+        screen_reset_state();
+        palette_load_gamma(nullptr, 0);
+    }
+};
 
 } // namespace
 
@@ -86,23 +110,8 @@ TEST(HostPicture, PngOfTheDisplayedPage) {
     host_stop();
 }
 
-// Runs itself again under xvfb-run, where the real window test runs.
-TEST(HostWindow, EachModeScaledWithItsShape) {
-    std::string python = python_with_pil();
-    if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
-        TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
-        TV_REQUIRE(!python.empty(), "python3 with Pillow");
-    }
-    if (!in_window_child("HostWindow.EachModeScaledWithItsShape")) return;
-    TempDir dir;
-    HostOptions o = headless_options(dir.path());
-    o.headless = false;
-    o.scale = 1;
-    host_stop();
-    std::string error;
-    ASSERT_TRUE(host_start(o, error)) << error;
-    screen_reset_state();
-    palette_load_gamma(nullptr, 0);
+TEST_F(HostWindow, EachModeScaledWithItsShape) {
+    if (!in_child) return;
     struct Case {
         uint16_t mode;
         int win_w, win_h;
@@ -161,22 +170,8 @@ TEST(HostWindow, EachModeScaledWithItsShape) {
 
 // The window's texture follows rows written straight into the card: only the rows of
 // the written blocks are compared, and only the changed ones converted and uploaded.
-TEST(HostWindow, RowsWrittenStraightIntoTheCardReachTheWindow) {
-    std::string python = python_with_pil();
-    if (!std::getenv("TV_WINDOW_TEST_CHILD")) {
-        TV_REQUIRE(have_command("xvfb-run"), "xvfb-run");
-        TV_REQUIRE(!python.empty(), "python3 with Pillow");
-    }
-    if (!in_window_child("HostWindow.RowsWrittenStraightIntoTheCardReachTheWindow")) return;
-    TempDir dir;
-    HostOptions o = headless_options(dir.path());
-    o.headless = false;
-    o.scale = 1;
-    host_stop();
-    std::string error;
-    ASSERT_TRUE(host_start(o, error)) << error;
-    screen_reset_state();
-    palette_load_gamma(nullptr, 0);
+TEST_F(HostWindow, RowsWrittenStraightIntoTheCardReachTheWindow) {
+    if (!in_child) return;
     ASSERT_TRUE(enter_mode(0x101));
     draw_quadrants();
     for (int i = 0; i < 20; ++i) host_yield();

@@ -161,4 +161,61 @@ TEST(LevelKit, MapCheckRefusesAFirstPassWinTooFewStartSquaresAndAStepThatCannotB
         << err;
 }
 
+// A file of the bundled sources with each (line, replacement) pair applied once.
+std::string bundled_source(const std::string& path,
+                           std::initializer_list<std::pair<std::string, std::string>> changes) {
+    std::ifstream f(std::string(TV_SOURCE_DIR) + "/datakit/" + path, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const auto& [line, by] : changes) {
+        const size_t at = s.find(line);
+        EXPECT_NE(at, std::string::npos) << path << ": " << line;
+        if (at != std::string::npos) s.replace(at, line.size(), by);
+    }
+    return s;
+}
+
+TEST(LevelKit, ARandomMissionThatWouldHaveNoEnemyIsRefused) {
+    tvtest::TempDir t;
+    // The bundled level, given random missions where no attack brings them, and
+    // attacks without units.
+    std::filesystem::copy(std::string(TV_SOURCE_DIR) + "/datakit/content", t.file("c"),
+                          std::filesystem::copy_options::recursive);
+    t.write("c/fs/COMMON/LEVEL_02.DEF", bundled_source("content/fs/COMMON/LEVEL_02.DEF",
+                                                       {{"Territory(2,M02_01,", "Territory(2,R0207,"},
+                                                        {"AttackUnits(15,16,17,20)", "LevelMusic(Campaign)"},
+                                                        {"AttackFlags(2,4,", "AttackFlags(0,4,"},
+                                                        {"EndOKMission(M02_09)", "EndOKMission(R0205)"},
+                                                        {"ChangeMission(8,M02_07)", "ChangeMission(8,R0208)"},
+                                                        {"Army(18,21,16,16)", "Army(90,-1)"}}));
+    // Millroad with the start squares of a small army and no group entry cell.
+    t.write("MILLROAD.txt",
+            bundled_source("content-src/maps/MILLROAD.txt", {{"start 17,80 18,80 17,76 17,78 18,78 ",
+                                                              "start 17,80 18,80 17,76 17,78 18,78\n#"},
+                                                             {"entry ", "# entry "}}));
+    ASSERT_EQ(tvkit("map build " + t.file("MILLROAD.txt") + " " + t.file("MILLROAD.DTA") + " --catalogue " +
+                        TV_SOURCE_DIR + "/datakit/content-src/terrain/TERRAIN1.txt",
+                    t),
+              0);
+    PatchedCd cd({{"MILLROAD.DTA", t.read("MILLROAD.DTA")}});
+    std::string err;
+    EXPECT_EQ(tvkit("level check " + t.file("c") + " LEVEL_02.DEF --gen " + tvtest::BUNDLED_GEN + " --cd " +
+                        cd.dir.path(),
+                    t, &err),
+              1);
+    for (const char* s :
+         {"Territory(2): the random mission R0207 is named R0202 on this level and territory",
+          "Territory(2): the random mission R0207 of a territory not held at the start would have no enemy",
+          "LevelInit: no AttackUnits", "LevelInit: AttackFlags sizes 0-4 are not within 1-50",
+          "Mission(M02_04): gives the random mission R0205", "Event(3): gives the random mission R0208",
+          "Event(4): an Army line without units", "the level attacks with unit type 90, which does not exist",
+          // The defence of Millroad: too few squares for the army, no way in for the attacker.
+          "mission R0203 on MILLROAD: 5 start squares for up to 12 units",
+          "mission R0203 on MILLROAD: no group entry cell, so the attacker's army never enters",
+          "mission R0207 on MILLROAD: no group entry cell"})
+        EXPECT_NE(err.find(s), std::string::npos) << s << "\n" << err;
+    // The home camp's random mission, on a Start territory, and Ashford's entry cells pass.
+    for (const char* s : {"Territory(1)", "mission R0201", "mission R0202", "on ASHFORD", "finds no cell"})
+        EXPECT_EQ(err.find(s), std::string::npos) << s << "\n" << err;
+}
+
 } // namespace

@@ -253,6 +253,8 @@ TEST(MissionText, DescriptionAndItsFallbacks) {
     w.common["M02_01.DEF"] = lines({"MissionParameters {", "MissionText(T02_01)", "}"});
     w.common["M02_02.DEF"] = lines({"MissionParameters {", "MissionText(none)", "}"});
     w.common["M02_03.DEF"] = lines({"MissionParameters {", "MissionText(T02_GONE)", "}"});
+    // Not read: a random mission has no file of its own.
+    w.common["R0203.DEF"] = lines({"MissionParameters {", "MissionText(T02_01)", "}"});
     w.texts["T02_01"] = "Hold the ford.";
     w.texts["MSG0020"] = "No description.";
     w.start();
@@ -263,8 +265,16 @@ TEST(MissionText, DescriptionAndItsFallbacks) {
     EXPECT_STREQ(out, "");
     mission_load_text(out, "M02_03", -1, sizeof out);
     EXPECT_STREQ(out, "No description.");
+    const std::string logged = w.error_log();
+    EXPECT_NE(logged.find("T02_GONE"), std::string::npos) << "a text the file names is missing";
     mission_load_text(out, "M02_09", -1, sizeof out);
     EXPECT_STREQ(out, "No description.");
+    EXPECT_NE(w.error_log().find("M02_09.DEF"), std::string::npos) << "a mission file is missing";
+    // A random mission never has a file: the common description, and nothing logged.
+    const std::string before = w.error_log();
+    mission_load_text(out, "R0203", -1, sizeof out);
+    EXPECT_STREQ(out, "No description.");
+    EXPECT_EQ(w.error_log(), before);
 }
 
 } // namespace

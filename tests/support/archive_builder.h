@@ -40,10 +40,11 @@ inline std::string fs_image(const FsFiles& files) {
     return dir + data;
 }
 
+// An LZW block of the bytes; empty should the packer refuse them.
 inline std::string packed(const std::string& plain) {
     std::string out(lzw_pack_bound(uint32_t(plain.size())), '\0');
     int32_t n = lzw_pack(plain.data(), out.data(), uint32_t(plain.size()), uint32_t(out.size()));
-    out.resize(size_t(n));
+    out.resize(n > 0 ? size_t(n) : 0);
     return out;
 }
 

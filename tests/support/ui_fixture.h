@@ -82,6 +82,21 @@ inline void click_at(uint32_t game_tick, bool left, int32_t x, int32_t y) {
     });
 }
 
+// A run-length picture (the game's .ICO and .BTN pictures): a w x h block of one
+// colour at (0, 0).
+inline std::string block_picture(int w, int h, uint8_t colour) {
+    std::string f;
+    for (int v : {0, 0, w}) f += char(v & 0xFF), f += char(v >> 8);
+    f += char(h);
+    for (int y = 0; y < h; ++y) {
+        f += char(0);
+        f += char(w);
+        f += std::string(size_t(w), char(colour));
+        f += char(0xFF);
+    }
+    return f;
+}
+
 // The tick routine and the injector on the host's timer at 600 Hz, counted from now,
 // with no input waiting; and both taken off again.
 inline void start_scripted_input() {
