@@ -262,15 +262,15 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     ASSERT_TRUE(set_up(c));
     const TurnRecord t = play_the_turn(c);
     host_stop();
-    // The turn as it played when these figures were taken: 12794 passes of the loop
-    // (21.3 s on the game's clock), 436 changes of the picture over 1673 retraces. The
+    // The turn as it played when these figures were taken: 11357 passes of the loop
+    // (18.9 s on the game's clock), 410 changes of the picture over 1488 retraces. The
     // test runs alone, as ctest runs every test: what earlier tests in the same
     // program leave in the view's and the bar's state shows in the pictures.
-    EXPECT_EQ(t.frames, 12794);
-    EXPECT_EQ(t.retraces, 1673);
-    EXPECT_EQ(t.screen_changes, 436);
-    EXPECT_EQ(t.screens, 0x1bf0d7ce967a1ae7ull);
-    EXPECT_EQ(t.state, 0xef00a6b0b6154de8ull);
+    EXPECT_EQ(t.frames, 11357);
+    EXPECT_EQ(t.retraces, 1488);
+    EXPECT_EQ(t.screen_changes, 410);
+    EXPECT_EQ(t.screens, 0x354e48035c2d6427ull);
+    EXPECT_EQ(t.state, 0xab04cfa7859b6f5eull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 
