@@ -661,3 +661,21 @@ TEST(OtherSide, AViewMovedForAMoveGoesToTheScreenWhole) {
         EXPECT_TRUE(moved) << "the fixture's view must follow the move";
     }
 }
+
+// The selection arrow belongs to the player's units: the other side's mover leaves it
+// where it stood, and hidden, even when the player sees the whole move.
+TEST(OtherSide, TheSelectionArrowStaysOffTheOtherSidesMover) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    u.flags |= UNIT_IN_VIEW;
+    for (int row = 0; row < OtherSideWorld::HEIGHT; ++row) w.f.at(5, row).seen_player = 1;
+    AnimationSlot& arrow = anim_slots[0];
+    arrow.cell = uint16_t(BattleFixture::cell(2, 3));
+    arrow.offset = 1234;
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    w.play();
+    ASSERT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_EQ(int{arrow.cell}, BattleFixture::cell(2, 3));
+    EXPECT_EQ(arrow.offset, 1234);
+    EXPECT_FALSE(arrow.flags & SLOT_VISIBLE);
+}
