@@ -485,7 +485,7 @@ AiStep run_behaviour(AiStepContext& c) {
 } // namespace
 
 int32_t ai_run_group_step(uint8_t* record, int32_t* current) {
-    const PathRoutesHeld held; // the map stands still while the AI thinks
+    const PathRoutesHeld held; // the terrain stands still while the AI thinks
     if (ai_plan_fresh) {
         // A planning pass flags every group anew; the next group is chosen afresh.
         ai_plan_fresh = false;

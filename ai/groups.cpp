@@ -324,7 +324,7 @@ int32_t ai_create_group(const uint8_t* slots, int32_t count) {
 }
 
 void ai_update_player_groups(int32_t) {
-    const PathRoutesHeld held; // the map stands still while the AI thinks
+    const PathRoutesHeld held; // the terrain stands still while the AI thinks
     ai_player_unit_count = 0;
     ai_player_spotted_count = 0;
     for (int s = 0; s < BATTLE_SIDE_SPLIT; s++) {

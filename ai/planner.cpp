@@ -347,7 +347,7 @@ void final_pass() {
 } // namespace
 
 void ai_plan_enemy_turn() {
-    const PathRoutesHeld held; // the map stands still while the AI thinks
+    const PathRoutesHeld held; // the terrain stands still while the AI thinks
     ai_plan_fresh = true;
     start_pass();
     drop_orders_without_target();

@@ -59,9 +59,10 @@ int32_t path_count_steps_between(int32_t a, int32_t b, RouteCell* grid);
 // mode 1 steps, 2 the target's cell, 3 (and 4, b a cell) steps with the route's cells
 // written to out (at most out_room of them). -1 when there is no route.
 int32_t path_find_route_to_target(int32_t a, int32_t b, int32_t mode, int32_t* out, int32_t out_room);
-// Between hold and release (they nest) the caller moves no unit and changes no cell's
-// object or border: path_find_route_to_target then answers the routes from one start
-// out of one flood over the whole map, with the same answers.
+// Between hold and release (they nest) the caller changes no cell's object or border
+// mark (the occupants may change: free-passage routes do not read them):
+// path_find_route_to_target then answers the routes from one start out of one flood
+// over the map, carried on as far as each question needs, with the same answers.
 void path_routes_hold_map();
 void path_routes_release_map();
 struct PathRoutesHeld {

@@ -23,7 +23,7 @@ endfunction()
 
 # One test program per folder of tests/, linking the libraries it names.
 function(tv_test_folder name)
-    cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT srcs)
         return()
@@ -33,5 +33,10 @@ function(tv_test_folder name)
     target_compile_definitions(${name} PRIVATE TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                TV_BINARY_DIR="${PROJECT_BINARY_DIR}" TV_GAME_BINARY="$<TARGET_FILE:tarnvale>"
                                TV_TVKIT_BINARY="$<TARGET_FILE:tvkit>")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # LABELS names the folder's tests for ctest -L (the soak: ctest -L soak).
+    if(T_LABELS)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()

@@ -27,6 +27,7 @@
 #include "battle/stats.h"
 #include "battle/view_centre.h"
 #include "battleview/bar_state.h"
+#include "battleview/render_anims.h"
 #include "battleview/view_redraw.h"
 #include "battleview/view_setup.h"
 #include "gamedata/loaders.h"
@@ -511,6 +512,11 @@ void idle_part() {
     const uint8_t frame_end_due = go_to_frame_end;
     selected_unit = acting_unit;
     go_to_frame_end = 0;
+    // This side's frames have no frame end to count the slots shown, and the idle part
+    // redraws only counted ones: a one-shot animation that a full redraw here drew (a
+    // reinforcement's portal) would never be restored nor freed, and the sequence
+    // waiting for it would hold the run for ever.
+    visible_slot_count = anim_mark_visible_slots(view_origin_col, view_origin_row);
     frame_idle_part();
     selected_unit = selected;
     go_to_frame_end = frame_end_due;

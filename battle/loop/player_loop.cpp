@@ -451,7 +451,9 @@ bool player_pass(const MissionRecord* mission, const PassRequests& requests) {
         deploy_press_start_if_empty();
         // The input items stop at the first that ends the pass; only some of them
         // also ask for the frame end.
-        if (!busy && player_hands) key = player_hands(key);
+        // A started action sets busy only at its first step, which may come passes
+        // later: hands asked before it would start a second action over the first.
+        if (!busy && player_hands) key = action_running_or_requested() ? 0 : player_hands(key);
         if (!busy) input_part(key, mission, overlay_at_start);
     }
     frame_idle_part();

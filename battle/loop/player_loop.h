@@ -41,7 +41,8 @@ extern uint8_t leave_pending;
 // the deployment and the orders stage while nothing runs, with the key of the pass.
 // They may act as a click does (put a unit on a start square, press the start
 // button, select a unit and start its move or attack) and return the key the pass
-// goes on with (Enter ends the turn, 0 none).
+// goes on with (Enter ends the turn, 0 none). While an action runs or waits for
+// its first step they are not asked, and a pass that is not busy goes on with no key.
 extern int32_t (*player_hands)(int32_t key);
 
 // The loop's own state at the battle start.

@@ -516,10 +516,12 @@ struct DataCheck {
     int upgrade_n = 0, research_n = 0;
 };
 
-// The files of the COMMON folders, by upper-case name.
-void read_common_dirs(const TvkitArgs& args, Checker& c) {
+// The files of the folders given after flag, by upper-case name; whether one was given.
+bool read_flag_dirs(const TvkitArgs& args, const char* flag, Checker& c) {
+    bool given = false;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] != "--dir") continue;
+        if (args[i] != flag) continue;
+        given = true;
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(args[i + 1], ec)) {
             if (!e.is_regular_file()) continue;
@@ -529,6 +531,7 @@ void read_common_dirs(const TvkitArgs& args, Checker& c) {
             c.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
         }
     }
+    return given;
 }
 
 // Sample lists: whole records, within their tables.
@@ -1140,20 +1143,7 @@ enum { INFO_PICTURE_W = 437, INFO_PICTURE_H = 390, INFO_TYPE_COLOURS = 192, INFO
 
 void check_info_files(DataCheck& dc, const TvkitArgs& args) {
     Checker info;
-    bool given = false;
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] != "--info") continue;
-        given = true;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(args[i + 1], ec)) {
-            if (!e.is_regular_file()) continue;
-            std::string name = e.path().filename().string();
-            for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            std::ifstream f(e.path(), std::ios::binary);
-            info.files[name] = std::string(std::istreambuf_iterator<char>(f), {});
-        }
-    }
-    if (!given) return;
+    if (!read_flag_dirs(args, "--info", info)) return;
     auto sized = [&](const std::string& name, size_t bytes) {
         const std::string* f = info.get(name);
         if (f && f->size() != bytes)
@@ -1201,7 +1191,7 @@ void check_info_files(DataCheck& dc, const TvkitArgs& args) {
 
 int data_check(const TvkitArgs& args) {
     DataCheck dc;
-    read_common_dirs(args, dc.c);
+    read_flag_dirs(args, "--dir", dc.c); // the COMMON folders
     if (dc.c.files.empty()) {
         std::fprintf(stderr, "data check: give the COMMON folders with --dir DIR\n");
         return 2;

@@ -5,7 +5,6 @@
 #pragma once
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
-#include "campaign/frame_list_box.h"
 #include "campaign/services.h"
 #include "campaign/state/records.h"
 #include "gamedata/loaders.h"
@@ -72,10 +71,9 @@ struct ResearchScreenTest : uitest::UiTest {
         left_click.latched = 1;
         step();
     }
-    // A click on list row r of the box (the row drawn at first_row + k).
+    // A click on list row r of the box at (412, 5) (the row drawn at first_row + k).
     void click_list_row(const ListBox& box, int r) {
-        click(int(FRAME_LIST_X) + 30,
-              int(FRAME_LIST_Y) + int(LIST_TEXT_Y) + (r - box.first_row) * box.row_height + 1);
+        click(412 + 30, 5 + int(LIST_TEXT_Y) + (r - box.first_row) * box.row_height + 1);
     }
 };
 

@@ -270,14 +270,7 @@ constexpr int BIG_MAP_AFTER_CONTINUE_MS = 5000;
 Campaign harrow_open() {
     Campaign c = level2();
     c.mission(5, "M02_05").held(5, false);
-    auto neighbours = [&](int t, uint32_t mask) { std::memcpy(c.territory(t) + 52, &mask, 4); };
-    neighbours(3, 1u << 5);
-    neighbours(5, 1u << 3);
-    uint8_t* unit = &c.b[e2e::AT_ARMY];
-    std::memcpy(unit, "Marcher Riflemen", 17);
-    uint16_t active = 1;
-    std::memcpy(unit + 38, &active, 2);
-    unit[42] = unit[43] = 10;
+    c.neighbours(3, 1u << 5).neighbours(5, 1u << 3).rifle_unit();
     return c;
 }
 

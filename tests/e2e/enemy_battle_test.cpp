@@ -72,8 +72,7 @@ struct Outcome {
 
 Outcome play(const std::string& script) {
     Game g;
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
+    g.install_unit_library();
     g.script = script;
     Outcome o;
     GameResult r = g.run();
@@ -139,10 +138,10 @@ int16_t campaign_turn(const Campaign& c) {
 TEST(EnemyBattle, TheAshfordPicketIsShotAndTheBattleIsWon) {
     Game installed;
     REQUIRE_INSTALLED(installed);
-    // The picket reaches the company's sight in its 16th turn and stays at the edge of
-    // it, shooting and healing, while the company answers its moves; the company's
-    // morale breaks and it falls back north, and in the computer's 141st turn the
-    // picket is destroyed.
+    // The picket comes into sight in its 16th turn, as it sees the company itself, so
+    // no hidden unit may fire at it; it shoots from the edge of its range, the company
+    // idles and is shot at, its morale breaks and it falls back north, and in the
+    // computer's 141st turn the picket is destroyed.
     const Outcome o = play_twice({2, "M02_01", 141});
     EXPECT_EQ(o.battles, std::vector<std::string>{"battle M02_01 1"});
     EXPECT_TRUE(o.work.count("ASHFORD.MAP")) << "the map keeps its state";
@@ -158,7 +157,8 @@ TEST(EnemyBattle, TheAshfordPicketIsShotAndTheBattleIsWon) {
 TEST(EnemyBattle, TheMillRoadColumnOverrunsTheOutpostAndTheBattleIsLost) {
     Game installed;
     REQUIRE_INSTALLED(installed);
-    // The column drives at the outpost it sees and destroys the army in five turns.
+    // The column drives at the outpost it sees; in the fifth turn no unit of the army
+    // can act any more.
     const Outcome o = play_twice({3, "M02_02", 5});
     EXPECT_EQ(o.battles, std::vector<std::string>{"battle M02_02 0"});
     EXPECT_TRUE(o.work.count("MILLROAD.MAP"));

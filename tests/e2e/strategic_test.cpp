@@ -76,21 +76,13 @@ TEST(Strategic, EnterEndsTurnsWithTheirMessagesAndClosingTheWindowKeepsThem) {
 Campaign attacked_campaign() {
     Campaign c(2);
     c.held(1).held(2).mission(1, "R0201").mission(2, "M02_01").mission(3, "M02_02").money(500);
-    auto neighbours = [&](int t, uint32_t mask) { std::memcpy(c.territory(t) + 52, &mask, 4); };
-    neighbours(1, (1u << 2) | (1u << 3));
-    neighbours(2, 1u << 1);
-    neighbours(3, 1u << 1);
+    c.neighbours(1, (1u << 2) | (1u << 3)).neighbours(2, 1u << 1).neighbours(3, 1u << 1);
     int16_t none = -1;
     std::memcpy(&c.b[e2e::AT_PLAYER + 8], &none, 2); // no research chosen
     int32_t due = 0;
     std::memcpy(&c.b[e2e::AT_EVENTS + 8 * 1], &due, 4);
     c.b[AT_EVENT_FLAGS + 8 * 1] = 0x07; // armed, an army and a text
-    // One unit to defend with: type 0 at full strength, on no position.
-    uint8_t* unit = &c.b[e2e::AT_ARMY];
-    std::memcpy(unit, "Marcher Riflemen", 17);
-    uint16_t active = 1;
-    std::memcpy(unit + 38, &active, 2);
-    unit[42] = unit[43] = 10;
+    c.rifle_unit();                     // the one unit to defend with
     return c;
 }
 

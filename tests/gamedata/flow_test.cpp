@@ -105,14 +105,7 @@ int run_with_failing_rename(const e2e::Game& g, const std::vector<std::pair<std:
 e2e::Campaign level2() {
     e2e::Campaign c(2);
     c.held(3).mission(1, "M02_01").mission(3, "M02_03").mission(5, "M02_05").money(500);
-    auto neighbours = [&](int t, uint32_t mask) { std::memcpy(c.territory(t) + 52, &mask, 4); };
-    neighbours(3, 1u << 5);
-    neighbours(5, 1u << 3);
-    uint8_t* unit = &c.b[e2e::AT_ARMY];
-    std::memcpy(unit, "Marcher Riflemen", 17);
-    uint16_t active = 1;
-    std::memcpy(unit + 38, &active, 2);
-    unit[42] = unit[43] = 10;
+    c.neighbours(3, 1u << 5).neighbours(5, 1u << 3).rifle_unit();
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "ai/work.h"
 #include "battle/attack.h"
 #include "battle/loop/actions.h"
+#include "battle/loop/frame_end.h"
 #include "battle/loop/loop_state.h"
 #include "battle/move_step.h"
 #include "battle/reaction_fire.h"
@@ -511,6 +512,38 @@ TEST(OtherSide, AReinforcementArrivesBeforeTheAiActsButNotInItsReactionFire) {
         EXPECT_EQ(reinforcement_cooldowns[0], phase == 0 ? 7 : 0) << "8, lowered at the run's end";
         EXPECT_EQ(OtherSideWorld::asks, 1);
     }
+}
+
+// A reinforcement's portal that a full redraw of this side's run drew is a one-shot
+// animation: the sequence waits for its slot to be freed, which only a redraw of the
+// slots does once the last frame has been shown. The last frame end of the player's
+// loop counted no slot shown; the run must still come to its end.
+TEST(OtherSide, AReinforcementsPortalDrawnDuringTheRunEndsAndFreesItsSlot) {
+    OtherSideWorld w;
+    w.begin();
+    const int cell = BattleFixture::cell(3, 6);
+    w.f.at(3, 6).marks |= CELL_EXPLORED;
+    AnimationSlot& portal = anim_slots[2];
+    portal = AnimationSlot{};
+    portal.frame = 0;
+    portal.frame_count = 3;
+    portal.cell = uint16_t(cell);
+    portal.flags = SLOT_VISIBLE | SLOT_ONE_SHOT;
+    portal.drawn = 1; // as the run's full redraw left it
+    ++anim_slot_count;
+    w.run.reinforcement = ReinforcementSequence{REINFORCEMENT_PORTAL, 0, 2};
+    busy = 1;
+    visible_slot_count = 0;
+    int frames = 0;
+    for (; frames < 100; ++frames) {
+        OtherSideWorld::countdowns_run_out();
+        if (!other_side_frame(&w.run)) break;
+    }
+    other_side_end_run();
+    EXPECT_LT(frames, 100) << "the run waited for the portal for ever";
+    EXPECT_EQ(portal.frame, SLOT_FREE);
+    EXPECT_EQ(w.run.reinforcement.state, REINFORCEMENT_IDLE);
+    EXPECT_EQ(OtherSideWorld::asks, 1) << "the AI is asked once the portal is gone";
 }
 
 TEST(OtherSide, TheRunsEndForgetsUnitSightOfEmptyCellsAndGivesThePlayerHisBarBack) {

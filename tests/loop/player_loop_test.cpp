@@ -295,4 +295,42 @@ TEST_F(PassFixture, HandsAreAskedWhileNothingRunsAndTheirKeyGoesOn) {
     leave_player_loop = 0;
 }
 
+// A move or an attack started by a click sets busy only at its first step, which
+// the action countdown may hold back for some passes. Hands asked in between would
+// start a second action over the waiting one, whose unit would then take the other's
+// steps; they wait, and the pass takes no key meanwhile (the queued Enter would end
+// the turn).
+TEST_F(PassFixture, HandsWaitWhileAStartedActionAwaitsItsFirstStep) {
+    static int asked;
+    asked = 0;
+    player_hands = [](int32_t) {
+        ++asked;
+        return int32_t(0);
+    };
+    battle_stage = STAGE_ORDERS;
+    struct Case {
+        const char* action;
+        uint32_t* state;
+        uint32_t started;
+    };
+    const Case cases[] = {{"move", &move_anim_state, MOVE_START},
+                          {"attack", &attack_phase, ATTACK_SET_UP},
+                          {"portal move", &portal_move_state, 1}};
+    for (const Case& c : cases) {
+        asked = 0;
+        busy = 0;
+        leave_player_loop = 0;
+        slow_countdowns[1] = 5; // the first step is passes away
+        *c.state = c.started;
+        pass_with({KEY_CODE_ENTER});
+        EXPECT_EQ(asked, 0) << c.action;
+        EXPECT_EQ(leave_player_loop, 0) << c.action << ": the queued Enter ended the turn";
+        EXPECT_EQ(*c.state, c.started) << c.action << " still waits";
+        *c.state = 0;
+        pass_with({});
+        EXPECT_EQ(asked, 1) << c.action << ": asked again once nothing waits";
+    }
+    player_hands = nullptr;
+}
+
 } // namespace

@@ -6,6 +6,10 @@
 // decision, a draw, a picture or a line of a log.
 #include "ai/connect.h"
 #include "ai/state/records.h"
+#include "ai/work.h"
+#include "battle/attack.h"
+#include "battle/loop/actions.h"
+#include "battle/reinforcements.h"
 #include "battle/grid.h"
 #include "battle/loop/loop_state.h"
 #include "battle/loop/other_side.h"
@@ -31,6 +35,8 @@
 #include "host/vesa.h"
 #include "platform/archive.h"
 #include "platform/buffers.h"
+#include "battleview/render_core.h"
+#include "battle/redraw.h"
 #include "platform/rng.h"
 #include "platform/screen.h"
 #include "platform/tick.h"
@@ -39,11 +45,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +162,24 @@ bool set_up(const tvtest::TempDir& c) {
     view_origin_col = 20;
     view_origin_row = 60;
     loop_state_reset();
+    for (AnimationSlot& a : anim_slots) a.frame = SLOT_FREE;
+    map_reinforcement_cell_count = 0;
+    battle_reset_reinforcements();
+    attack_phase = ATTACK_NONE;
+    move_anim_state = MOVE_DONE;
+    morph_state = morph_keep_picture = 0;
+    ability_requested = 0;
+    ai_list_clear();
+    // No group framed, the bar drawn, no changed rectangle waiting, no text over the view,
+    // the player's bar not loaded (the turn's end keeps the other side's on the screen),
+    // as in a program that has played nothing before.
+    selected_group = -1;
+    bar_redraw_count = 0;
+    dirty_rect_count = 0;
+    overlay_changed = 0;
+    projectile_saved = 0;
+    selection_arrow_hidden = 0;
+    for (InterfacePicture& p : interface_pictures) p.data = nullptr, p.size = 0;
     battle_phase = 0;
     player_spotted = 1;
     movement_type_current = MOVEMENT_JUMP;
@@ -211,14 +237,17 @@ TurnRecord play_the_turn(const tvtest::TempDir& c) {
     s.add_value(view_origin_row);
     t.state = s.h;
 
-    Digest f;
+    // In the order of their names, whatever order the directory lists them in.
+    std::vector<std::string> names;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(c.path(), ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        const std::string name = it->path().lexically_relative(c.path()).string();
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) names.push_back(it->path().lexically_relative(c.path()).string());
+    std::sort(names.begin(), names.end());
+    Digest f;
+    for (const std::string& name : names) {
         if (name == "DATA/UNITS.FSU") continue;
-        std::ifstream in(it->path(), std::ios::binary);
+        std::ifstream in(c.file(name), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         f.add(name.data(), name.size());
         f.add(bytes.data(), bytes.size());
@@ -233,13 +262,15 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     ASSERT_TRUE(set_up(c));
     const TurnRecord t = play_the_turn(c);
     host_stop();
-    // The turn as it played when these figures were taken: 12794 passes of the loop
-    // (21.3 s on the game's clock), 452 changes of the picture over 1673 retraces.
-    EXPECT_EQ(t.frames, 12794);
-    EXPECT_EQ(t.retraces, 1673);
-    EXPECT_EQ(t.screen_changes, 452);
-    EXPECT_EQ(t.screens, 0x91e84a0cbddf7735ull);
-    EXPECT_EQ(t.state, 0xef00a6b0b6154de8ull);
+    // The turn as it played when these figures were taken: 11357 passes of the loop
+    // (18.9 s on the game's clock), 410 changes of the picture over 1488 retraces. The
+    // test runs alone, as ctest runs every test: what earlier tests in the same
+    // program leave in the view's and the bar's state shows in the pictures.
+    EXPECT_EQ(t.frames, 11357);
+    EXPECT_EQ(t.retraces, 1488);
+    EXPECT_EQ(t.screen_changes, 410);
+    EXPECT_EQ(t.screens, 0x354e48035c2d6427ull);
+    EXPECT_EQ(t.state, 0xab04cfa7859b6f5eull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 

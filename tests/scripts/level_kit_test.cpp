@@ -103,19 +103,7 @@ struct PatchedCd {
     explicit PatchedCd(const std::map<std::string, std::string>& replaced) {
         std::filesystem::copy(tvtest::BUNDLED_CD + "/DATA", dir.file("DATA"),
                               std::filesystem::copy_options::recursive);
-        std::string fs = dir.read("DATA/COMMON.FS");
-        auto get32 = [&](size_t at) {
-            uint32_t v = 0;
-            std::memcpy(&v, fs.data() + at, 4);
-            return v;
-        };
-        std::map<std::string, std::string> entries;
-        const uint32_t n = fs.size() >= 4 ? get32(0) : 0;
-        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
-            const size_t at = 4 + 21 * size_t(i);
-            entries[std::string(fs.data() + at, strnlen(fs.data() + at, 13))] =
-                fs.substr(get32(at + 13), get32(at + 17));
-        }
+        std::map<std::string, std::string> entries = tvtest::fs_entries(dir.read("DATA/COMMON.FS"));
         for (const auto& [name, text] : replaced) entries[name] = text;
         dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
     }

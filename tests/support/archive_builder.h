@@ -48,6 +48,23 @@ inline std::string packed(const std::string& plain) {
     return out;
 }
 
+// The entries of an archive image by name; a short image gives what it holds.
+inline std::map<std::string, std::string> fs_entries(const std::string& fs) {
+    auto get32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, fs.data() + at, 4);
+        return v;
+    };
+    std::map<std::string, std::string> entries;
+    const uint32_t n = fs.size() >= 4 ? get32(0) : 0;
+    for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
+        const size_t at = 4 + 21 * size_t(i);
+        entries[std::string(fs.data() + at, strnlen(fs.data() + at, 13))] =
+            fs.substr(get32(at + 13), get32(at + 17));
+    }
+    return entries;
+}
+
 struct UnitRecordSource {
     std::string key; // 8 characters
     std::string data;

@@ -90,6 +90,21 @@ struct Campaign {
         std::memcpy(&b[AT_MONEY], &m, 4);
         return *this;
     }
+    // The territories beside territory t, one bit each.
+    Campaign& neighbours(int t, uint32_t mask) {
+        std::memcpy(territory(t) + 52, &mask, 4);
+        return *this;
+    }
+    // Army slot 0 holds "Marcher Riflemen": type 0, active, at its full strength of 10,
+    // on no position.
+    Campaign& rifle_unit() {
+        uint8_t* unit = &b[AT_ARMY];
+        std::memcpy(unit, "Marcher Riflemen", 17);
+        uint16_t active = 1;
+        std::memcpy(unit + 38, &active, 2);
+        unit[42] = unit[43] = 10;
+        return *this;
+    }
     int32_t money() const {
         int32_t m;
         std::memcpy(&m, &b[AT_MONEY], 4);
@@ -139,21 +154,14 @@ struct Game {
     bool installed = false;
 
     std::string work(const std::string& name) const { return "SAVE/WORKDIR/" + name; }
+    // The unit library as the installer leaves it on the hard disk, where the battle reads it.
+    void install_unit_library() const {
+        std::filesystem::copy_file(CD + "/DATA/UNITS.FSU", dir.file("DATA/UNITS.FSU"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     // The installed main archive with one more entry (or one replaced).
     void add_common_entry(const std::string& name, const std::string& content) const {
-        std::string fs = dir.read("DATA/COMMON.FS");
-        auto get32 = [&](size_t at) {
-            uint32_t v = 0;
-            std::memcpy(&v, fs.data() + at, 4);
-            return v;
-        };
-        std::map<std::string, std::string> entries;
-        uint32_t n = fs.size() >= 4 ? get32(0) : 0;
-        for (uint32_t i = 0; i < n && 4 + 21 * (i + 1) <= fs.size(); ++i) {
-            size_t at = 4 + 21 * size_t(i);
-            std::string entry(fs.data() + at, strnlen(fs.data() + at, 13));
-            entries[entry] = fs.substr(get32(at + 13), get32(at + 17));
-        }
+        std::map<std::string, std::string> entries = tvtest::fs_entries(dir.read("DATA/COMMON.FS"));
         entries[name] = content;
         dir.write("DATA/COMMON.FS", tvtest::build_fs(entries));
     }
@@ -334,8 +342,7 @@ inline const std::vector<uint8_t>& left_battle_state() {
         std::vector<uint8_t> b;
         Game g;
         if (!g.installed || !std::filesystem::exists(CD + "/DATA/UNITS.FSU")) return b;
-        std::filesystem::copy_file(CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        g.install_unit_library();
         tvtest::MenuScript menu(true);
         menu.new_game(1);
         const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
