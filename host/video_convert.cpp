@@ -112,37 +112,58 @@ TV_VECTOR_TARGET inline void convert_64(const Tables& t, const Interleave& v, __
         out[q] = _mm512_mask2_permutex2var_epi8(pairs[q / 2], v.pixels[q], COLOUR_BYTES, r);
 }
 
+// Up to 63 pixels, the loads and stores masked to them.
+TV_VECTOR_TARGET inline void convert_part(const Tables& t, const Interleave& v, const uint8_t* s, uint32_t* d,
+                                          uint8_t* c, int n) {
+    const __mmask64 mask = (__mmask64(1) << n) - 1;
+    const __m512i idx = _mm512_maskz_loadu_epi8(mask, s);
+    if (c) _mm512_mask_storeu_epi8(c, mask, idx);
+    __m512i out[4];
+    convert_64(t, v, idx, out);
+    for (int q = 0; q * 16 < n; ++q) {
+        const int left = n - q * 16 < 16 ? n - q * 16 : 16;
+        _mm512_mask_storeu_epi32(d + q * 16, __mmask16((1u << left) - 1), out[q]);
+    }
+}
+
+// n pixels that lie end to end in the source, the destination and the copy. A store
+// across two cache lines costs about twice one within a line, and the destination (a
+// locked texture) need not start on one: the pixels up to its first 64-byte boundary
+// go first, so that each step's four stores of 64 bytes each fill one line.
+TV_VECTOR_TARGET void convert_run(const Tables& tables, const Interleave& interleave, const uint8_t* s,
+                                  uint32_t* d, uint8_t* c, size_t n) {
+    // Copies the compiler can keep in registers: the stores through d might otherwise
+    // be taken to change the caller's tables, which would be loaded again every step.
+    const Tables t = tables;
+    const Interleave v = interleave;
+    const size_t to_line = (size_t(64) - (reinterpret_cast<uintptr_t>(d) & 63)) % 64 / sizeof(uint32_t);
+    size_t x = to_line < n ? to_line : n;
+    if (x) convert_part(t, v, s, d, c, int(x));
+    for (; x + 64 <= n; x += 64) {
+        const __m512i idx = _mm512_loadu_si512(s + x);
+        if (c) _mm512_storeu_si512(c + x, idx);
+        __m512i out[4];
+        convert_64(t, v, idx, out);
+        _mm512_storeu_si512(d + x, out[0]);
+        _mm512_storeu_si512(d + x + 16, out[1]);
+        _mm512_storeu_si512(d + x + 32, out[2]);
+        _mm512_storeu_si512(d + x + 48, out[3]);
+    }
+    if (x < n) convert_part(t, v, s + x, d + x, c ? c + x : nullptr, int(n - x));
+}
+
 TV_VECTOR_TARGET void convert_block_vector(const uint8_t* src, int src_pitch, uint32_t* dst, int dst_pitch,
                                            int width, int rows, const uint32_t colours[256], uint8_t* copy) {
     const Tables t{channel_table(colours, 0), channel_table(colours, 8), channel_table(colours, 16)};
     const Interleave v = interleave_indexes();
-    const int whole = width & ~63;
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* s = src + size_t(y) * size_t(src_pitch);
-        uint32_t* d = dst + size_t(y) * size_t(dst_pitch);
-        uint8_t* c = copy ? copy + size_t(y) * size_t(width) : nullptr;
-        __m512i out[4];
-        for (int x = 0; x < whole; x += 64) {
-            const __m512i idx = _mm512_loadu_si512(s + x);
-            if (c) _mm512_storeu_si512(c + x, idx);
-            convert_64(t, v, idx, out);
-            _mm512_storeu_si512(d + x, out[0]);
-            _mm512_storeu_si512(d + x + 16, out[1]);
-            _mm512_storeu_si512(d + x + 32, out[2]);
-            _mm512_storeu_si512(d + x + 48, out[3]);
-        }
-        const int n = width - whole;
-        if (n == 0) continue;
-        // The row's last pixels: loads and stores masked to what is left.
-        const __mmask64 left_mask = (__mmask64(1) << n) - 1;
-        const __m512i idx = _mm512_maskz_loadu_epi8(left_mask, s + whole);
-        if (c) _mm512_mask_storeu_epi8(c + whole, left_mask, idx);
-        convert_64(t, v, idx, out);
-        for (int q = 0; q * 16 < n; ++q) {
-            const int left = n - q * 16 < 16 ? n - q * 16 : 16;
-            _mm512_mask_storeu_epi32(d + whole + q * 16, __mmask16((1u << left) - 1), out[q]);
-        }
+    // Rows without a gap between them (a whole texture, a whole page) are one run.
+    if (src_pitch == width && dst_pitch == width) {
+        convert_run(t, v, src, dst, copy, size_t(width) * size_t(rows));
+        return;
     }
+    for (int y = 0; y < rows; ++y)
+        convert_run(t, v, src + size_t(y) * size_t(src_pitch), dst + size_t(y) * size_t(dst_pitch),
+                    copy ? copy + size_t(y) * size_t(width) : nullptr, size_t(width));
 }
 
 bool vector_supported() {

@@ -24,12 +24,6 @@ std::string keep_pressing_enter(const tvtest::MenuScript& menu) {
     return s + "wait 1000\n";
 }
 
-// The unit library as the installer leaves it on the hard disk, where the battle reads it.
-void install_unit_library(const Game& g) {
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 // The retreat button and yes.
 int retreat(Timeline& t, int ms) {
     t.click(ms, tvtest::retreat_button());
@@ -109,7 +103,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
     for (const Case& k : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
-        install_unit_library(g);
+        g.install_unit_library();
         if (k.territory == 0) {
             g.script = keep_pressing_enter(tvtest::MenuScript(true).tutorial(1));
         } else if (k.mission[0] == 'R') {
@@ -145,7 +139,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
 TEST(BattleMaps, ARandomMissionStartsWithTheAttackersArmyAndIsNotWonAtOnce) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     g.write_work("BIG_MAP.SAV", home_camp_attacked().b);
     g.script = keep_pressing_enter(defend_home_camp());
     GameResult r = g.run();
@@ -174,7 +168,7 @@ TEST(BattleMaps, ARandomMissionStartsWithTheAttackersArmyAndIsNotWonAtOnce) {
 TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     // The first visit: deployed, then lost by the retreat button; Enter then closes
     // the result screens and whatever the second visit shows before its deployment.
     tvtest::MenuScript menu(true);
@@ -221,7 +215,7 @@ TEST(BattleMaps, ALostMissionKeepsItsMapAndAMissionStateWithoutAFollowUp) {
     for (const Case& c : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
-        install_unit_library(g);
+        g.install_unit_library();
         tvtest::MenuScript menu(true);
         menu.new_game(1);
         const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;

@@ -67,8 +67,7 @@ ScreenPoint second_icon(ScreenPoint opened) {
 TEST(BattleOrders, TheChooserAMoveAnAttackAndAScroll) {
     Game g;
     REQUIRE_INSTALLED(g);
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
+    g.install_unit_library();
     g.add_common_entry("M02_01.DEF", MISSION);
     tvtest::WarMapPoints points;
     tvtest::MenuScript menu(true);

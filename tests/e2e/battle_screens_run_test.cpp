@@ -67,11 +67,6 @@ ScreenPoint overview_point(int col, int row) {
     return {};
 }
 
-void install_unit_library(const Game& g) {
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 // A script's timeline from a moment on: each step waits its time after it.
 struct Steps {
     Timeline t;
@@ -228,7 +223,7 @@ e2e::Campaign new_campaign_state() {
 TEST(BattleScreens, EveryScreenOnTheWayToAWonAshfordAndTheSameTwice) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     const ScreensRun run = screens_run();
     g.script = run.script;
     GameResult r = g.run();
@@ -255,7 +250,7 @@ TEST(BattleScreens, EveryScreenOnTheWayToAWonAshfordAndTheSameTwice) {
     EXPECT_EQ(after.prestige(), before.prestige() + 10);
 
     Game again;
-    install_unit_library(again);
+    again.install_unit_library();
     again.script = run.script;
     ASSERT_EQ(again.run().code, 0);
     EXPECT_EQ(battle_lines(again), battle_lines(g));

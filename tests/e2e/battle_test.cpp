@@ -19,11 +19,6 @@ namespace {
 // The units a new campaign sends to its first mission.
 constexpr int FIRST_UNITS = 6;
 
-void install_unit_library(const Game& g) {
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 // A new campaign whose movie and talking head Esc stops; returns when the battle
 // shows its start text (M02_01 on territory 2).
 Timeline new_campaign(int* war_map) {
@@ -64,14 +59,9 @@ int retreat(Timeline& t, int ms, const char* question = nullptr) {
     return ms + 3500;
 }
 
-// A run of the script t, which plays territory 2 (M02_01) from the big map.
-GameResult run_on_territory_2(Game& g, const Timeline& t) {
-    g.script = t.text;
-    return g.run();
-}
-
-// A run of the script t that resumes the battle left before.
-GameResult run_resumed(Game& g, const Timeline& t) {
+// A run of the script t: one that plays territory 2 (M02_01) from the big map, or
+// one that resumes the battle left before.
+GameResult run_script(Game& g, const Timeline& t) {
     g.script = t.text;
     return g.run();
 }
@@ -111,7 +101,7 @@ std::string mission_won_at_the_start() {
 TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     g.add_common_entry("M02_01.DEF", mission_won_at_the_start());
     tvtest::WarMapPoints points;
     int w = 0, play = 0;
@@ -121,7 +111,7 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     t.picture(play + 3000, "won_statistics");
     t.key(play + 9000, "ENTER");
     t.at(play + 17000, "quit");
-    GameResult r = run_on_territory_2(g, t);
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "won_text", "battle_won_text.png");
     expect_reference(g, "won_statistics", "battle_won_statistics.png");
@@ -135,7 +125,7 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
 TEST(Battle, ARetreatLosesTheMissionAndKeepsTheSurvivingEnemies) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     tvtest::WarMapPoints points;
     int w = 0, play = 0;
     Timeline t = first_battle(&w, &play, points);
@@ -144,7 +134,7 @@ TEST(Battle, ARetreatLosesTheMissionAndKeepsTheSurvivingEnemies) {
     t.key(lost + 500, "ENTER");
     t.key(lost + 8000, "ENTER");
     t.at(lost + 16000, "quit");
-    GameResult r = run_on_territory_2(g, t);
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "retreat_question", "battle_retreat_question.png");
     expect_reference(g, "lost_text", "battle_lost_text.png");
@@ -157,7 +147,7 @@ TEST(Battle, ARetreatLosesTheMissionAndKeepsTheSurvivingEnemies) {
 TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     tvtest::WarMapPoints points;
     int w = 0, play = 0;
     Timeline t = first_battle(&w, &play, points);
@@ -166,7 +156,7 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     t.picture(play + 1500, "leave_question");
     t.key(play + 2000, "Y");
     t.at(play + 8000, "quit");
-    GameResult r = run_on_territory_2(g, t);
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_TRUE(traced(g, "battle M02_01 2"));
     ASSERT_TRUE(has_pieces(g)) << "the battle saved itself";
@@ -182,7 +172,7 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     again.key(lost, "ENTER");
     again.key(lost + 7000, "ENTER");
     again.at(lost + 15000, "quit");
-    r = run_resumed(g, again);
+    r = run_script(g, again);
     EXPECT_EQ(r.code, 0) << r.out;
     expect_reference(g, "left", "battle_left.png");
     expect_reference(g, "leave_question", "battle_leave_question.png");
@@ -195,14 +185,14 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
 TEST(Battle, ABattleAt800x600IsPlayedInThatResolution) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     g.dir.write("TARNVALE.CFG", "OtherSettings {\r\n    WarMapResolution(800x600)\r\n}\r\n");
     int w = 0;
     Timeline t = new_campaign(&w);
     t.key(w + 1000, "ENTER"); // the start text
     t.picture(w + 2000, "at_800");
     t.at(w + 6000, "quit");
-    GameResult r = run_on_territory_2(g, t);
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     e2e::Picture shot;
     ASSERT_TRUE(e2e::read_png(g.pictures.file("at_800.png"), shot));
@@ -224,13 +214,13 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
     for (const Case& c : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
-        install_unit_library(g);
+        g.install_unit_library();
         tvtest::WarMapPoints points;
         int w = 0, play = 0;
         Timeline t = first_battle(&w, &play, points);
         leave(t, play);
         t.at(play + 8000, "quit");
-        ASSERT_EQ(run_on_territory_2(g, t).code, 0);
+        ASSERT_EQ(run_script(g, t).code, 0);
         ASSERT_TRUE(g.dir.exists(g.work("MAP.CNT")));
         // A mission save: the battle as it was left.
         std::filesystem::copy_file(g.dir.file(g.work("MAP.CNT")), g.dir.file(g.work("MISSION.SAV")));
@@ -246,7 +236,7 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
         again.key(lost + 6000, "ENTER");
         again.key(lost + 12000, "ENTER");
         again.at(lost + 20000, "quit");
-        GameResult r = run_resumed(g, again);
+        GameResult r = run_script(g, again);
         EXPECT_EQ(r.code, 0) << r.out;
         expect_reference(g, "reload_question", "battle_reload_question.png");
         EXPECT_TRUE(traced(g, c.trace)) << c.why;
@@ -257,7 +247,7 @@ TEST(Battle, ADefeatWithAMissionSaveOffersItsReload) {
 TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     // M02_02 plays no briefing: one Esc stops the campaign's movie.
     tvtest::MenuScript menu(true);
     menu.new_game(1);
@@ -282,7 +272,7 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
 TEST(Battle, TheFirstTutorialIsPlayedToItsEndAndWon) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     tvtest::WarMapPoints points;
     ASSERT_TRUE(points.load("ASHFORD.DTA", 640, 480));
     // Its two tanks stand on cells 808 (selected) and 807; the view opens on 808; the
@@ -332,13 +322,13 @@ TEST(Battle, TheFirstTutorialIsPlayedToItsEndAndWon) {
 TEST(Battle, AMissingMapLogsItsTwoLinesAndTheBattleIsNotPlayed) {
     Game g;
     REQUIRE_INSTALLED(g);
-    install_unit_library(g);
+    g.install_unit_library();
     g.add_common_entry("M02_01.DEF", "MissionParameters {\r\n    Time(0)\r\n}\r\nMissionData {\r\n"
                                      "    MissionMap(NOWHERE)\r\n}\r\n");
     int w = 0;
     Timeline t = new_campaign(&w);
     t.at(w + 4000, "quit");
-    run_on_territory_2(g, t);
+    run_script(g, t);
     EXPECT_TRUE(traced(g, "battle M02_01 -1"));
     const std::string log = g.dir.read("TARNVALE.ERR");
     const size_t first = log.find("Error reading map file !!!!");

@@ -72,8 +72,7 @@ struct Outcome {
 
 Outcome play(const std::string& script) {
     Game g;
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
+    g.install_unit_library();
     g.script = script;
     Outcome o;
     GameResult r = g.run();

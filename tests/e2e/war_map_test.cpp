@@ -13,12 +13,6 @@ using e2e::GameResult;
 
 namespace {
 
-// The unit library as the installer leaves it on the hard disk, where the battle reads it.
-void install_unit_library(const Game& g) {
-    std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                               std::filesystem::copy_options::overwrite_existing);
-}
-
 // The settings file with the war map's resolution.
 void war_map_resolution(const Game& g, const char* resolution) {
     g.dir.write("TARNVALE.CFG",
@@ -56,7 +50,7 @@ TEST(WarMap, TheFirstMissionOpensInDeploymentInBothScreenModes) {
     for (const Case& c : cases) {
         Game g;
         REQUIRE_INSTALLED(g);
-        install_unit_library(g);
+        g.install_unit_library();
         war_map_resolution(g, c.resolution);
         g.script = new_campaign_to_the_war_map();
         GameResult r = g.run();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -150,6 +152,72 @@ TEST(FrameConversion, BothLoopsLookUpEveryIndexAndStopAtTheRowsWidth) {
     host_frame_convert_block_portable(all.data(), 256, b.data(), 256, 256, 1, colours);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(a[i], colours[all[i]]) << i;
     EXPECT_EQ(a, b);
+}
+
+namespace {
+
+// The first pixel where two buffers differ, or -1.
+long first_difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+} // namespace
+
+// Random frames through random colour tables, the destination starting at each of the
+// sixteen places a pixel can take in a 64-byte line, with rows end to end or apart:
+// every pixel is its index's colour, and nothing around the rows is written.
+TEST(FrameConversion, MatchesALookUpPerPixelOnRandomFramesWhereverTheRowsStart) {
+    std::mt19937 random(1219);
+    constexpr uint32_t UNTOUCHED = 0x12345678u;
+    constexpr int GUARD = 80; // pixels of the destination before and after the rows
+    const struct {
+        int width, rows;
+    } shapes[] = {{1, 1}, {3, 5}, {13, 7}, {16, 3}, {63, 3}, {64, 2}, {65, 3}, {127, 5}, {333, 3}, {1024, 3}};
+    const struct {
+        int src_gap, dst_gap; // between rows, pixels
+    } gaps[] = {{0, 0}, {5, 0}, {0, 3}};
+    using Convert = void (*)(const uint8_t*, int, uint32_t*, int, int, int, const uint32_t*, uint8_t*);
+    const struct {
+        const char* name;
+        Convert convert;
+    } loops[] = {{"portable", host_frame_convert_block_portable}, {"chosen", host_frame_convert_block}};
+    for (const auto& loop : loops) {
+        for (const auto& shape : shapes) {
+            for (const auto& gap : gaps) {
+                for (int place = 0; place < 16; ++place) {
+                    SCOPED_TRACE(testing::Message()
+                                 << loop.name << " " << shape.width << " x " << shape.rows << " gaps "
+                                 << gap.src_gap << "/" << gap.dst_gap << " place " << place);
+                    const int w = shape.width, rows = shape.rows;
+                    const int src_pitch = w + gap.src_gap, dst_pitch = w + gap.dst_gap;
+                    uint32_t colours[256];
+                    for (uint32_t& c : colours) c = 0xFF000000u | (random() & 0xFFFFFFu);
+                    std::vector<uint8_t> src(size_t(src_pitch) * size_t(rows));
+                    for (uint8_t& v : src) v = uint8_t(random());
+                    // The destination's first pixel at byte 4 * place of a 64-byte line.
+                    const size_t span = size_t(dst_pitch) * size_t(rows);
+                    std::vector<uint32_t> dst(span + 2 * GUARD + 16, UNTOUCHED);
+                    const uintptr_t at = reinterpret_cast<uintptr_t>(dst.data() + GUARD);
+                    const size_t first = GUARD + (64 + 4 * size_t(place) - (at & 63)) % 64 / 4;
+                    std::vector<uint32_t> want = dst;
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < w; ++x)
+                            want[first + size_t(y) * dst_pitch + x] = colours[src[size_t(y) * src_pitch + x]];
+                    std::vector<uint8_t> copy(size_t(w) * size_t(rows) + 1, 0xEE);
+                    loop.convert(src.data(), src_pitch, dst.data() + first, dst_pitch, w, rows, colours,
+                                 copy.data());
+                    ASSERT_EQ(first_difference(dst, want), -1);
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < w; ++x)
+                            ASSERT_EQ(copy[size_t(y) * w + x], src[size_t(y) * src_pitch + x])
+                                << y << " " << x;
+                    ASSERT_EQ(copy.back(), 0xEE) << "nothing copied past the rows";
+                }
+            }
+        }
+    }
 }
 
 TEST(FrameKeeper, ComparesOnlyTheSuspectRowsAndKeepsWhatItConverts) {

@@ -154,6 +154,11 @@ struct Game {
     bool installed = false;
 
     std::string work(const std::string& name) const { return "SAVE/WORKDIR/" + name; }
+    // The unit library as the installer leaves it on the hard disk, where the battle reads it.
+    void install_unit_library() const {
+        std::filesystem::copy_file(CD + "/DATA/UNITS.FSU", dir.file("DATA/UNITS.FSU"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     // The installed main archive with one more entry (or one replaced).
     void add_common_entry(const std::string& name, const std::string& content) const {
         std::map<std::string, std::string> entries = tvtest::fs_entries(dir.read("DATA/COMMON.FS"));
@@ -337,8 +342,7 @@ inline const std::vector<uint8_t>& left_battle_state() {
         std::vector<uint8_t> b;
         Game g;
         if (!g.installed || !std::filesystem::exists(CD + "/DATA/UNITS.FSU")) return b;
-        std::filesystem::copy_file(CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        g.install_unit_library();
         tvtest::MenuScript menu(true);
         menu.new_game(1);
         const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
