@@ -96,7 +96,8 @@ void end_move(int32_t unit) {
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     action_present();
     action_refresh_marks(true);
-    panel_refresh();
+    // The other side's turn has its own bar: the player's strip and buttons wait.
+    if (action_is_player(unit)) panel_refresh();
     sound_play_engine_stop(unit, view_origin_col, view_origin_row);
     action_complete();
 }

@@ -87,7 +87,7 @@ void action_step_ability() {
     default: ability_perform(unit, view_origin_col, view_origin_row); break;
     }
     ability_requested = 0;
-    panel_refresh();
+    if (action_is_player(unit)) panel_refresh();
     los_commit_visibility();
     action_refresh_marks(false);
     busy = 0;

@@ -679,3 +679,24 @@ TEST(OtherSide, TheSelectionArrowStaysOffTheOtherSidesMover) {
     EXPECT_EQ(arrow.offset, 1234);
     EXPECT_FALSE(arrow.flags & SLOT_VISIBLE);
 }
+
+// The bar shows the other side's turn while it acts: the end of its move or of its
+// ability redraws none of the player's unit strip and buttons over it.
+TEST(OtherSide, ItsMovesAndAbilitiesLeaveThePlayersBarAlone) {
+    for (const Scripted s : {Scripted{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}, Scripted{AI_ABILITY, 50}}) {
+        SCOPED_TRACE(s.answer);
+        OtherSideWorld w;
+        w.f.unit(50, 1, 5, 10);
+        w.f.unit(0, 1, 2, 30);
+        selected_unit = 0;
+        static int drawn;
+        drawn = 0;
+        battle_view.panel_draw_unit_strip = [](int32_t, int32_t) { ++drawn; };
+        battle_view.panel_draw_bottom_bar = [](int32_t, int32_t, int32_t, int32_t) { ++drawn; };
+        OtherSideWorld::script = {s};
+        w.play();
+        battle_view = battle_view_defaults();
+        EXPECT_EQ(OtherSideWorld::asks, 2) << "the action ran to its end";
+        EXPECT_EQ(drawn, 0);
+    }
+}

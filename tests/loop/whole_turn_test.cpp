@@ -263,14 +263,14 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     const TurnRecord t = play_the_turn(c);
     host_stop();
     // The turn as it played when these figures were taken: 11154 passes of the loop,
-    // 435 changes of the picture over 1520 retraces (a view moved to a move goes to
-    // the screen whole). The
+    // 448 changes of the picture over 1520 retraces (a view moved to a move goes to
+    // the screen whole; the other side's moves leave its bar alone). The
     // test runs alone, as ctest runs every test: what earlier tests in the same
     // program leave in the view's and the bar's state shows in the pictures.
     EXPECT_EQ(t.frames, 11154);
     EXPECT_EQ(t.retraces, 1520);
-    EXPECT_EQ(t.screen_changes, 435);
-    EXPECT_EQ(t.screens, 0x9e1612c5c290ec4eull);
+    EXPECT_EQ(t.screen_changes, 448);
+    EXPECT_EQ(t.screens, 0xd320fd40c755a51cull);
     EXPECT_EQ(t.state, 0x855a112b034f7b9cull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
