@@ -214,7 +214,7 @@ void action_step_dive() {
         if (action_frame < 0) action_frame = 0;
         u.drawn_offset = dive_rows[action_frame] * static_cast<int32_t>(view_geometry.view_pitch);
         action_frame++;
-        battle_set_unit_screen_pos(unit);
+        action_follow_with_arrow(unit);
         battle_draw_unit(unit, view_origin_col, view_origin_row, 1);
         return;
     }

@@ -158,7 +158,7 @@ void action_step_move() {
     const int32_t from = path_cells[i], to = path_cells[i + 1];
     const int32_t next = i + 1 < path_steps ? path_cells[i + 2] : 0;
     move_anim_state = move_step_run(unit, from, to, next, view_origin_col, view_origin_row);
-    battle_set_unit_screen_pos(unit);
+    action_follow_with_arrow(unit);
     if (move_anim_state == MOVE_DONE) step_ended(unit, from, to);
 }
 
@@ -277,5 +277,5 @@ void action_step_portal() {
     } else if (portal_move_state == 5) {
         portal_arrive(unit);
     }
-    battle_set_unit_screen_pos(unit);
+    action_follow_with_arrow(unit);
 }

@@ -24,6 +24,9 @@ inline BattleUnit& actor() {
     return battle_units[acting_unit_slot()];
 }
 bool action_is_player(int32_t unit);
+// The selection arrow follows an acting unit of the player's; the other side's never
+// take it along.
+void action_follow_with_arrow(int32_t unit);
 // 1 when the side opposing the unit sees the cell.
 bool action_cell_seen_by_other_side(int32_t unit, int32_t cell);
 // Subtracts from the unit's action points, stopping at 0.

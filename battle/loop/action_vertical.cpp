@@ -72,7 +72,7 @@ void action_step_landing() {
         if (action_frame < 0) action_frame = 0;
         action_frame++;
         u.drawn_offset = rows(action_frame * VERTICAL_ROWS);
-        battle_set_unit_screen_pos(unit);
+        action_follow_with_arrow(unit);
         action_redraw(1);
         return;
     }
@@ -82,7 +82,7 @@ void action_step_landing() {
     become_ground_unit(unit);
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     action_refresh_marks(false);
-    battle_set_unit_screen_pos(unit);
+    action_follow_with_arrow(unit);
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     landing_state = 0;
     action_complete();
@@ -102,14 +102,14 @@ void action_step_take_off() {
         if (action_frame < 0) action_frame = 0;
         action_frame++;
         u.drawn_offset = rows(FLYING_LIFT_ROWS - VERTICAL_ROWS * action_frame);
-        battle_set_unit_screen_pos(unit);
+        action_follow_with_arrow(unit);
         action_redraw(1);
         return;
     }
     u.flags &= ~UNIT_AIRBORNE;
     strip_unit = -1;
     u.drawn_offset = 0;
-    battle_set_unit_screen_pos(unit);
+    action_follow_with_arrow(unit);
     action_refresh_marks(true);
     battle_draw_unit(unit, view_origin_col, view_origin_row, 0);
     takeoff_state = 0;

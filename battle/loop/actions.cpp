@@ -188,6 +188,10 @@ bool action_is_player(int32_t unit) {
     return battle_is_player_slot(unit);
 }
 
+void action_follow_with_arrow(int32_t unit) {
+    if (action_is_player(unit)) battle_set_unit_screen_pos(unit);
+}
+
 bool action_cell_seen_by_other_side(int32_t unit, int32_t cell) {
     if (cell < 0 || cell >= MAP_CELL_CAPACITY) return false;
     const MapCell& c = map_cells[cell];

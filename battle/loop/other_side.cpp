@@ -524,9 +524,20 @@ void idle_part() {
     battle_view.hud_animate_radar(1);
 }
 
+// The frame ends once the battle or the run is over or the whole view is to be drawn.
+bool frame_ends(const OtherSideRun* r) {
+    return battle_over || r->done || r->full_redraw;
+}
+
+// A view drawn anew goes to the screen whole: the first at once, any later one at the
+// start of the next frame. Only changed rectangles would leave the screen showing
+// the old view (and the units where it had them) wherever nothing changed since.
 void redraw_whole_view(OtherSideRun* r) {
     view_redraw_full(view_origin_col, view_origin_row);
-    if (r->first_frame) battle_view.panel_present_frame(1);
+    if (r->first_frame)
+        battle_view.panel_present_frame(1);
+    else
+        r->present_whole = 1;
     battle_mark_seen_unit_types();
     r->first_frame = 0;
     r->full_redraw = 0;
@@ -574,6 +585,10 @@ void other_side_begin_run(OtherSideRun* r) {
 }
 
 int32_t other_side_frame(OtherSideRun* r) {
+    if (r->present_whole) {
+        battle_view.panel_present_frame(1);
+        r->present_whole = 0;
+    }
     for_player_units([](int, BattleUnit& u) {
         if (u.seen_by_enemy > 0) u.flags |= UNIT_IN_ENEMY_SIGHT;
     });
@@ -587,11 +602,13 @@ int32_t other_side_frame(OtherSideRun* r) {
         wait_countdown = AMBIENCE_TICKS;
     }
     music_poll_cd();
+    // Each step may end the frame; what would follow it (a step drawn, changed
+    // rectangles presented) waits for the whole view drawn anew.
     if (!busy && !battle_over) when_no_action_runs(r);
     key_queue_clear();
-    if (!battle_over && slow_countdowns[STEP_COUNTDOWN] == 0) advance_what_runs(r);
-    idle_part();
-    if (battle_over || r->done || r->full_redraw) redraw_whole_view(r);
+    if (!frame_ends(r) && slow_countdowns[STEP_COUNTDOWN] == 0) advance_what_runs(r);
+    if (!frame_ends(r)) idle_part();
+    if (frame_ends(r)) redraw_whole_view(r);
     return battle_over || r->done ? 0 : 1;
 }
 
@@ -616,5 +633,6 @@ void battle_run_other_side() {
     run = OtherSideRun{};
     other_side_begin_run(&run);
     while (other_side_frame(&run)) host_yield();
+    if (run.present_whole) battle_view.panel_present_frame(1);
     other_side_end_run();
 }

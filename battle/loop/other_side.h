@@ -53,6 +53,7 @@ struct OtherSideRun {
     int32_t asks = 0;            // this run
     int32_t full_redraw = 0;     // the frame ends with the whole view drawn
     int32_t first_frame = 0;     // the next full redraw presents the whole frame
+    int32_t present_whole = 0;   // the next frame starts by presenting the whole view drawn anew
     uint8_t answer[AI_ANSWER_BYTES] = {};
     ReinforcementSequence reinforcement;
 };

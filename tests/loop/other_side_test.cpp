@@ -600,3 +600,82 @@ TEST(OtherSide, AShotsProjectileIsOnTheScreenInItsFlightButNeverInTheView) {
     busy = 0;
     battle_view = battle_view_defaults();
 }
+
+namespace {
+
+// What went to the screen: whole or only the changed rectangles, and the view origin
+// the buffer held then.
+struct Present {
+    int32_t full, col, row;
+};
+std::vector<Present> presents;
+
+// The presents of a run of the world; the view origin it began with.
+std::vector<Present> presents_of(OtherSideWorld& w, int32_t* start_col, int32_t* start_row) {
+    presents.clear();
+    battle_view.panel_present_frame = [](int32_t full) {
+        presents.push_back({full, view_origin_col, view_origin_row});
+    };
+    *start_col = view_origin_col;
+    *start_row = view_origin_row;
+    w.play();
+    battle_view = battle_view_defaults();
+    return presents;
+}
+
+} // namespace
+
+// A move that brings the view along draws the whole view anew; the screen must get it
+// whole before anything of that view goes out as changed rectangles, else it keeps
+// the old view wherever nothing changed, and the mover's pictures where it stood.
+TEST(OtherSide, AViewMovedForAMoveGoesToTheScreenWhole) {
+    struct Case {
+        const char* what;
+        int seen_from_row; // the player sees column 5 from this row on
+    };
+    for (const Case c : {Case{"the mover steps into the player's sight", 14},
+                         Case{"the player sees the mover where it starts", 0}}) {
+        SCOPED_TRACE(c.what);
+        OtherSideWorld w;
+        w.f.unit(50, 1, 5, 10);
+        for (int row = c.seen_from_row; row < OtherSideWorld::HEIGHT; ++row) w.f.at(5, row).seen_player = 1;
+        OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+        int32_t col = 0, row = 0;
+        const std::vector<Present> seen = presents_of(w, &col, &row);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front().full, 1) << "the run's first frame";
+        bool moved = false;
+        int32_t whole_col = -1, whole_row = -1; // the origin of the view last presented whole
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Present& p = seen[i];
+            moved = moved || p.col != col || p.row != row;
+            if (p.full) {
+                whole_col = p.col;
+                whole_row = p.row;
+            } else {
+                EXPECT_TRUE(p.col == whole_col && p.row == whole_row)
+                    << "present " << i << " sends changes of the view at " << p.col << "," << p.row
+                    << " while the screen shows the one at " << whole_col << "," << whole_row;
+            }
+        }
+        EXPECT_TRUE(moved) << "the fixture's view must follow the move";
+    }
+}
+
+// The selection arrow belongs to the player's units: the other side's mover leaves it
+// where it stood, and hidden, even when the player sees the whole move.
+TEST(OtherSide, TheSelectionArrowStaysOffTheOtherSidesMover) {
+    OtherSideWorld w;
+    BattleUnit& u = w.f.unit(50, 1, 5, 10);
+    u.flags |= UNIT_IN_VIEW;
+    for (int row = 0; row < OtherSideWorld::HEIGHT; ++row) w.f.at(5, row).seen_player = 1;
+    AnimationSlot& arrow = anim_slots[0];
+    arrow.cell = uint16_t(BattleFixture::cell(2, 3));
+    arrow.offset = 1234;
+    OtherSideWorld::script = {{AI_MOVE, 50, 0, OtherSideWorld::at(5, 14)}};
+    w.play();
+    ASSERT_EQ(int{u.cell}, BattleFixture::cell(5, 14));
+    EXPECT_EQ(int{arrow.cell}, BattleFixture::cell(2, 3));
+    EXPECT_EQ(arrow.offset, 1234);
+    EXPECT_FALSE(arrow.flags & SLOT_VISIBLE);
+}

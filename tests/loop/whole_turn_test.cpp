@@ -262,15 +262,16 @@ TEST(WholeTurn, TheOtherSidesTurnOnTheLargestMapPlaysOutTheSameEveryTime) {
     ASSERT_TRUE(set_up(c));
     const TurnRecord t = play_the_turn(c);
     host_stop();
-    // The turn as it played when these figures were taken: 11357 passes of the loop
-    // (18.9 s on the game's clock), 410 changes of the picture over 1488 retraces. The
+    // The turn as it played when these figures were taken: 11154 passes of the loop,
+    // 435 changes of the picture over 1520 retraces (a view moved to a move goes to
+    // the screen whole). The
     // test runs alone, as ctest runs every test: what earlier tests in the same
     // program leave in the view's and the bar's state shows in the pictures.
-    EXPECT_EQ(t.frames, 11357);
-    EXPECT_EQ(t.retraces, 1488);
-    EXPECT_EQ(t.screen_changes, 410);
-    EXPECT_EQ(t.screens, 0x354e48035c2d6427ull);
-    EXPECT_EQ(t.state, 0xab04cfa7859b6f5eull);
+    EXPECT_EQ(t.frames, 11154);
+    EXPECT_EQ(t.retraces, 1520);
+    EXPECT_EQ(t.screen_changes, 435);
+    EXPECT_EQ(t.screens, 0x9e1612c5c290ec4eull);
+    EXPECT_EQ(t.state, 0x855a112b034f7b9cull);
     EXPECT_EQ(t.files, 0x14650fb0739d0383ull);
 }
 
