@@ -36,6 +36,7 @@
 #include "platform/screen.h"
 #include "platform/tick.h"
 #include "tests/support/require.h"
+#include "tests/loop/harrow_battle.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ constexpr int TICKS_PER_SECOND = 600;
 constexpr int FRAME_LIMIT = 200000; // far beyond a turn: a loop that never ends fails
 constexpr int SQUAD = BATTLE_SIDE_SPLIT, GUN = 0;
 constexpr uint16_t DUSK_FUSILIERS = 15, LONGREACH_FIELD_GUN = 6;
-constexpr int32_t SQUAD_CELL = 5688, GUN_CELL = SQUAD_CELL + 8 * 100; // HARROW is 100 cells wide
+constexpr int32_t SQUAD_CELL = 5688, GUN_CELL = SQUAD_CELL + 8 * looptest::HARROW_WIDTH;
 
 void place(int slot, uint16_t type, int32_t cell) {
     BattleUnit& u = battle_units[slot];
@@ -68,35 +69,7 @@ void place(int slot, uint16_t type, int32_t cell) {
 }
 
 bool set_up(const tvtest::TempDir& c) {
-    std::filesystem::create_directories(c.file("DATA"));
-    std::error_code ec;
-    std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/UNITS.FSU", c.file("DATA/UNITS.FSU"), ec);
-    HostOptions o = tvtest::headless_options(c.path(), tvtest::BUNDLED_CD);
-    host_stop();
-    std::string error;
-    if (!host_start(o, error)) return false;
-    archive_set_cd_letter(o.cd_letter);
-    load_unit_types();
-    load_wall_kinds();
-    load_bridge_kinds();
-    load_special_objects();
-    view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
-    if (map_load("HARROW.DTA", "") != MAP_LOAD_OK || map_width != 100) return false;
-    screen_reset_state();
-    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_1024)) return false;
-    screen_set_resolution(SCREEN_MODE_1024, screen_vbe_total_memory());
-    war_map_resolution = SCREEN_MODE_1024;
-    battleview_connect();
-    ai_connect();
-    tick_reset();
-    const int timer = host_timer_register(tick_callback);
-    host_timer_set_frequency(timer, TICKS_PER_SECOND);
-    host_timer_start(timer);
-    view_load_palette(map_graphics_archive);
-    view_load_shade_tables(map_graphics_archive);
-    archive_open_unit_library();
-    difficulty = 1;
-    for (int i = 0; i < map_width * map_height; ++i) map_cells[i].marks |= CELL_EXPLORED;
+    if (!looptest::start_harrow_battle(c, TICKS_PER_SECOND)) return false;
     place(GUN, LONGREACH_FIELD_GUN, GUN_CELL);
     place(SQUAD, DUSK_FUSILIERS, SQUAD_CELL);
     battle_units[SQUAD].strength = 3;

@@ -41,6 +41,7 @@
 #include "platform/screen.h"
 #include "platform/tick.h"
 #include "tests/support/require.h"
+#include "tests/loop/harrow_battle.h"
 #include "tests/support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -121,35 +122,7 @@ void place(int slot, uint16_t type) {
 // The host over a drive C: of its own and the built CD, the largest map loaded, the
 // screen at 1024 x 768 and both sides placed, as a battle sets them up.
 bool set_up(const tvtest::TempDir& c) {
-    std::filesystem::create_directories(c.file("DATA"));
-    std::error_code ec;
-    std::filesystem::copy_file(tvtest::BUNDLED_CD + "/DATA/UNITS.FSU", c.file("DATA/UNITS.FSU"), ec);
-    HostOptions o = tvtest::headless_options(c.path(), tvtest::BUNDLED_CD);
-    host_stop();
-    std::string error;
-    if (!host_start(o, error)) return false;
-    archive_set_cd_letter(o.cd_letter);
-    load_unit_types();
-    load_wall_kinds();
-    load_bridge_kinds();
-    load_special_objects();
-    view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
-    if (map_load("HARROW.DTA", "") != MAP_LOAD_OK) return false;
-    screen_reset_state();
-    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_1024)) return false;
-    screen_set_resolution(SCREEN_MODE_1024, screen_vbe_total_memory());
-    war_map_resolution = SCREEN_MODE_1024;
-    battleview_connect();
-    ai_connect();
-    tick_reset();
-    const int timer = host_timer_register(tick_callback);
-    host_timer_set_frequency(timer, TICKS_PER_SECOND);
-    host_timer_start(timer);
-    view_load_palette(map_graphics_archive);
-    view_load_shade_tables(map_graphics_archive);
-    archive_open_unit_library();
-    difficulty = 1;
-    for (int i = 0; i < map_width * map_height; ++i) map_cells[i].marks |= CELL_EXPLORED;
+    if (!looptest::start_harrow_battle(c, TICKS_PER_SECOND)) return false;
     rng_set_state(PLACEMENT_SEED);
     for (int k = 0; k < PLAYER_UNITS; ++k) place(k, PLAYER_TYPES[k % std::size(PLAYER_TYPES)]);
     for (int k = 0; k < ENEMY_UNITS; ++k)
