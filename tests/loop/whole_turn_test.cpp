@@ -43,6 +43,7 @@
 #include "tests/support/require.h"
 #include "tests/loop/harrow_battle.h"
 #include "tests/support/test_host.h"
+#include "tests/support/turn_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,8 @@
 
 namespace {
 
-constexpr int PLAYER_UNITS = 32, ENEMY_UNITS = 50;
-constexpr uint32_t PLACEMENT_SEED = 20261219;
 constexpr uint8_t MOVEMENT_JUMP = 2;
 constexpr int TICKS_PER_SECOND = 600;
-constexpr int FIRST_COL = 3, RIGHT_MARGIN = 4, FIRST_ROW = 9, BOTTOM_MARGIN = 15;
-constexpr uint16_t PLAYER_TYPES[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
-constexpr uint16_t ENEMY_TYPES[] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 35, 36};
 constexpr int FRAME_LIMIT = 200000; // far beyond a turn: a loop that never ends fails
 
 // FNV-1a over bytes, 64 bits.
@@ -89,51 +85,11 @@ uint64_t screen_digest(const uint8_t* p, size_t n, const uint8_t* dac) {
     return h;
 }
 
-bool may_stand(int32_t cell, uint16_t type) {
-    const int32_t col = cell % map_width, row = cell / map_width;
-    if (col < FIRST_COL || col > map_width - RIGHT_MARGIN || row < FIRST_ROW ||
-        row > map_height - BOTTOM_MARGIN)
-        return false;
-    const MapCell& c = map_cells[cell];
-    const bool flies = unit_types[type].class_bits & CLASS_FLYING;
-    if ((flies ? c.air_unit : c.ground_unit) != 0) return false;
-    return move_can_enter_cell(unit_types[type].class_bits, c.object & OBJECT_CLASS_MASK) != 0;
-}
-
-void place(int slot, uint16_t type) {
-    int32_t cell;
-    do {
-        cell = int32_t(rng_below(uint32_t(map_width * map_height)));
-    } while (!may_stand(cell, type));
-    BattleUnit& u = battle_units[slot];
-    u = BattleUnit{};
-    u.type = type;
-    u.slot_id = uint8_t(slot + 1);
-    u.facing = uint8_t(rng_below(16));
-    battle_init_unit_slot(slot, cell);
-    u.strength = u.strength_max;
-    std::strncpy(u.name, unit_types[type].name, sizeof u.name - 1);
-    MapCell& c = map_cells[cell];
-    (u.class_bits & CLASS_FLYING ? c.air_unit : c.ground_unit) = u.slot_id;
-    stats_update_unit(slot);
-    battle_view.unitgfx_load(slot, 0);
-}
-
 // The host over a drive C: of its own and the built CD, the largest map loaded, the
 // screen at 1024 x 768 and both sides placed, as a battle sets them up.
 bool set_up(const tvtest::TempDir& c) {
     if (!looptest::start_harrow_battle(c, TICKS_PER_SECOND)) return false;
-    rng_set_state(PLACEMENT_SEED);
-    for (int k = 0; k < PLAYER_UNITS; ++k) place(k, PLAYER_TYPES[k % std::size(PLAYER_TYPES)]);
-    for (int k = 0; k < ENEMY_UNITS; ++k)
-        place(BATTLE_SIDE_SPLIT + k, ENEMY_TYPES[k % std::size(ENEMY_TYPES)]);
-    for (int s = 0; s < BATTLE_UNIT_SLOTS; ++s)
-        if (battle_units[s].slot_id) los_scan_window(s, battle_units[s].sight, 1, SCAN_SIGHT);
-    los_commit_visibility();
-    battle_ai.ai_reset(0);
-    battle_ai.ai_form_groups(2);
-    view_origin_col = 20;
-    view_origin_row = 60;
+    tvtest::turn_place_sides();
     loop_state_reset();
     for (AnimationSlot& a : anim_slots) a.frame = SLOT_FREE;
     map_reinforcement_cell_count = 0;
