@@ -1,6 +1,7 @@
 // The steel look of the strategic frame's pages (the hierarchy, research, production,
-// options, info and statistics screens), drawn in the title palette's grey and night
-// ramps (picture_kit.h), which _SHARED1.PAL and _SHARED2.PAL take their entries from.
+// options, info and statistics screens; the big map's frame takes its rims and
+// rivets), drawn in the title palette's grey and night ramps (picture_kit.h), which
+// _SHARED1.PAL and _SHARED2.PAL take their entries from.
 #pragma once
 #include "datakit/tool/picture_kit.h"
 
