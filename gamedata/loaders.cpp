@@ -470,6 +470,13 @@ void save_create_directories() {
     save_ensure_directory("SAVE\\WORKDIR");
 }
 
+void load_battle_tables() {
+    load_unit_types();
+    load_wall_kinds();
+    load_bridge_kinds();
+    load_special_objects();
+}
+
 void startup_run_loaders() {
     load_unit_type_names();
     load_wall_kinds();

@@ -124,6 +124,9 @@ void load_unit_type_names();
 void load_wall_kinds();
 void load_bridge_kinds();
 void load_special_objects();
+// The tables a battle map's cells and units are read against: the unit types, walls,
+// bridges and special objects.
+void load_battle_tables();
 void load_research_names();
 void load_upgrade_names();
 void load_button_texts();

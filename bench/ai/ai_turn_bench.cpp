@@ -34,6 +34,7 @@
 #include "platform/rng.h"
 #include "platform/screen.h"
 #include "platform/tick.h"
+#include "tests/support/battle_view_start.h"
 #include "tests/support/turn_placement.h"
 
 #include <benchmark/benchmark.h>
@@ -155,22 +156,7 @@ bool set_up() {
     if (done) return done > 0;
     done = -1;
     if (!bench_load_cd_map("HARROW.DTA", "UNITS.FSU")) return false;
-    screen_reset_state();
-    if (screen_detect_vesa() != 0 || !screen_set_mode(SCREEN_MODE_1024)) return false;
-    screen_set_resolution(SCREEN_MODE_1024, screen_vbe_total_memory());
-    war_map_resolution = SCREEN_MODE_1024;
-    battleview_connect();
-    ai_connect();
-    // The countdowns that pace the running actions, as the sound system's timer runs them.
-    tick_reset();
-    const int timer = host_timer_register(tick_callback);
-    host_timer_set_frequency(timer, TICKS_PER_SECOND);
-    host_timer_start(timer);
-    view_load_palette(map_graphics_archive);
-    view_load_shade_tables(map_graphics_archive);
-    archive_open_unit_library();
-    difficulty = 1;
-    for (int i = 0; i < map_width * map_height; ++i) map_cells[i].marks |= CELL_EXPLORED;
+    if (!tvtest::start_battle_view(TICKS_PER_SECOND)) return false;
     tvtest::turn_place_sides();
     take_snapshot();
     time_the_ai_entries();

@@ -29,13 +29,6 @@ std::string make_drive_c() {
     return dir;
 }
 
-void load_tables() {
-    load_unit_types();
-    load_wall_kinds();
-    load_bridge_kinds();
-    load_special_objects();
-}
-
 } // namespace
 
 bool bench_load_cd_map(const char* map_file, const char* copied_data_file) {
@@ -54,7 +47,7 @@ bool bench_load_cd_map(const char* map_file, const char* copied_data_file) {
     std::string error;
     if (!host_start(o, error)) return false;
     archive_set_cd_letter(o.cd_letter);
-    load_tables();
+    load_battle_tables();
     view_geometry_compute(&view_geometry, 1024, 768, WORK_BUFFER_SIZE);
     return map_load(map_file, "") == MAP_LOAD_OK;
 }

@@ -90,10 +90,7 @@ struct RealView {
         tvtest::start_headless(dir.path(), tvtest::BUNDLED_CD);
         archive_set_cd_letter(tvtest::headless_options(dir.path()).cd_letter);
         save_create_directories();
-        load_unit_types();
-        load_wall_kinds();
-        load_bridge_kinds();
-        load_special_objects();
+        load_battle_tables();
         view_geometry_compute(&view_geometry, 640, 480, WORK_BUFFER_SIZE);
         archive_open_unit_library();
         EXPECT_EQ(map_load((std::string(map) + ".DTA").c_str(), ""), MAP_LOAD_OK);

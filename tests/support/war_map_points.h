@@ -75,10 +75,7 @@ class WarMapPoints {
             std::string error;
             if (!host_start(o, error)) return false;
             archive_set_cd_letter(o.cd_letter);
-            load_unit_types();
-            load_wall_kinds();
-            load_bridge_kinds();
-            load_special_objects();
+            load_battle_tables();
             return true;
         }();
         return started;
