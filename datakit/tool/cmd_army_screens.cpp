@@ -7,7 +7,7 @@
 // both: SB_BG03.LZ, SB_BG04.LZ and SB_BAR03.LZ (the pressed arrows SB_UP.LZ and
 // SB_DOWN.LZ are the research screen's). The game writes every text and value over
 // them.
-#include "datakit/tool/command.h"
+#include "datakit/tool/drawing_command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
@@ -262,38 +262,27 @@ kit::Canvas thumb() {
     return c;
 }
 
+void draw_army_screens(const kit::Glyphs& g, const kit::fs::path& out) {
+    auto put = [&](const char* name, const kit::Canvas& c) { kit::write_file_atomic(out / name, c.bytes()); };
+    kit::Canvas frame = screen_frame();
+    put("VMU_FULL.LZ", frame);
+    put("VMB_FULL.LZ", frame);
+    put("UNITS.LZ", units_panel(g));
+    put("BUY.LZ", buy_panel(g));
+    put("VMU_LST1.LZ", action_panel(154));
+    put("VMB_LST1.LZ", action_panel(163));
+    put("VMU_LST2.LZ", detail_panel(true));
+    put("VMB_LST2.LZ", detail_panel(false));
+    put("VMU_SLCT.LZ", marker());
+    put("VMB_DIS2.LZ", cover());
+    kit::Canvas list = list_background();
+    put("SB_BG03.LZ", list);
+    put("SB_BG04.LZ", list);
+    put("SB_BAR03.LZ", thumb());
+}
+
 int gen_army_screens(const TvkitArgs& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tvkit gen army-screens OUTDIR FONT_SOURCE\n");
-        return 2;
-    }
-    try {
-        kit::Glyphs g = kit::read_glyphs(args[1]);
-        kit::fs::path out(args[0]);
-        kit::fs::create_directories(out);
-        auto put = [&](const char* name, const kit::Canvas& c) {
-            kit::write_file_atomic(out / name, c.bytes());
-        };
-        kit::Canvas frame = screen_frame();
-        put("VMU_FULL.LZ", frame);
-        put("VMB_FULL.LZ", frame);
-        put("UNITS.LZ", units_panel(g));
-        put("BUY.LZ", buy_panel(g));
-        put("VMU_LST1.LZ", action_panel(154));
-        put("VMB_LST1.LZ", action_panel(163));
-        put("VMU_LST2.LZ", detail_panel(true));
-        put("VMB_LST2.LZ", detail_panel(false));
-        put("VMU_SLCT.LZ", marker());
-        put("VMB_DIS2.LZ", cover());
-        kit::Canvas list = list_background();
-        put("SB_BG03.LZ", list);
-        put("SB_BG04.LZ", list);
-        put("SB_BAR03.LZ", thumb());
-    } catch (const kit::Error& e) {
-        std::fprintf(stderr, "tvkit gen army-screens: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return drawing_command_run(args, "gen army-screens", draw_army_screens);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // ending in CR LF, a paragraph's last line marked with '~' so the page leaves it
 // unjustified; paragraphs are kept apart by an empty line.
 #include "datakit/tool/command.h"
+#include "datakit/tool/drawing_command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
@@ -43,14 +44,8 @@ void well(kit::Canvas& c, int x, int y, int w, int h) {
 
 // Its own colours: a parchment ramp for the page's edge and a leather one for the
 // binding.
-enum : uint8_t { PARCHMENT = 128, LEATHER = 160 };
-
-std::string info_palette() {
-    kit::Palette p;
-    p.ramp(PARCHMENT, 32, 60, 44, 24, 236, 214, 160);
-    p.ramp(LEATHER, 32, 30, 12, 6, 150, 70, 36);
-    return kit::steel_own_colours(p);
-}
+enum : uint8_t { PARCHMENT = kit::STEEL_OWN_LOW, LEATHER = kit::STEEL_OWN_HIGH };
+constexpr kit::SteelRamp PARCHMENT_RAMP{60, 44, 24, 236, 214, 160}, LEATHER_RAMP{30, 12, 6, 150, 70, 36};
 
 constexpr int INFO_W = 412, INFO_H = 464, TEXT_H = 432;
 constexpr int BUTTON_Y = 435, NEXT_X = 196, PREVIOUS_X = 285, BUTTON_W = 70, BUTTON_H = 28;
@@ -84,14 +79,8 @@ kit::Canvas info_page(const kit::Glyphs& g) {
 // ---- the statistics screen ----
 
 // Its own colours: bronze for the medals and a red ribbon.
-enum : uint8_t { BRONZE = 128, RIBBON = 160 };
-
-std::string stats_palette() {
-    kit::Palette p;
-    p.ramp(BRONZE, 32, 50, 30, 8, 255, 226, 130);
-    p.ramp(RIBBON, 32, 40, 0, 4, 220, 60, 50);
-    return kit::steel_own_colours(p);
-}
+enum : uint8_t { BRONZE = kit::STEEL_OWN_LOW, RIBBON = kit::STEEL_OWN_HIGH };
+constexpr kit::SteelRamp BRONZE_RAMP{50, 30, 8, 255, 226, 130}, RIBBON_RAMP{40, 0, 4, 220, 60, 50};
 
 // A medal on its ribbon, the block's sign.
 void medal(kit::Canvas& c, int cx, int top) {
@@ -143,27 +132,18 @@ kit::Canvas stats_page() {
     return c;
 }
 
+void draw_info_pages(const kit::Glyphs& g, const kit::fs::path& out) {
+    // The info page reaches the frame's left edge, so its frame has no seam there.
+    kit::write_file_atomic(out / "VMI_FULL.LZ", kit::steel_frame(0.36, 0).bytes());
+    kit::write_file_atomic(out / "INFO.LZ", info_page(g).bytes());
+    kit::write_file_atomic(out / "_INFO.PAL", kit::steel_own_colours(PARCHMENT_RAMP, LEATHER_RAMP));
+    kit::write_file_atomic(out / "VMS_FULL.LZ", kit::steel_frame(0.34, 0).bytes());
+    kit::write_file_atomic(out / "STATS.LZ", stats_page().bytes());
+    kit::write_file_atomic(out / "_STATS.PAL", kit::steel_own_colours(BRONZE_RAMP, RIBBON_RAMP));
+}
+
 int gen_info_pages(const TvkitArgs& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tvkit gen info-pages OUTDIR FONT_SOURCE\n");
-        return 2;
-    }
-    try {
-        kit::Glyphs g = kit::read_glyphs(args[1]);
-        kit::fs::path out(args[0]);
-        kit::fs::create_directories(out);
-        // The info page reaches the frame's left edge, so its frame has no seam there.
-        kit::write_file_atomic(out / "VMI_FULL.LZ", kit::steel_frame(0.36, 0).bytes());
-        kit::write_file_atomic(out / "INFO.LZ", info_page(g).bytes());
-        kit::write_file_atomic(out / "_INFO.PAL", info_palette());
-        kit::write_file_atomic(out / "VMS_FULL.LZ", kit::steel_frame(0.34, 0).bytes());
-        kit::write_file_atomic(out / "STATS.LZ", stats_page().bytes());
-        kit::write_file_atomic(out / "_STATS.PAL", stats_palette());
-    } catch (const kit::Error& e) {
-        std::fprintf(stderr, "tvkit gen info-pages: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return drawing_command_run(args, "gen info-pages", draw_info_pages);
 }
 
 // ---- the entry texts ----

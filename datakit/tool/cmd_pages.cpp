@@ -6,7 +6,7 @@
 // wells of its slots, sliders and boxes, its knob and its turning icon (OPTNS.CNM)
 // in _OPTIONS.PAL. The rest draws in the shared colours 0-127 (_SHARED1.PAL and
 // _SHARED2.PAL).
-#include "datakit/tool/command.h"
+#include "datakit/tool/drawing_command.h"
 #include "datakit/tool/gfx_encode.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
@@ -105,14 +105,8 @@ kit::Canvas factory_page(const kit::Glyphs& g) {
 
 // The screen's own colours (_RSEARCH.PAL, 128-191): an amber ramp for the progress
 // bar and a teal one for the laboratory's glass.
-enum : uint8_t { AMBER = 128, TEAL = 160 };
-
-std::string research_palette() {
-    kit::Palette p;
-    p.ramp(AMBER, 32, 60, 24, 0, 255, 224, 120);
-    p.ramp(TEAL, 32, 4, 30, 34, 150, 240, 230);
-    return kit::steel_own_colours(p);
-}
+enum : uint8_t { AMBER = kit::STEEL_OWN_LOW, TEAL = kit::STEEL_OWN_HIGH };
+constexpr kit::SteelRamp AMBER_RAMP{60, 24, 0, 255, 224, 120}, TEAL_RAMP{4, 30, 34, 150, 240, 230};
 
 // Places in the research panel (the screen's less (6, 8)).
 constexpr int PANEL_W = 406, PANEL_H = 464;
@@ -232,14 +226,8 @@ kit::Canvas list_arrow(bool up) {
 
 // Its own colours (_HIERAR.PAL, 128-191): a green glow for the active commands and
 // a gold one for the command whose officer's unit is being chosen.
-enum : uint8_t { GLOW = 128, GOLD = 160 };
-
-std::string hierarchy_palette() {
-    kit::Palette p;
-    p.ramp(GLOW, 32, 0, 40, 10, 150, 255, 140);
-    p.ramp(GOLD, 32, 50, 36, 0, 255, 226, 120);
-    return kit::steel_own_colours(p);
-}
+enum : uint8_t { GLOW = kit::STEEL_OWN_LOW, GOLD = kit::STEEL_OWN_HIGH };
+constexpr kit::SteelRamp GLOW_RAMP{0, 40, 10, 150, 255, 140}, GOLD_RAMP{50, 36, 0, 255, 226, 120};
 
 int place_top(int i) {
     return 17 + 23 * i + 12 * (i / 4);
@@ -328,14 +316,8 @@ kit::Canvas selected_band(int w, int h) {
 
 // Its own colours (_OPTIONS.PAL, 128-191): brass for the knobs and the icon's rim,
 // and a blue glow for the icon's turning lamp.
-enum : uint8_t { BRASS = 128, GLOW_BLUE = 160 };
-
-std::string options_palette() {
-    kit::Palette p;
-    p.ramp(BRASS, 32, 40, 26, 6, 255, 228, 150);
-    p.ramp(GLOW_BLUE, 32, 2, 10, 40, 170, 230, 255);
-    return kit::steel_own_colours(p);
-}
+enum : uint8_t { BRASS = kit::STEEL_OWN_LOW, GLOW_BLUE = kit::STEEL_OWN_HIGH };
+constexpr kit::SteelRamp BRASS_RAMP{40, 26, 6, 255, 228, 150}, GLOW_BLUE_RAMP{2, 10, 40, 170, 230, 255};
 
 // Places in the page (the screen's less (6, 8)).
 constexpr int O_SLOTS = 9, O_SLOT_STEP = 31;
@@ -437,44 +419,35 @@ std::string options_icon() {
     return out;
 }
 
+void draw_pages(const kit::Glyphs& g, const kit::fs::path& out) {
+    kit::write_file_atomic(out / "VMF_FULL.LZ", kit::steel_frame(0.35, CONTENT_X).bytes());
+    kit::write_file_atomic(out / "FACTORY.LZ", factory_page(g).bytes());
+    kit::write_file_atomic(out / "VMR_FULL.LZ", kit::steel_frame(0.38, CONTENT_X).bytes());
+    kit::write_file_atomic(out / "RSRCH_BG.LZ", research_page(g).bytes());
+    kit::write_file_atomic(out / "VMR_LST1.LZ", research_block().bytes());
+    kit::write_file_atomic(out / "RES_BAR.LZ", research_bar().bytes());
+    kit::write_file_atomic(out / "_RSEARCH.PAL", kit::steel_own_colours(AMBER_RAMP, TEAL_RAMP));
+    kit::write_file_atomic(out / "SB_BAR02.LZ", list_thumb().bytes());
+    kit::write_file_atomic(out / "SB_BG02.LZ", list_background().bytes());
+    kit::write_file_atomic(out / "SB_UP.LZ", list_arrow(true).bytes());
+    kit::write_file_atomic(out / "SB_DOWN.LZ", list_arrow(false).bytes());
+    kit::write_file_atomic(out / "VMH_FULL.LZ", kit::steel_frame(0.33, CONTENT_X).bytes());
+    kit::write_file_atomic(out / "HIERARCH.LZ", hierarchy_page(g).bytes());
+    kit::write_file_atomic(out / "_HIERAR.PAL", kit::steel_own_colours(GLOW_RAMP, GOLD_RAMP));
+    kit::write_file_atomic(out / "UNT_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(150, 22, GLOW).bytes()));
+    kit::write_file_atomic(out / "PRP_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(142, 89, GLOW).bytes()));
+    kit::write_file_atomic(out / "PLK_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 67, GLOW).bytes()));
+    kit::write_file_atomic(out / "BRG_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 171, GLOW).bytes()));
+    kit::write_file_atomic(out / "RTA_SEL.LZ0", kit::lzw_pack_bytes(selected_band(132, 16).bytes()));
+    kit::write_file_atomic(out / "VMO_FULL.LZ", kit::steel_frame(0.36, CONTENT_X).bytes());
+    kit::write_file_atomic(out / "OPTIONS.LZ", options_page(g).bytes());
+    kit::write_file_atomic(out / "VMO_BAR.LZ", options_knob().bytes());
+    kit::write_file_atomic(out / "OPTNS.CNM", options_icon());
+    kit::write_file_atomic(out / "_OPTIONS.PAL", kit::steel_own_colours(BRASS_RAMP, GLOW_BLUE_RAMP));
+}
+
 int gen_pages(const TvkitArgs& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tvkit gen pages OUTDIR FONT_SOURCE\n");
-        return 2;
-    }
-    try {
-        kit::Glyphs g = kit::read_glyphs(args[1]);
-        kit::fs::path out(args[0]);
-        kit::fs::create_directories(out);
-        kit::write_file_atomic(out / "VMF_FULL.LZ", kit::steel_frame(0.35, CONTENT_X).bytes());
-        kit::write_file_atomic(out / "FACTORY.LZ", factory_page(g).bytes());
-        kit::write_file_atomic(out / "VMR_FULL.LZ", kit::steel_frame(0.38, CONTENT_X).bytes());
-        kit::write_file_atomic(out / "RSRCH_BG.LZ", research_page(g).bytes());
-        kit::write_file_atomic(out / "VMR_LST1.LZ", research_block().bytes());
-        kit::write_file_atomic(out / "RES_BAR.LZ", research_bar().bytes());
-        kit::write_file_atomic(out / "_RSEARCH.PAL", research_palette());
-        kit::write_file_atomic(out / "SB_BAR02.LZ", list_thumb().bytes());
-        kit::write_file_atomic(out / "SB_BG02.LZ", list_background().bytes());
-        kit::write_file_atomic(out / "SB_UP.LZ", list_arrow(true).bytes());
-        kit::write_file_atomic(out / "SB_DOWN.LZ", list_arrow(false).bytes());
-        kit::write_file_atomic(out / "VMH_FULL.LZ", kit::steel_frame(0.33, CONTENT_X).bytes());
-        kit::write_file_atomic(out / "HIERARCH.LZ", hierarchy_page(g).bytes());
-        kit::write_file_atomic(out / "_HIERAR.PAL", hierarchy_palette());
-        kit::write_file_atomic(out / "UNT_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(150, 22, GLOW).bytes()));
-        kit::write_file_atomic(out / "PRP_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(142, 89, GLOW).bytes()));
-        kit::write_file_atomic(out / "PLK_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 67, GLOW).bytes()));
-        kit::write_file_atomic(out / "BRG_ACT.LZ0", kit::lzw_pack_bytes(glow_frame(138, 171, GLOW).bytes()));
-        kit::write_file_atomic(out / "RTA_SEL.LZ0", kit::lzw_pack_bytes(selected_band(132, 16).bytes()));
-        kit::write_file_atomic(out / "VMO_FULL.LZ", kit::steel_frame(0.36, CONTENT_X).bytes());
-        kit::write_file_atomic(out / "OPTIONS.LZ", options_page(g).bytes());
-        kit::write_file_atomic(out / "VMO_BAR.LZ", options_knob().bytes());
-        kit::write_file_atomic(out / "OPTNS.CNM", options_icon());
-        kit::write_file_atomic(out / "_OPTIONS.PAL", options_palette());
-    } catch (const kit::Error& e) {
-        std::fprintf(stderr, "tvkit gen pages: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return drawing_command_run(args, "gen pages", draw_pages);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // with their palettes. Shapes and gradients in one palette;
 // the words are drawn with the bundled font's glyphs, enlarged.
 #include "datakit/tool/command.h"
+#include "datakit/tool/drawing_command.h"
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
@@ -149,24 +150,16 @@ std::map<std::string, Canvas> pictures(const kit::Glyphs& g) {
     return out;
 }
 
+void draw_pictures(const kit::Glyphs& g, const kit::fs::path& out) {
+    std::string pal = palette();
+    for (const auto& [name, canvas] : pictures(g)) {
+        kit::write_file_atomic(out / (name + ".LZ"), canvas.bytes());
+        kit::write_file_atomic(out / (name + ".PAL"), pal);
+    }
+}
+
 int gen_pictures(const TvkitArgs& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tvkit gen pictures OUTDIR FONT_SOURCE\n");
-        return 2;
-    }
-    try {
-        kit::Glyphs g = kit::read_glyphs(args[1]);
-        std::string pal = palette();
-        kit::fs::create_directories(args[0]);
-        for (const auto& [name, canvas] : pictures(g)) {
-            kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".LZ"), canvas.bytes());
-            kit::write_file_atomic(kit::fs::path(args[0]) / (name + ".PAL"), pal);
-        }
-    } catch (const kit::Error& e) {
-        std::fprintf(stderr, "tvkit gen pictures: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return drawing_command_run(args, "gen pictures", draw_pictures);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "datakit/tool/glyphs.h"
 #include "datakit/tool/kit.h"
 #include "datakit/tool/picture_kit.h"
+#include "datakit/tool/steel_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -225,23 +226,10 @@ kit::Canvas big_map_frame() {
             else
                 c.put(x, y, kit::dither(0.1 + 0.15 * y / SCREEN_H, SKY, 12, x, y));
         }
-    for (int x = 0; x < FRAME_W; ++x) {
-        c.put(x, 0, GREY + 13);
-        c.put(x, SCREEN_H - 1, GREY + 1);
-        c.put(x, CONTENT_Y - 1, GREY + 2);
-        c.put(x, CONTENT_Y + CONTENT_H, GREY + 12);
-    }
-    for (int y = 0; y < SCREEN_H; ++y) {
-        c.put(0, y, GREY + 13);
-        if (y >= CONTENT_Y && y < CONTENT_Y + CONTENT_H) c.put(CONTENT_X - 1, y, GREY + 2);
-    }
+    // The pages' rims, the left seam only beside the map table.
+    kit::steel_frame_rims(c, CONTENT_X, false);
     for (int x = 20; x < FRAME_W - 10; x += 40)
-        for (int y : {3, SCREEN_H - 5}) {
-            c.put(x, y, GREY + 14);
-            c.put(x + 1, y, GREY + 10);
-            c.put(x, y + 1, GREY + 10);
-            c.put(x + 1, y + 1, GREY + 3);
-        }
+        for (int y : {3, SCREEN_H - 5}) kit::steel_rivet(c, x, y);
     // A faint grid in the content area, as on a map table.
     for (int y = CONTENT_Y; y < CONTENT_Y + CONTENT_H; ++y)
         for (int x = CONTENT_X; x < FRAME_W; ++x)

@@ -46,9 +46,7 @@ void steel_rivet(Canvas& c, int x, int y) {
     c.put(x + 1, y + 1, STEEL_GREY + 3);
 }
 
-Canvas steel_frame(double base, int content_x) {
-    Canvas c(FRAME_W, SCREEN_H);
-    steel_fill(c, 0, 0, FRAME_W, SCREEN_H, base);
+void steel_frame_rims(Canvas& c, int content_x, bool seam_through_bands) {
     for (int x = 0; x < FRAME_W; ++x) {
         c.put(x, 0, STEEL_GREY + 13);
         c.put(x, SCREEN_H - 1, STEEL_GREY + 1);
@@ -57,8 +55,15 @@ Canvas steel_frame(double base, int content_x) {
     }
     for (int y = 0; y < SCREEN_H; ++y) {
         c.put(0, y, STEEL_GREY + 13);
-        if (content_x > 0) c.put(content_x - 1, y, STEEL_GREY + 2);
+        bool beside_content = y >= CONTENT_Y && y < CONTENT_Y + CONTENT_H;
+        if (content_x > 0 && (seam_through_bands || beside_content)) c.put(content_x - 1, y, STEEL_GREY + 2);
     }
+}
+
+Canvas steel_frame(double base, int content_x) {
+    Canvas c(FRAME_W, SCREEN_H);
+    steel_fill(c, 0, 0, FRAME_W, SCREEN_H, base);
+    steel_frame_rims(c, content_x, true);
     for (int x = 20; x < FRAME_W - 10; x += 40)
         for (int y : {2, SCREEN_H - 5}) steel_rivet(c, x, y);
     return c;
@@ -71,7 +76,10 @@ Canvas steel_page(int w, int h) {
     return c;
 }
 
-std::string steel_own_colours(const Palette& p) {
+std::string steel_own_colours(const SteelRamp& low, const SteelRamp& high) {
+    Palette p;
+    p.ramp(STEEL_OWN_LOW, STEEL_OWN_RAMP, low.r0, low.g0, low.b0, low.r1, low.g1, low.b1);
+    p.ramp(STEEL_OWN_HIGH, STEEL_OWN_RAMP, high.r0, high.g0, high.b0, high.r1, high.g1, high.b1);
     return p.rgb.substr(STEEL_OWN_FIRST * 3, STEEL_OWN_COLOURS * 3);
 }
 

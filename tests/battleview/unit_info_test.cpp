@@ -162,17 +162,19 @@ class InfoWorld : public bartest::BarWorld {
     }
 };
 
-enum {
-    B_UP = 0,
-    B_DOWN = 1,
-    B_PREVIOUS = 2,
-    B_NEXT = 3,
-    B_PICTURE = 4,
-    B_RENAME = 5,
-    B_CHOOSE = 6,
-    B_TEXT = 7,
-    B_LEAVE = 8
-};
+// The row button that carries `label` as the screen opens (the text button's label
+// changes while a picture is shown).
+int row_button(uint16_t label) {
+    for (int i = 0; i < UNITINFO_BUTTONS; ++i)
+        if (unitinfo_buttons[i].label == label) return i;
+    ADD_FAILURE() << "no row button carries label " << label;
+    return 0;
+}
+const int B_UP = row_button(UNITINFO_LABEL_UP), B_DOWN = row_button(UNITINFO_LABEL_DOWN),
+          B_PREVIOUS = row_button(UNITINFO_LABEL_PREVIOUS_UNIT),
+          B_NEXT = row_button(UNITINFO_LABEL_NEXT_UNIT), B_PICTURE = row_button(UNITINFO_LABEL_NEXT_PICTURE),
+          B_RENAME = row_button(UNITINFO_LABEL_RENAME), B_CHOOSE = row_button(UNITINFO_LABEL_CHOOSE),
+          B_TEXT = row_button(UNITINFO_LABEL_TEXT), B_LEAVE = row_button(UNITINFO_LABEL_LEAVE);
 
 } // namespace
 
