@@ -10,8 +10,8 @@
 #include "gamedata/unit_type.h"
 
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
