@@ -132,20 +132,15 @@ struct Areas {
 };
 Areas carve() {
     Areas a{};
-    uint8_t* p = battle_work_area;
-    auto take = [&p](size_t n) {
-        uint8_t* at = p;
-        p += n;
-        return at;
-    };
-    a.dialog = take(OPTIONS_W * OPTIONS_H);
-    a.knob = take(OPTIONS_KNOB_W * OPTIONS_KNOB_H);
-    a.resolution = take(RES_W * RES_H);
-    a.counter = take(COUNTER_W * COUNTER_H);
-    for (uint8_t*& l : a.lists) l = take(LIST_W * LIST_H);
-    for (uint8_t*& t : a.tracks) t = take(TRACK_W * TRACK_H);
-    a.scratch = take(RES_W * RES_H);
-    a.images = p;
+    BufferAreas cut{battle_work_area};
+    a.dialog = buffer_take_area(cut, OPTIONS_W * OPTIONS_H);
+    a.knob = buffer_take_area(cut, OPTIONS_KNOB_W * OPTIONS_KNOB_H);
+    a.resolution = buffer_take_area(cut, RES_W * RES_H);
+    a.counter = buffer_take_area(cut, COUNTER_W * COUNTER_H);
+    for (uint8_t*& l : a.lists) l = buffer_take_area(cut, LIST_W * LIST_H);
+    for (uint8_t*& t : a.tracks) t = buffer_take_area(cut, TRACK_W * TRACK_H);
+    a.scratch = buffer_take_area(cut, RES_W * RES_H);
+    a.images = cut.next;
     return a;
 }
 

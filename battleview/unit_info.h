@@ -74,6 +74,16 @@ int32_t unitinfo_run(const UnitInfoSide& side, int32_t unit);
 
 // The battle unit's values column, put at the panel's origin + (452, 0).
 void unitinfo_draw_values(int32_t unit);
+
+// The two values columns: the battle unit's and the army record's show the same
+// values, each at its own rows; the army's shows no army state, totals without the
+// formation part, and the turn's action points on the first points line.
+enum UnitInfoColumn { UNITINFO_COLUMN_BATTLE, UNITINFO_COLUMN_ARMY };
+// The values column of battle slot `unit` (0-99) and its army record `army` (-1 none):
+// its name, class, type, strength, action points ("?" when hidden), ranks, defence,
+// attacks and, for slots 0-47, the officers of an active record; put as
+// unitinfo_column_end puts it.
+void unitinfo_draw_column(UnitInfoColumn column, int32_t unit, int32_t army, bool hide_points);
 // Restores the button row from its clean copy, draws the nine buttons and puts the
 // row at the panel's origin + (18, 410).
 void unitinfo_draw_buttons(const ButtonImages* row_images, const ButtonImages* exit_images);

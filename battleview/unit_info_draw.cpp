@@ -66,20 +66,15 @@ uint8_t* column_pixels() {
 
 void unitinfo_carve_areas() {
     UnitInfoAreas& a = unitinfo_areas;
-    uint8_t* p = work_buffer;
-    auto take = [&p](size_t n) {
-        uint8_t* at = p;
-        p += n;
-        return at;
-    };
-    a.row = take(UNITINFO_ROW_W * UNITINFO_ROW_H);
-    a.clean_row = take(UNITINFO_ROW_W * UNITINFO_ROW_H);
-    a.picture = take(UNITINFO_PICTURE_W * UNITINFO_PICTURE_H);
-    a.clean_column = take(UNITINFO_COLUMN_W * UNITINFO_COLUMN_H);
-    a.text = reinterpret_cast<char*>(take(UNITINFO_TEXT_SIZE));
-    a.words = reinterpret_cast<char*>(take(UNITINFO_WORDS_SIZE));
-    a.composition = p;
-    a.composition_size = uint32_t(work_buffer + WORK_BUFFER_SIZE - p);
+    BufferAreas cut{work_buffer};
+    a.row = buffer_take_area(cut, UNITINFO_ROW_W * UNITINFO_ROW_H);
+    a.clean_row = buffer_take_area(cut, UNITINFO_ROW_W * UNITINFO_ROW_H);
+    a.picture = buffer_take_area(cut, UNITINFO_PICTURE_W * UNITINFO_PICTURE_H);
+    a.clean_column = buffer_take_area(cut, UNITINFO_COLUMN_W * UNITINFO_COLUMN_H);
+    a.text = reinterpret_cast<char*>(buffer_take_area(cut, UNITINFO_TEXT_SIZE));
+    a.words = reinterpret_cast<char*>(buffer_take_area(cut, UNITINFO_WORDS_SIZE));
+    a.composition = cut.next;
+    a.composition_size = uint32_t(work_buffer + WORK_BUFFER_SIZE - cut.next);
     a.origin_x = (screen_width - UNITINFO_PANEL_W) / 2;
     a.origin_y = (screen_height - UNITINFO_PANEL_H) / 2;
 }

@@ -793,8 +793,7 @@ void sync_screen_buttons(BigMap& b, StrategicScreen& s) {
     bool off = b.mode == MODE_SELECTION;
     if (off == b.screen_buttons_off) return;
     b.screen_buttons_off = off;
-    for (ButtonRecord& r : screen_buttons)
-        r.flags = uint8_t(off ? (r.flags | BUTTON_DISABLED) : (r.flags & ~BUTTON_DISABLED));
+    for (ButtonRecord& r : screen_buttons) ui_set_button_enabled(r, !off);
     campaign_draw_screen_buttons(&s.button_images);
 }
 

@@ -28,10 +28,8 @@ namespace {
 constexpr int32_t NONE = -1;
 
 enum {
-    BUTTON_W = 70,
-    BUTTON_H = 28,
-    LABEL_COLOUR = 122,
-    DISABLED_LABEL_COLOUR = 73,
+    BUTTON_W = RESEARCH_BUTTON_W,
+    BUTTON_H = RESEARCH_BUTTON_H,
     SAMPLE_ROW = 5,
     NEXT = 0, // the own buttons
     PREVIOUS = 1,
@@ -43,10 +41,6 @@ enum {
 };
 
 constexpr uint8_t GROUP_UPGRADES = 3;
-
-int32_t item_count() {
-    return std::clamp(research_count, 0, int32_t(RESEARCH_MAX));
-}
 
 bool listed(const ResearchItem& r) {
     if (!(r.flags & RESEARCH_DONE)) return false;
@@ -118,11 +112,7 @@ void draw_text(const Info& r) {
 }
 
 void draw_button(Info& r, int32_t k) {
-    uint8_t block[BUTTON_W * BUTTON_H] = {};
-    picture_register_buffer(block, BUTTON_W, BUTTON_H);
-    ui_draw_button(&r.buttons[k], 0, block, BUTTON_W, &r.images, LABEL_COLOUR, DISABLED_LABEL_COLOUR);
-    picture_unregister_buffer(block);
-    screen_put_rect(BUTTON_X[k], INFO_BUTTON_Y, BUTTON_W, BUTTON_H, block, BUTTON_W);
+    research_put_button(r.buttons[k], &r.images, BUTTON_X[k], INFO_BUTTON_Y);
 }
 
 void draw_buttons(Info& r) {
@@ -130,13 +120,9 @@ void draw_buttons(Info& r) {
     draw_button(r, PREVIOUS);
 }
 
-void set_enabled(ButtonRecord& b, bool enabled) {
-    b.flags = uint8_t(enabled ? (b.flags & ~BUTTON_DISABLED) : (b.flags | BUTTON_DISABLED));
-}
-
 void evaluate_buttons(Info& r) {
-    set_enabled(r.buttons[NEXT], info_next_enabled(r.page));
-    set_enabled(r.buttons[PREVIOUS], info_previous_enabled(r.page));
+    ui_set_button_enabled(r.buttons[NEXT], info_next_enabled(r.page));
+    ui_set_button_enabled(r.buttons[PREVIOUS], info_previous_enabled(r.page));
 }
 
 // ---- the page ----
@@ -317,7 +303,7 @@ int32_t info_split_lines(char* text, int32_t offsets[INFO_TEXT_LINES]) {
 
 int32_t info_load_text(int32_t item, char* text) {
     text[0] = 0;
-    if (item < 0 || item >= item_count()) return 0;
+    if (item < 0 || item >= research_item_count()) return 0;
     // One byte stays for the NUL; a longer entry is cut rather than refused.
     const uint32_t room = INFO_TEXT_BYTES - 1;
     char name[16];

@@ -39,8 +39,8 @@ enum {
     BLOCK_Y = 431,
     BLOCK_W = 120,
     BLOCK_H = 40,
-    BUTTON_W = 70,
-    BUTTON_H = 28,
+    BUTTON_W = RESEARCH_BUTTON_W,
+    BUTTON_H = RESEARCH_BUTTON_H,
     ABANDON_X = 303,
     ABANDON_Y = 224,
     LABEL_COLOUR = 122,
@@ -69,10 +69,6 @@ struct Section {
     int32_t heading;
 };
 constexpr Section SECTIONS[] = {{1, 23}, {4, 25}, {3, 26}, {2, 24}};
-
-int32_t item_count() {
-    return std::clamp(research_count, 0, int32_t(RESEARCH_MAX));
-}
 
 bool listable(const ResearchItem& r) {
     return r.kind != RESEARCH_KIND_SPECIAL && r.kind != RESEARCH_KIND_WAIT && !(r.flags & RESEARCH_DONE) &&
@@ -154,7 +150,7 @@ void draw_bar(const Research& r, int32_t item) {
 
 int32_t chosen() {
     int32_t c = player_state.research_chosen;
-    return c >= 0 && c < item_count() ? c : NONE;
+    return c >= 0 && c < research_item_count() ? c : NONE;
 }
 
 void draw_current(Research& r) {
@@ -169,13 +165,9 @@ void draw_focus(Research& r) {
     draw_text_box(r, FOCUS_TEXT, r.focus);
 }
 
-void set_button(ButtonRecord& b, bool enabled) {
-    b.flags = uint8_t(enabled ? (b.flags & ~BUTTON_DISABLED) : (b.flags | BUTTON_DISABLED));
-}
-
 void evaluate_buttons(Research& r) {
-    set_button(r.choose, r.focus != NONE && chosen() == NONE);
-    set_button(r.abandon, chosen() != NONE);
+    ui_set_button_enabled(r.choose, r.focus != NONE && chosen() == NONE);
+    ui_set_button_enabled(r.abandon, chosen() != NONE);
 }
 
 void draw_choose(Research& r) {
@@ -191,11 +183,7 @@ void draw_choose(Research& r) {
 }
 
 void draw_abandon(Research& r) {
-    uint8_t block[BUTTON_W * BUTTON_H] = {};
-    picture_register_buffer(block, BUTTON_W, BUTTON_H);
-    ui_draw_button(&r.abandon, 0, block, BUTTON_W, &r.images, LABEL_COLOUR, DISABLED_LABEL_COLOUR);
-    picture_unregister_buffer(block);
-    screen_put_rect(ABANDON_X, ABANDON_Y, BUTTON_W, BUTTON_H, block, BUTTON_W);
+    research_put_button(r.abandon, &r.images, ABANDON_X, ABANDON_Y);
 }
 
 void draw_buttons(Research& r) {
@@ -309,7 +297,7 @@ void load(StrategicScreen& s) {
     r.abandon.x = 0;
     r.abandon.y = 0;
     r.focus = campaign_selection[6];
-    if (r.focus < 0 || r.focus >= item_count()) r.focus = NONE;
+    if (r.focus < 0 || r.focus >= research_item_count()) r.focus = NONE;
     r.count = research_build_list(r.rows);
     r.focus = research_listed_focus(r.rows, r.count, r.focus);
     mark(r);
@@ -419,8 +407,20 @@ bool is_control(unsigned char c) {
 
 } // namespace
 
+int32_t research_item_count() {
+    return std::clamp(research_count, 0, int32_t(RESEARCH_MAX));
+}
+
 int32_t research_row_item(const ListItem& row) {
     return frame_list_row_value(row);
+}
+
+void research_put_button(const ButtonRecord& b, const ButtonImages* images, int32_t x, int32_t y) {
+    uint8_t block[BUTTON_W * BUTTON_H] = {};
+    picture_register_buffer(block, BUTTON_W, BUTTON_H);
+    ui_draw_button(&b, 0, block, BUTTON_W, images, LABEL_COLOUR, DISABLED_LABEL_COLOUR);
+    picture_unregister_buffer(block);
+    screen_put_rect(x, y, BUTTON_W, BUTTON_H, block, BUTTON_W);
 }
 
 int32_t research_build_list(ListItem rows[RESEARCH_LIST_ROWS]) {
@@ -431,7 +431,7 @@ int32_t research_list_sections(ListItem* rows, int32_t max, bool (*listed)(const
     int32_t n = 0;
     for (const Section& sec : SECTIONS) {
         int32_t heading = n;
-        for (int32_t i = 0; i < item_count() && n < max; ++i) {
+        for (int32_t i = 0; i < research_item_count() && n < max; ++i) {
             const ResearchItem& r = research_items[i];
             if (r.group != sec.group || !listed(r)) continue;
             if (n == heading) {
@@ -456,7 +456,7 @@ void research_mark_rows(ListItem* rows, int32_t count, int32_t focus, bool icons
         int32_t item = research_row_item(row);
         if (item == current) row.flags = LIST_DISABLED;
         if (item == focus && !(row.flags & LIST_DISABLED)) row.flags |= LIST_SELECTED;
-        if (icons && item >= 0 && item < item_count() && research_items[item].kept_progress != 0)
+        if (icons && item >= 0 && item < research_item_count() && research_items[item].kept_progress != 0)
             row.icon = 0;
     }
 }
@@ -506,7 +506,7 @@ void research_draw_description(const char* text, int32_t size, uint8_t* box) {
 }
 
 int32_t research_load_description(int32_t item, char* text, uint32_t capacity) {
-    if (item < 0 || item >= item_count() || capacity == 0) return 0;
+    if (item < 0 || item >= research_item_count() || capacity == 0) return 0;
     char name[16];
     std::snprintf(name, sizeof name, "R%03d.BRF", int(item));
     text[0] = 0;
@@ -521,7 +521,7 @@ int32_t research_load_description(int32_t item, char* text, uint32_t capacity) {
 }
 
 void research_complete_now(int32_t item) {
-    if (item < 0 || item >= item_count()) return;
+    if (item < 0 || item >= research_item_count()) return;
     ResearchItem& r = research_items[item];
     r.flags |= RESEARCH_DONE;
     if (r.kind == RESEARCH_KIND_UPGRADE && r.data < UPGRADE_COUNT) upgrades[r.data].flags |= 1;
@@ -537,14 +537,14 @@ void research_complete_now(int32_t item) {
 }
 
 void research_choose(int32_t item) {
-    if (item < 0 || item >= item_count()) return;
+    if (item < 0 || item >= research_item_count()) return;
     player_state.research_chosen = int16_t(item);
     player_state.research_progress = research_items[item].kept_progress;
 }
 
 void research_abandon() {
     int32_t item = player_state.research_chosen;
-    if (item >= 0 && item < item_count()) {
+    if (item >= 0 && item < research_item_count()) {
         research_items[item].kept_progress = player_state.research_progress;
         research_items[item].abandoned_turns = 0;
     }

@@ -2,6 +2,7 @@
 // the current research with its progress; choosing an item (at the progress kept
 // for it, free of charge) and abandoning the current one (its progress kept).
 #pragma once
+#include "platform/ui_button.h"
 #include "platform/ui_list.h"
 
 #include <cstdint>
@@ -22,10 +23,17 @@ enum {
     RESEARCH_TEXT_COLOUR = 122,
     RESEARCH_TEXT_BYTES = 4096, // a description as loaded
     RESEARCH_PIECES_MAX = 64,
+    RESEARCH_BUTTON_W = 70, // an own button of the research and info screens
+    RESEARCH_BUTTON_H = 28,
 };
 
+// The research items the table holds: research_count within 0-200.
+int32_t research_item_count();
 // The research item of an item row.
 int32_t research_row_item(const ListItem& row);
+// An own button of the research and info screens: drawn on a block of
+// colour 0 in their label colours and put at (x, y).
+void research_put_button(const ButtonRecord& b, const ButtonImages* images, int32_t x, int32_t y);
 
 // The rows: Group 1, Technologies (4), Upgrades (3), Races (2), each under its
 // heading (OTHER texts 23, 25, 26, 24) with a blank row behind it; an item is listed

@@ -205,6 +205,10 @@ static bool hit(const ButtonRecord& b, int32_t rx, int32_t ry) {
     return b.x < rx && rx < b.x + b.w && b.y < ry && ry < b.y + b.h;
 }
 
+void ui_set_button_enabled(ButtonRecord& b, bool enabled) {
+    b.flags = uint8_t(enabled ? (b.flags & ~BUTTON_DISABLED) : (b.flags | BUTTON_DISABLED));
+}
+
 int32_t ui_hover_button(int32_t origin_x, int32_t origin_y, ButtonRecord* buttons, int32_t count) {
     if (!buttons) return -1;
     for (int32_t i = 0; i < count; ++i) buttons[i].flags &= uint8_t(~BUTTON_HIGHLIGHTED);

@@ -85,5 +85,8 @@ void ui_set_action_services(const ActionButtonServices* services);
 void ui_action_caption(int32_t label, char* out, int32_t size);
 void ui_draw_action_button(const ButtonRecord* button, const ButtonImages* images);
 
+// Clears or sets the button's disabled flag.
+void ui_set_button_enabled(ButtonRecord& b, bool enabled);
+
 int32_t ui_hover_button(int32_t origin_x, int32_t origin_y, ButtonRecord* buttons, int32_t count);
 int32_t ui_press_button(int32_t origin_x, int32_t origin_y, ButtonRecord* buttons, int32_t count);

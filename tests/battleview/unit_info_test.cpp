@@ -1,7 +1,8 @@
 // The unit information screen on battle units, headless with scripted clicks and
 // keys: the result, the description and its fall-back, the text buttons at 20 and 21
 // lines, the word list's pictures, stepping through a side's units, the rename box,
-// long texts cut safely, the palettes, and the values column's officer lines.
+// long texts cut safely, the palettes, and the values column's officer lines, army
+// state and hidden action points.
 #include "battleview/unit_info.h"
 
 #include "battle/state/records.h"
@@ -12,7 +13,10 @@
 #include "gamedata/tables.h"
 #include "gamedata/unit_type.h"
 #include "host/timer.h"
+#include "platform/font.h"
 #include "platform/palette.h"
+#include "platform/picture.h"
+#include "platform/screen.h"
 #include "platform/tick.h"
 #include "platform/ui_services.h"
 #include "tests/battleview/bar_fixture.h"
@@ -162,17 +166,19 @@ class InfoWorld : public bartest::BarWorld {
     }
 };
 
-enum {
-    B_UP = 0,
-    B_DOWN = 1,
-    B_PREVIOUS = 2,
-    B_NEXT = 3,
-    B_PICTURE = 4,
-    B_RENAME = 5,
-    B_CHOOSE = 6,
-    B_TEXT = 7,
-    B_LEAVE = 8
-};
+// The row button that carries `label` as the screen opens (the text button's label
+// changes while a picture is shown).
+int row_button(uint16_t label) {
+    for (int i = 0; i < UNITINFO_BUTTONS; ++i)
+        if (unitinfo_buttons[i].label == label) return i;
+    ADD_FAILURE() << "no row button carries label " << label;
+    return 0;
+}
+const int B_UP = row_button(UNITINFO_LABEL_UP), B_DOWN = row_button(UNITINFO_LABEL_DOWN),
+          B_PREVIOUS = row_button(UNITINFO_LABEL_PREVIOUS_UNIT),
+          B_NEXT = row_button(UNITINFO_LABEL_NEXT_UNIT), B_PICTURE = row_button(UNITINFO_LABEL_NEXT_PICTURE),
+          B_RENAME = row_button(UNITINFO_LABEL_RENAME), B_CHOOSE = row_button(UNITINFO_LABEL_CHOOSE),
+          B_TEXT = row_button(UNITINFO_LABEL_TEXT), B_LEAVE = row_button(UNITINFO_LABEL_LEAVE);
 
 } // namespace
 
@@ -493,6 +499,57 @@ TEST(UnitInfo, TheValuesColumnsOfficerLines) {
         EXPECT_EQ(count(374, HEADING_INK) > 0, c.heading) << c.what;
         EXPECT_EQ(count(387, OFFICER_INK) > 0, c.officer) << c.what;
         EXPECT_EQ(count(400, OFFICER_INK), 0) << c.what << ": one officer";
+    }
+}
+
+// The battle column's lines that the army record's column lacks: the army state
+// under the type's name (from the record, "no army" for the other side), and the
+// action points, which stay hidden for the other side's units.
+TEST(UnitInfo, TheValuesColumnsArmyStateAndHiddenPoints) {
+    struct Case {
+        const char* what;
+        int slot;
+        int army; // -1: none
+        uint16_t army_flags;
+        const char* state; // info texts 33-35
+        const char* first_points;
+    };
+    const Case cases[] = {
+        {"an active record", 5, 9, ARMY_ACTIVE, "I33", "17"},
+        {"an inactive record", 5, 9, 0, "I34", "17"},
+        {"no record", 5, -1, 0, "I35", "17"},
+        {"the other side", 60, -1, 0, "I35", "?"},
+    };
+    // A line as the column draws it over the panel's colour, and as the screen shows it.
+    auto drawn = [](const std::string& line, int x, uint8_t colour) {
+        std::vector<uint8_t> px(UNITINFO_COLUMN_W * 10, PANEL);
+        const uint8_t shadow = text_shadow;
+        text_shadow = TEXT_SHADOW_NONE;
+        picture_register_buffer(px.data(), UNITINFO_COLUMN_W, 10);
+        text_draw(line.c_str(), px.data() + x, UNITINFO_COLUMN_W, colour);
+        picture_unregister_buffer(px.data());
+        text_shadow = shadow;
+        return px;
+    };
+    for (const Case& c : cases) {
+        InfoWorld w;
+        BattleUnit& u = w.info_unit(c.slot, 1, "TYPEA");
+        u.flags |= UNIT_VISIBLE;
+        u.ap = 17; // two characters against the one of "?"
+        if (c.army >= 0) {
+            u.army_index = uint16_t(c.army);
+            army_units[c.army].flags = c.army_flags;
+        }
+        std::vector<uint8_t> state_row(UNITINFO_COLUMN_W * 10), points_row(UNITINFO_COLUMN_W * 10);
+        uitest::at_tick(50, [&] {
+            screen_get_rect(w.ox() + 452, w.oy() + 48, UNITINFO_COLUMN_W, 10, state_row.data());
+            screen_get_rect(w.ox() + 452, w.oy() + 143, UNITINFO_COLUMN_W, 10, points_row.data());
+        });
+        uitest::key_at(60, {27});
+        EXPECT_EQ(unitinfo_run_screen(c.slot), -1);
+        EXPECT_EQ(state_row, drawn(c.state, 20, OFFICER_INK)) << c.what;
+        EXPECT_EQ(points_row, drawn(std::string("I14: \x01\xF9") + c.first_points, 40, OFFICER_INK))
+            << c.what;
     }
 }
 

@@ -305,12 +305,7 @@ TEST_F(InfoTest, AFinishedResearchRebuildsTheListAndEmptiesThePage) {
     items({{"Drill", 1, 4, DONE, 0}, {"Codes", 1, RESEARCH_KIND_OTHER, RESEARCH_AVAILABLE, 0}});
     research_items[1].time = 5;
     research_prereqs_loaded = 1;
-    Territory& t = campaign_level.territories[1];
-    t.flags = TERRITORY_VISIBLE | TERRITORY_HELD;
-    t.reserve = 500;
-    t.production = 30;
-    t.time = -1;
-    player_state.research_allocation = 10;
+    research_by_the_turns();
     player_state.research_chosen = 1;
     player_state.research_progress = 0;
     info_start_screen(s);

@@ -1,7 +1,8 @@
 // What the research and info screens' tests share: a strategic screen stepped pass by
 // pass on the headless host, the research records and the campaign's emptied, the
-// list's section headings "Heading <n>", an end of turn with nothing to show, and
-// clicks on the screen and on the rows of the frame's list box.
+// list's section headings "Heading <n>", an end of turn with nothing to show, a
+// territory whose production pays for research, and clicks on the screen and on the
+// rows of the frame's list box.
 #pragma once
 #include "campaign/end_turn.h"
 #include "campaign/frame.h"
@@ -55,6 +56,16 @@ struct ResearchScreenTest : uitest::UiTest {
         r.flags = flags;
         r.time = time;
         r.data = data;
+    }
+    // Research points at each end of turn: territory 1 held, producing 30 a turn from
+    // a reserve of 500, and 10 of the production put into research.
+    void research_by_the_turns() {
+        Territory& t = campaign_level.territories[1];
+        t.flags = TERRITORY_VISIBLE | TERRITORY_HELD;
+        t.reserve = 500;
+        t.production = 30;
+        t.time = -1;
+        player_state.research_allocation = 10;
     }
     void step(int passes = 1) {
         for (int i = 0; i < passes; ++i) {

@@ -224,12 +224,7 @@ TEST_F(ResearchTest, AbandoningAsksAndKeepsTheProgressOnTheItem) {
 TEST_F(ResearchTest, ATurnThatFinishesTheResearchEnablesChoose) {
     items({{"Drill", 1, RESEARCH_KIND_OTHER, AVAILABLE, 10, 0},
            {"Optics", 1, RESEARCH_KIND_OTHER, AVAILABLE, 50, 0}});
-    Territory& t = campaign_level.territories[1];
-    t.flags = TERRITORY_VISIBLE | TERRITORY_HELD;
-    t.reserve = 500;
-    t.production = 30;
-    t.time = -1;
-    player_state.research_allocation = 10;
+    research_by_the_turns();
     research_choose(0);
     research_start_screen(s);
     step();

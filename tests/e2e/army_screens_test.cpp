@@ -27,8 +27,7 @@ TEST(ArmyScreens, ProductionIsSplitByTheRaiseButton) {
     m.click({238, 430}).wait(300); // no further than 6
     m.line("key down ESC").wait(50).line("key up ESC");
     e2e::run_cleanly(g, m);
-    e2e::expect_reference(g, "production", "production.png");
-    e2e::expect_reference(g, "raised", "production_raised.png");
+    e2e::expect_references(g, {{"production", "production.png"}, {"raised", "production_raised.png"}});
 }
 
 // Research points from the production screen (6 a turn), Field Drill (18 points)
@@ -50,10 +49,10 @@ TEST(ArmyScreens, ResearchIsChosenAndFinishedByTheTurns) {
     }
     m.wait(300).picture("after");
     e2e::run_cleanly(g, m);
-    e2e::expect_reference(g, "research", "research.png");
-    e2e::expect_reference(g, "chosen", "research_chosen.png");
-    e2e::expect_reference(g, "finished", "research_finished.png");
-    e2e::expect_reference(g, "after", "research_after.png");
+    e2e::expect_references(g, {{"research", "research.png"},
+                               {"chosen", "research_chosen.png"},
+                               {"finished", "research_finished.png"},
+                               {"after", "research_after.png"}});
 }
 
 // A new game's army on the hierarchy: three units on the first company's places,
@@ -80,12 +79,12 @@ TEST(ArmyScreens, UnitsAndAnOfficerArePlacedOnACompany) {
     m.key("F2").wait(SCREEN_MS).line("move 200 288").wait(300).picture("army_list");
     m.click({133, 97}).click(OFFICER_ROW).line("move 200 288").wait(300).picture("company");
     e2e::run_cleanly(g, m);
-    e2e::expect_reference(g, "hierarchy", "hierarchy.png");
-    e2e::expect_reference(g, "choosing", "hierarchy_choosing.png");
-    e2e::expect_reference(g, "placed", "hierarchy_placed.png");
-    e2e::expect_reference(g, "again", "hierarchy_again.png");
-    e2e::expect_reference(g, "army_list", "hierarchy_army_list.png");
-    e2e::expect_reference(g, "company", "hierarchy_company.png");
+    e2e::expect_references(g, {{"hierarchy", "hierarchy.png"},
+                               {"choosing", "hierarchy_choosing.png"},
+                               {"placed", "hierarchy_placed.png"},
+                               {"again", "hierarchy_again.png"},
+                               {"army_list", "hierarchy_army_list.png"},
+                               {"company", "hierarchy_company.png"}});
 }
 
 } // namespace

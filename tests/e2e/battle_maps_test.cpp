@@ -38,21 +38,6 @@ std::vector<std::string> battle_lines(const Game& g) {
     return out;
 }
 
-// A new campaign's state as the game writes it: the big map of a new game, left by
-// the end of the script. Played once for the test program.
-const e2e::Campaign& new_campaign_state() {
-    static const e2e::Campaign state = [] {
-        e2e::Campaign c;
-        Game g;
-        if (!g.installed) return c;
-        g.script = tvtest::MenuScript(true).new_game(1).wait(5000).text();
-        g.run();
-        g.read_campaign("BIG_MAP.SAV", c);
-        return c;
-    }();
-    return state;
-}
-
 // After the menu's continue: the big map faded in.
 constexpr int BIG_MAP_AFTER_CONTINUE_MS = 5000;
 // An end of turn's first box takes a key by then.
@@ -66,7 +51,7 @@ enum : size_t { AT_EVENT_FLAGS = e2e::AT_EVENTS + 4 }; // + 8 n: event n's flags
 // and the home camp, the only territory held, is the one attacked. The campaign
 // writes the attacker's army as the state of the home camp's random mission.
 e2e::Campaign home_camp_attacked() {
-    e2e::Campaign c = new_campaign_state();
+    e2e::Campaign c = e2e::new_campaign_state();
     int32_t due = 0;
     std::memcpy(&c.b[e2e::AT_EVENTS + 8 * 1], &due, 4);
     c.b[AT_EVENT_FLAGS + 8 * 1] = 0x07; // armed, an army and a text
@@ -111,7 +96,7 @@ TEST(BattleMaps, EveryBundledMissionLoadsItsMapWithoutAnError) {
             g.write_work("BIG_MAP.SAV", home_camp_attacked().b);
             g.script = keep_pressing_enter(defend_home_camp());
         } else {
-            e2e::Campaign c = new_campaign_state();
+            e2e::Campaign c = e2e::new_campaign_state();
             ASSERT_EQ(c.b[e2e::AT_LEVEL], 2) << "a new campaign's state";
             if (k.held) c.held(k.held);
             c.mission(k.territory, k.mission);
@@ -171,16 +156,11 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     g.install_unit_library();
     // The first visit: deployed, then lost by the retreat button; Enter then closes
     // the result screens and whatever the second visit shows before its deployment.
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-    Timeline t{menu.text()};
-    t.key(chosen + 2500, "ESC"); // the campaign's movie
-    t.key(chosen + 5000, "ESC"); // the talking head
-    tvtest::attack_territory(t, chosen + 6000, 2);
-    t.key(chosen + 15000, "ENTER"); // the start text
+    int chosen = 0;
+    Timeline t = tvtest::new_game_chosen(&chosen);
+    const int deploy_at = tvtest::enter_mission(t, chosen, tvtest::FIRST_MISSION_TERRITORY);
     tvtest::WarMapPoints points;
-    const int lost = retreat(t, tvtest::deploy(t, chosen + 16000, "M02_01", FIRST_UNITS, points));
+    const int lost = retreat(t, tvtest::deploy(t, deploy_at, "M02_01", FIRST_UNITS, points));
     // The result screens, then on the big map Enter ends the turn (a mission a turn)
     // and the turn's boxes are closed.
     for (int ms = lost; ms < lost + 2000; ms += 500) t.key(ms, "ENTER");
@@ -189,8 +169,7 @@ TEST(BattleMaps, ALostMissionsStatesAreAppliedAtTheNextVisit) {
     const int again = tvtest::attack_territory(t, lost + 8500, 2);
     for (int ms = again + 1000; ms < again + 30000; ms += 500) t.key(ms, "ENTER");
     t.at(again + 31000, "quit");
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = e2e::run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
     // The second visit waits for its deployment until the end of the program stores it.
     EXPECT_EQ(battle_lines(g), (std::vector<std::string>{"map ASHFORD 40x80 units 3", "battle M02_01 0",
@@ -216,27 +195,15 @@ TEST(BattleMaps, ALostMissionKeepsItsMapAndAMissionStateWithoutAFollowUp) {
         Game g;
         REQUIRE_INSTALLED(g);
         g.install_unit_library();
-        tvtest::MenuScript menu(true);
-        menu.new_game(1);
-        const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-        Timeline t{menu.text()};
-        t.key(chosen + 2500, "ESC"); // the campaign's movie
-        if (c.keeps_mission) {
-            t.key(chosen + 5000, "ESC"); // the talking head
-            tvtest::attack_territory(t, chosen + 6000, c.territory);
-            t.key(chosen + 15000, "ENTER"); // M02_01's start text
-        } else {
-            const int started = tvtest::attack_territory(t, chosen + 6000, c.territory);
-            t.key(started + 3000, "ENTER"); // M02_02's start event text
-            t.key(started + 5000, "ENTER"); // its start text
-        }
+        int chosen = 0;
+        Timeline t = tvtest::new_game_chosen(&chosen);
+        const int deploy_at = tvtest::enter_mission(t, chosen, c.territory);
         tvtest::WarMapPoints points;
-        const int lost = retreat(t, tvtest::deploy(t, chosen + 16000, c.mission, FIRST_UNITS, points));
+        const int lost = retreat(t, tvtest::deploy(t, deploy_at, c.mission, FIRST_UNITS, points));
         t.key(lost, "ENTER");
         t.key(lost + 7000, "ENTER");
         t.at(lost + 15000, "quit");
-        g.script = t.text;
-        GameResult r = g.run();
+        GameResult r = e2e::run_script(g, t);
         EXPECT_EQ(r.code, 0) << c.mission << r.out;
         std::vector<std::string> lines = battle_lines(g);
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("battle ") + c.mission + " 0"),

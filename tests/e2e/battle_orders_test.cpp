@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-using e2e::expect_reference;
+using e2e::expect_references;
 using e2e::Game;
 using e2e::GameResult;
 using tvtest::ScreenPoint;
@@ -20,7 +20,6 @@ using tvtest::Timeline;
 namespace {
 
 constexpr int FIRST_UNITS = 6; // the units a new campaign sends to a mission
-constexpr int BRACKENFOLD = 2; // the territory whose mission is fought at Ashford
 constexpr int ENEMY_CELL = 2339, PLANE_CELL = 2417, PLANE_TARGET = 2418, FIRST_UNIT_CELL = 2498;
 // The first unit deployed, the mission unit after the six deployed, the watch's slot.
 constexpr int FIRST_UNIT_SLOT = 0, PLANE_SLOT = FIRST_UNITS, WATCH_SLOT = 54;
@@ -70,15 +69,10 @@ TEST(BattleOrders, TheChooserAMoveAnAttackAndAScroll) {
     g.install_unit_library();
     g.add_common_entry("M02_01.DEF", MISSION);
     tvtest::WarMapPoints points;
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-    Timeline t{menu.text()};
-    t.key(chosen + 2500, "ESC"); // the campaign's movie
-    t.key(chosen + 5000, "ESC"); // the talking head
-    tvtest::attack_territory(t, chosen + 6000, BRACKENFOLD);
-    t.key(chosen + 15000, "ENTER"); // the start text
-    const int play = tvtest::deploy(t, chosen + 16000, "M02_01", MISSION_SOURCE, FIRST_UNITS, points);
+    int chosen = 0;
+    Timeline t = tvtest::new_game_chosen(&chosen);
+    const int deploy_at = tvtest::enter_mission(t, chosen, tvtest::FIRST_MISSION_TERRITORY);
+    const int play = tvtest::deploy(t, deploy_at, "M02_01", MISSION_SOURCE, FIRST_UNITS, points);
     // The view opens centred on the first start square in cell order.
     int col = 0, row = 0;
     points.centred_origin(
@@ -104,13 +98,12 @@ TEST(BattleOrders, TheChooserAMoveAnAttackAndAScroll) {
     t.key(play + 15500, "UP");
     t.picture(play + 16500, "scrolled");
     t.at(play + 18000, "quit");
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = e2e::run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "chooser", "battle_chooser.png");
-    expect_reference(g, "moved", "battle_moved.png");
-    expect_reference(g, "attacked", "battle_attacked.png");
-    expect_reference(g, "scrolled", "battle_scrolled.png");
+    expect_references(g, {{"chooser", "battle_chooser.png"},
+                          {"moved", "battle_moved.png"},
+                          {"attacked", "battle_attacked.png"},
+                          {"scrolled", "battle_scrolled.png"}});
     // The battle as the end of the script leaves it stored.
     std::vector<uint8_t> state;
     ASSERT_TRUE(g.read_work("MAP.CNT", state, e2e::SAVE_STATE_ROOM));

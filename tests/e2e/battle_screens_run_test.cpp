@@ -97,17 +97,12 @@ struct Steps {
 
 // A new campaign to Ashford's battle, deployed: the steps from the battle's start.
 Steps deployed() {
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
+    int chosen = 0;
     Steps s;
-    s.t.text = menu.text();
-    s.t.key(chosen + 2500, "ESC"); // the campaign's movie
-    s.t.key(chosen + 5000, "ESC"); // the talking head
-    tvtest::attack_territory(s.t, chosen + 6000, 2);
-    s.t.key(chosen + 15000, "ENTER"); // the start text
+    s.t = tvtest::new_game_chosen(&chosen);
+    const int deploy_at = tvtest::enter_mission(s.t, chosen, tvtest::FIRST_MISSION_TERRITORY);
     tvtest::WarMapPoints points;
-    s.ms = tvtest::deploy(s.t, chosen + 16000, "M02_01", FIRST_UNITS, points);
+    s.ms = tvtest::deploy(s.t, deploy_at, "M02_01", FIRST_UNITS, points);
     return s;
 }
 
@@ -207,17 +202,6 @@ std::vector<std::string> battle_lines(const Game& g) {
     return out;
 }
 
-// A new campaign's state as the game writes it, left on the big map by the end of
-// the script.
-e2e::Campaign new_campaign_state() {
-    e2e::Campaign c;
-    Game g;
-    g.script = tvtest::MenuScript(true).new_game(1).wait(5000).text();
-    g.run();
-    g.read_campaign("BIG_MAP.SAV", c);
-    return c;
-}
-
 } // namespace
 
 TEST(BattleScreens, EveryScreenOnTheWayToAWonAshfordAndTheSameTwice) {
@@ -242,7 +226,7 @@ TEST(BattleScreens, EveryScreenOnTheWayToAWonAshfordAndTheSameTwice) {
     std::vector<std::string> names;
     for (const auto& f : files) names.push_back(f.first);
     EXPECT_EQ(names, (std::vector<std::string>{"ASHFORD.MAP", "BIG_MAP.SAV"}));
-    e2e::Campaign before = new_campaign_state(), after;
+    e2e::Campaign before = e2e::new_campaign_state(), after;
     ASSERT_TRUE(g.read_campaign("BIG_MAP.SAV", after));
     EXPECT_FALSE(before.is_held(2));
     EXPECT_TRUE(after.is_held(2)) << "Brackenfold is taken";

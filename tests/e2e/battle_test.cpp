@@ -10,8 +10,10 @@
 #include <algorithm>
 
 using e2e::expect_reference;
+using e2e::expect_references;
 using e2e::Game;
 using e2e::GameResult;
+using e2e::run_script;
 using tvtest::Timeline;
 
 namespace {
@@ -22,15 +24,9 @@ constexpr int FIRST_UNITS = 6;
 // A new campaign whose movie and talking head Esc stops; returns when the battle
 // shows its start text (M02_01 on territory 2).
 Timeline new_campaign(int* war_map) {
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-    const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500;
-    Timeline t{menu.text()};
-    t.key(skip_movie, "ESC");
-    t.key(skip_head, "ESC");
-    tvtest::attack_territory(t, skip_head + 1000, 2);
-    *war_map = skip_head + 9000;
+    int chosen = 0;
+    Timeline t = tvtest::new_game_chosen(&chosen);
+    *war_map = tvtest::open_first_mission(t, chosen);
     return t;
 }
 
@@ -57,13 +53,6 @@ int retreat(Timeline& t, int ms, const char* question = nullptr) {
     if (question) t.picture(ms + 1000, question);
     t.key(ms + 1500, "Y");
     return ms + 3500;
-}
-
-// A run of the script t: one that plays territory 2 (M02_01) from the big map, or
-// one that resumes the battle left before.
-GameResult run_script(Game& g, const Timeline& t) {
-    g.script = t.text;
-    return g.run();
 }
 
 void expect_no_error_log(const Game& g) {
@@ -113,8 +102,8 @@ TEST(Battle, AWonMissionShowsItsPictureTextAndStatisticsAndKeepsTheMap) {
     t.at(play + 17000, "quit");
     GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "won_text", "battle_won_text.png");
-    expect_reference(g, "won_statistics", "battle_won_statistics.png");
+    expect_references(g,
+                      {{"won_text", "battle_won_text.png"}, {"won_statistics", "battle_won_statistics.png"}});
     EXPECT_TRUE(traced(g, "battle M02_01 1"));
     EXPECT_TRUE(g.dir.exists(g.work("ASHFORD.MAP")));
     EXPECT_FALSE(g.dir.exists(g.work("M02_01.MIS")));
@@ -136,8 +125,8 @@ TEST(Battle, ARetreatLosesTheMissionAndKeepsTheSurvivingEnemies) {
     t.at(lost + 16000, "quit");
     GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "retreat_question", "battle_retreat_question.png");
-    expect_reference(g, "lost_text", "battle_lost_text.png");
+    expect_references(
+        g, {{"retreat_question", "battle_retreat_question.png"}, {"lost_text", "battle_lost_text.png"}});
     EXPECT_TRUE(traced(g, "battle M02_01 0"));
     EXPECT_TRUE(g.dir.exists(g.work("M02_01.MIS"))) << "no follow-up mission on failure";
     EXPECT_FALSE(has_pieces(g));
@@ -174,9 +163,9 @@ TEST(Battle, ABattleLeftToTheMenuIsResumedAtTheNextStart) {
     again.at(lost + 15000, "quit");
     r = run_script(g, again);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "left", "battle_left.png");
-    expect_reference(g, "leave_question", "battle_leave_question.png");
-    expect_reference(g, "resumed", "battle_resumed.png");
+    expect_references(g, {{"left", "battle_left.png"},
+                          {"leave_question", "battle_leave_question.png"},
+                          {"resumed", "battle_resumed.png"}});
     EXPECT_TRUE(traced(g, "battle M02_01 0"));
     EXPECT_FALSE(has_pieces(g));
     expect_no_error_log(g);
@@ -249,10 +238,8 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     REQUIRE_INSTALLED(g);
     g.install_unit_library();
     // M02_02 plays no briefing: one Esc stops the campaign's movie.
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-    Timeline t{menu.text()};
+    int chosen = 0;
+    Timeline t = tvtest::new_game_chosen(&chosen);
     t.key(chosen + 2500, "ESC");
     const int started = tvtest::attack_territory(t, chosen + 6000, 3);
     t.picture(started + 2500, "event_text");
@@ -260,11 +247,9 @@ TEST(Battle, AMissionStartEventShowsItsTextBeforeTheStartText) {
     t.picture(started + 4500, "start_text");
     t.key(started + 5000, "ENTER");
     t.at(started + 11500, "quit");
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "event_text", "battle_event_text.png");
-    expect_reference(g, "start_text", "battle_start_text.png");
+    expect_references(g, {{"event_text", "battle_event_text.png"}, {"start_text", "battle_start_text.png"}});
     EXPECT_TRUE(traced(g, "battle M02_02 2"));
     expect_no_error_log(g);
 }
@@ -306,13 +291,12 @@ TEST(Battle, TheFirstTutorialIsPlayedToItsEndAndWon) {
     t.picture(w + 37000, "tutorial_won");
     t.key(w + 37500, "ENTER");
     t.at(w + 45000, "quit");
-    g.script = t.text;
-    GameResult r = g.run();
+    GameResult r = run_script(g, t);
     EXPECT_EQ(r.code, 0) << r.out;
-    expect_reference(g, "tutorial_start", "battle_tutorial_start.png");
-    expect_reference(g, "tutorial_move", "battle_tutorial_move.png");
-    expect_reference(g, "tutorial_over", "battle_tutorial_over.png");
-    expect_reference(g, "tutorial_won", "battle_tutorial_won.png");
+    expect_references(g, {{"tutorial_start", "battle_tutorial_start.png"},
+                          {"tutorial_move", "battle_tutorial_move.png"},
+                          {"tutorial_over", "battle_tutorial_over.png"},
+                          {"tutorial_won", "battle_tutorial_won.png"}});
     EXPECT_TRUE(traced(g, "battle TUT01 1"));
     EXPECT_NE(g.config().find("TutorialsDone(1)"), std::string::npos) << g.config();
     EXPECT_FALSE(g.dir.exists(g.work("ASHFORD.MAP"))) << "a tutorial keeps no state";

@@ -37,22 +37,11 @@ struct EnemyBattle {
 // the army deployed, Enter pressed once a turn, then twice more for the result's
 // text and statistics; the end of the script then leaves the campaign on the big map.
 std::string battle_script(const EnemyBattle& b) {
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-    Timeline t{menu.text()};
-    t.key(chosen + 2500, "ESC"); // the campaign's movie
-    if (b.territory == 2) {
-        t.key(chosen + 5000, "ESC"); // M02_01's talking head
-        tvtest::attack_territory(t, chosen + 6000, b.territory);
-        t.key(chosen + 15000, "ENTER"); // its start text
-    } else {
-        const int started = tvtest::attack_territory(t, chosen + 6000, b.territory);
-        t.key(started + 3000, "ENTER"); // the mission's start event text
-        t.key(started + 5000, "ENTER"); // its start text
-    }
+    int chosen = 0;
+    Timeline t = tvtest::new_game_chosen(&chosen);
+    const int deploy_at = tvtest::enter_mission(t, chosen, b.territory);
     tvtest::WarMapPoints points;
-    int ms = tvtest::deploy(t, chosen + 16000, b.mission, UNITS, points);
+    int ms = tvtest::deploy(t, deploy_at, b.mission, UNITS, points);
     for (int turn = 0; turn < b.turns; ++turn, ms += TURN_MS) t.key(ms, "ENTER");
     t.key(ms + 2000, "ENTER"); // the result's text
     t.key(ms + 9000, "ENTER"); // the statistics

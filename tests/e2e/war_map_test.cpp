@@ -23,14 +23,9 @@ void war_map_resolution(const Game& g, const char* resolution) {
 // and Esc stops each. Enter closes the start text's box; the end of the program then
 // leaves the battle, stored, to the menu.
 std::string new_campaign_to_the_war_map() {
-    tvtest::MenuScript menu(true);
-    menu.new_game(1);
-    const int chosen = menu.now() - tvtest::MENU_SETTLE_MS; // the click that chose the difficulty
-    const int skip_movie = chosen + 2500, skip_head = skip_movie + 2500, war_map = skip_head + 9000;
-    tvtest::Timeline t{menu.text()};
-    t.key(skip_movie, "ESC");
-    t.key(skip_head, "ESC");
-    tvtest::attack_territory(t, skip_head + 1000, 2); // Brackenfold, M02_01
+    int chosen = 0;
+    tvtest::Timeline t = tvtest::new_game_chosen(&chosen);
+    const int war_map = tvtest::open_first_mission(t, chosen);
     t.picture(war_map, "war_map");
     t.key(war_map + 1000, "ENTER");
     t.at(war_map + 3000, "quit");

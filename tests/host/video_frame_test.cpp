@@ -109,6 +109,17 @@ void varied_colours(uint32_t colours[256]) {
             0xFF000000u | ((i * 97 + 13) & 0xFF) << 16 | ((255 - i) & 0xFF) << 8 | ((i * 5 + 200) & 0xFF);
 }
 
+// The portable loop and the one the host chose for this processor: both must give
+// the same pixels.
+struct ConversionLoop {
+    const char* name;
+    void (*convert)(const uint8_t*, int, uint32_t*, int, int, int, const uint32_t*, uint8_t*);
+};
+const ConversionLoop CONVERSION_LOOPS[] = {{"portable", host_frame_convert_block_portable},
+                                           {"chosen", host_frame_convert_block}};
+// What the destination holds where a conversion must not write.
+constexpr uint32_t UNTOUCHED = 0x12345678u;
+
 } // namespace
 
 TEST(FrameConversion, BothLoopsLookUpEveryIndexAndStopAtTheRowsWidth) {
@@ -117,13 +128,7 @@ TEST(FrameConversion, BothLoopsLookUpEveryIndexAndStopAtTheRowsWidth) {
     // Widths around the 64-pixel step of the vector loop and its 16-pixel stores.
     const int widths[] = {1, 15, 16, 17, 63, 64, 65, 100, 128, 1024, 1057};
     constexpr int ROWS = 3, SPARE = 5;
-    constexpr uint32_t UNTOUCHED = 0x12345678u;
-    using Convert = void (*)(const uint8_t*, int, uint32_t*, int, int, int, const uint32_t*, uint8_t*);
-    const struct {
-        const char* name;
-        Convert convert;
-    } loops[] = {{"portable", host_frame_convert_block_portable}, {"chosen", host_frame_convert_block}};
-    for (const auto& loop : loops) {
+    for (const ConversionLoop& loop : CONVERSION_LOOPS) {
         for (int w : widths) {
             SCOPED_TRACE(testing::Message() << loop.name << " width " << w);
             const int src_pitch = w + 7, dst_pitch = w + SPARE;
@@ -170,7 +175,6 @@ long first_difference(const std::vector<uint32_t>& a, const std::vector<uint32_t
 // every pixel is its index's colour, and nothing around the rows is written.
 TEST(FrameConversion, MatchesALookUpPerPixelOnRandomFramesWhereverTheRowsStart) {
     std::mt19937 random(1219);
-    constexpr uint32_t UNTOUCHED = 0x12345678u;
     constexpr int GUARD = 80; // pixels of the destination before and after the rows
     const struct {
         int width, rows;
@@ -178,12 +182,7 @@ TEST(FrameConversion, MatchesALookUpPerPixelOnRandomFramesWhereverTheRowsStart) 
     const struct {
         int src_gap, dst_gap; // between rows, pixels
     } gaps[] = {{0, 0}, {5, 0}, {0, 3}};
-    using Convert = void (*)(const uint8_t*, int, uint32_t*, int, int, int, const uint32_t*, uint8_t*);
-    const struct {
-        const char* name;
-        Convert convert;
-    } loops[] = {{"portable", host_frame_convert_block_portable}, {"chosen", host_frame_convert_block}};
-    for (const auto& loop : loops) {
+    for (const ConversionLoop& loop : CONVERSION_LOOPS) {
         for (const auto& shape : shapes) {
             for (const auto& gap : gaps) {
                 for (int place = 0; place < 16; ++place) {

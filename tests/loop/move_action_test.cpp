@@ -24,6 +24,19 @@ struct FiveSteps : ActionWorld {
     }
 };
 
+// A unit of 40 action points at (4, 10) whose type moves by portal, its jump played
+// by the animation "PORTA" of `frames` frames (0: the type has none).
+BattleUnit& portal_unit(ActionWorld& w, uint8_t frames) {
+    UnitType& t = w.f.type(1);
+    t.ability = ABILITY_PORTAL_MOVE;
+    t.ap_max = 40;
+    if (frames > 0) {
+        t.morph_frames = frames;
+        std::memcpy(t.morph_anim, "PORTA", 5);
+    }
+    return w.unit(0, 1, 4, 10);
+}
+
 } // namespace
 
 TEST(MoveAction, PaysThePathCostOfTheStepsMadeOnce) {
@@ -131,12 +144,7 @@ TEST(MoveAction, ATutorialStepWaitingForTheUnitStopsItOnTheSquare) {
 
 TEST(MoveAction, APortalMoveTurnsToFacing10PlaysItsFramesAndPaysTheFirstCost) {
     ActionWorld w;
-    UnitType& t = w.f.type(1);
-    t.ability = ABILITY_PORTAL_MOVE;
-    t.ap_max = 40;
-    t.morph_frames = 3;
-    std::memcpy(t.morph_anim, "PORTA", 5);
-    BattleUnit& u = w.unit(0, 1, 4, 10);
+    BattleUnit& u = portal_unit(w, 3);
     u.facing = u.turret_facing = FACING_N;
     ASSERT_GE(w.start_move(0, 6, 14), 1);
     ASSERT_EQ(portal_move_state, 1u);
@@ -162,12 +170,7 @@ TEST(MoveAction, APortalMoveTurnsToFacing10PlaysItsFramesAndPaysTheFirstCost) {
 // before they are saved again.
 TEST(MoveAction, APortalJumpDrawsTheCellAnimationsOfTheViewInsideItsRedraw) {
     ActionWorld w;
-    UnitType& t = w.f.type(1);
-    t.ability = ABILITY_PORTAL_MOVE;
-    t.ap_max = 40;
-    t.morph_frames = 2;
-    std::memcpy(t.morph_anim, "PORTA", 5);
-    BattleUnit& u = w.unit(0, 1, 4, 10);
+    BattleUnit& u = portal_unit(w, 2);
     u.facing = u.turret_facing = PORTAL_FACING;
     BattleViewEntries& e = battle_view;
     e.render_erase_units = [] { ActionWorld::calls.push_back("erase units"); };
@@ -239,10 +242,7 @@ TEST(MoveAction, AMoveThatSightsTheOtherSideStopsShowsItAndSoundsTheContact) {
 
 TEST(MoveAction, APortalMoveIntoTheOtherSidesSightHandsOverAfterItEnds) {
     ActionWorld w;
-    UnitType& t = w.f.type(1);
-    t.ability = ABILITY_PORTAL_MOVE;
-    t.ap_max = 40;
-    BattleUnit& u = w.unit(0, 1, 4, 10);
+    BattleUnit& u = portal_unit(w, 0);
     ASSERT_GE(w.start_move(0, 6, 14), 1);
     map_cells[w.cell(6, 14)].seen_enemy = 1;
     battle_ai.ai_list_reaction_shooters = [](int32_t, uint8_t* list) -> int32_t {

@@ -248,20 +248,6 @@ void watch(uint32_t) {
 
 // ---- the runs (in the parent) ----
 
-// A new campaign as the game saves it on the big map. Played once for the test program.
-const e2e::Campaign& new_campaign_state() {
-    static const e2e::Campaign state = [] {
-        e2e::Campaign c;
-        e2e::Game g;
-        if (!g.installed) return c;
-        g.script = tvtest::MenuScript(true).new_game(1).wait(5000).text();
-        g.run();
-        g.read_campaign("BIG_MAP.SAV", c);
-        return c;
-    }();
-    return state;
-}
-
 struct Battle {
     const char* map;
     const char* mission;
@@ -285,7 +271,7 @@ struct BattleDir {
         if (!g.installed) return;
         std::filesystem::copy_file(e2e::CD + "/DATA/UNITS.FSU", g.dir.file("DATA/UNITS.FSU"),
                                    std::filesystem::copy_options::overwrite_existing);
-        e2e::Campaign c = new_campaign_state();
+        e2e::Campaign c = e2e::new_campaign_state();
         if (b.held) c.held(b.held);
         c.mission(b.territory, b.mission);
         g.write_work("BIG_MAP.SAV", c.b);
@@ -365,7 +351,7 @@ class Soak : public ::testing::TestWithParam<Battle> {};
 
 TEST_P(Soak, TwoRunsOfEachSeedEndAlikeWithinTheTurnLimit) {
     REQUIRE_BUNDLED_DATA();
-    ASSERT_EQ(new_campaign_state().b[e2e::AT_LEVEL], 2) << "a new campaign's state";
+    ASSERT_EQ(e2e::new_campaign_state().b[e2e::AT_LEVEL], 2) << "a new campaign's state";
     for (uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         // The two runs of a seed at once, each in its own directory.

@@ -54,6 +54,45 @@ inline int attack_territory(Timeline& t, int ms, int territory) {
     return ms + 200;
 }
 
+// A new game chosen on the menu, as the timeline to go on with; *chosen is when the
+// choice was made (before the menu's settling), the time the steps below count from.
+inline Timeline new_game_chosen(int* chosen) {
+    MenuScript menu(true);
+    menu.new_game(1);
+    *chosen = menu.now() - MENU_SETTLE_MS;
+    return Timeline{menu.text()};
+}
+
+// The territory of a new campaign's first mission (Brackenfold, M02_01): the only one
+// whose mission opens with a talking head.
+constexpr int FIRST_MISSION_TERRITORY = 2;
+
+// From a new game chosen at `chosen`: Esc on the campaign's movie and on the first
+// mission's talking head, then `territory` attacked from the big map. Returns when the
+// mission's start text shows.
+inline int open_first_mission(Timeline& t, int chosen, int territory = FIRST_MISSION_TERRITORY) {
+    t.key(chosen + 2500, "ESC"); // the campaign's movie
+    t.key(chosen + 5000, "ESC"); // the talking head
+    attack_territory(t, chosen + 6000, territory);
+    return chosen + 14000;
+}
+
+// From a new game chosen at `chosen` to the deployment of the mission on `territory`:
+// the first mission opened as above and its start text closed by Enter; another one's
+// start event text and start text closed by Enter after Esc on the campaign's movie
+// alone. Returns when the deployment may begin.
+inline int enter_mission(Timeline& t, int chosen, int territory) {
+    if (territory == FIRST_MISSION_TERRITORY) {
+        t.key(open_first_mission(t, chosen, territory) + 1000, "ENTER"); // the start text
+    } else {
+        t.key(chosen + 2500, "ESC"); // the campaign's movie
+        const int started = attack_territory(t, chosen + 6000, territory);
+        t.key(started + 3000, "ENTER"); // the start event's text
+        t.key(started + 5000, "ENTER"); // the start text
+    }
+    return chosen + 16000;
+}
+
 // A point on the view with nothing to click (no button, no unit).
 inline constexpr ScreenPoint QUIET_POINT{300, 300};
 

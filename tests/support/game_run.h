@@ -18,10 +18,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -221,6 +223,12 @@ struct Game {
     std::string config() const { return dir.read("TARNVALE.CFG"); }
 };
 
+// A run of the input script t.
+inline GameResult run_script(Game& g, const tvtest::Timeline& t) {
+    g.script = t.text;
+    return g.run();
+}
+
 // The game program built and the bundled game installed into the run's directory.
 #define REQUIRE_INSTALLED(g) TV_REQUIRE(tvtest::have_game() && (g).installed, "the game or its data")
 
@@ -333,6 +341,12 @@ inline void expect_reference(const Game& g, const std::string& picture, const st
     EXPECT_EQ(differ, 0u) << picture << " no longer matches " << reference;
 }
 
+// The same for each {picture, reference} pair of a run.
+inline void expect_references(const Game& g,
+                              std::initializer_list<std::pair<const char*, const char*>> pictures) {
+    for (const auto& [picture, reference] : pictures) expect_reference(g, picture, reference);
+}
+
 // MAP.CNT as the game writes it for a battle left to the menu: a new campaign's
 // first mission (M02_01) entered, its start text closed, its six units deployed and
 // the battle left with Esc and yes. Played once for the test program; empty when the
@@ -343,16 +357,11 @@ inline const std::vector<uint8_t>& left_battle_state() {
         Game g;
         if (!g.installed || !std::filesystem::exists(CD + "/DATA/UNITS.FSU")) return b;
         g.install_unit_library();
-        tvtest::MenuScript menu(true);
-        menu.new_game(1);
-        const int chosen = menu.now() - tvtest::MENU_SETTLE_MS;
-        tvtest::Timeline t{menu.text()};
-        t.key(chosen + 2500, "ESC");                   // the campaign's movie
-        t.key(chosen + 5000, "ESC");                   // the talking head
-        tvtest::attack_territory(t, chosen + 6000, 2); // Brackenfold, M02_01
-        t.key(chosen + 15000, "ENTER");                // the start text
+        int chosen = 0;
+        tvtest::Timeline t = tvtest::new_game_chosen(&chosen);
+        const int deploy_at = tvtest::enter_mission(t, chosen, tvtest::FIRST_MISSION_TERRITORY);
         tvtest::WarMapPoints points;
-        const int play = tvtest::deploy(t, chosen + 16000, "M02_01", 6, points);
+        const int play = tvtest::deploy(t, deploy_at, "M02_01", 6, points);
         t.key(play, "ESC"); // leave to the menu
         t.key(play + 1000, "Y");
         t.at(play + 5000, "quit");
@@ -360,6 +369,22 @@ inline const std::vector<uint8_t>& left_battle_state() {
         g.run();
         if (!g.read_work("MAP.CNT", b, SAVE_STATE_ROOM)) b.clear();
         return b;
+    }();
+    return state;
+}
+
+// A new campaign's state as the game writes it: the big map of a new game, left by
+// the end of the script. Played once for the test program; the state of no campaign
+// when the game or its data is missing.
+inline const Campaign& new_campaign_state() {
+    static const Campaign state = [] {
+        Campaign c;
+        Game g;
+        if (!g.installed) return c;
+        g.script = tvtest::MenuScript(true).new_game(1).wait(5000).text();
+        g.run();
+        g.read_campaign("BIG_MAP.SAV", c);
+        return c;
     }();
     return state;
 }
